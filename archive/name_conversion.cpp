@@ -1,0 +1,122 @@
+// ArchiveToHostPath and HostToArchivePath with their variants.
+#include "archive/name_conversion.h"
+
+#include <cstring>
+
+const char UpdirName[] = "__$UPDIR";
+
+namespace {
+
+bool IsSeparator(char c, ArchiveToHostCopy copy) {
+  return c == '/' || (copy == ArchiveToHostCopy::Writer && c == '\\');
+}
+
+// Appends characters to a bounded buffer, always leaving room for a terminator.
+struct BoundedWriter {
+  char* out;
+  std::size_t size;
+  std::size_t used;
+  bool overflow;
+
+  bool Put(const char* text, std::size_t length) {
+    if (overflow || length >= size - used) {
+      overflow = true;
+      return false;
+    }
+    std::memcpy(out + used, text, length);
+    used += length;
+    return true;
+  }
+  bool Put(char c) { return Put(&c, 1); }
+  char* Here() { return out + used; }
+  void Terminate() { out[overflow ? 0 : used] = '\0'; }
+};
+
+}  // namespace
+
+bool ArchiveToHostPath(const char* start, const char* nameStart, const char* nameEnd, char* out,
+                       std::size_t outSize, ArchiveToHostCopy copy, ArchiveToHostTrack* track,
+                       UpdirReplaced onReplace, void* context) {
+  if (outSize == 0) return false;
+  BoundedWriter w{out, outSize, 0, false};
+  ArchiveToHostTrack t{nullptr, 0, nullptr};
+  const char* p = start;
+  while (p < nameEnd && *p != '\0') {
+    const char c = *p;
+    if (c == '/') {
+      t.lastSeparator = w.Here();
+      if (!w.Put('\\')) break;
+      t.nameLength = 0;
+      t.dotEnd = nullptr;
+      p += 1;
+    } else if (c == '.' && p + 1 < nameEnd && p[1] == '.') {
+      const bool atComponentStart = p == nameStart || IsSeparator(p[-1], copy);
+      const bool beforeSeparator = p + 2 < nameEnd && IsSeparator(p[2], copy);
+      if (atComponentStart && beforeSeparator) {
+        if (!w.Put(UpdirName, UpdirLength)) break;
+        t.nameLength += UpdirLength;
+        if (onReplace) onReplace(context);
+      } else {
+        if (!w.Put("..", 2)) break;
+        t.nameLength += 2;
+        t.dotEnd = w.Here();
+      }
+      p += 2;
+    } else {
+      if (!w.Put(c)) break;
+      t.nameLength += 1;
+      if (c == '.') t.dotEnd = w.Here();
+      p += 1;
+    }
+  }
+  w.Terminate();
+  if (track) *track = t;
+  return !w.overflow;
+}
+
+int HostToArchivePath(const char* input, std::size_t inputLength, HostPathVariant variant,
+                      char* out, std::size_t outSize, bool endIsListEnd, int* lastSlash) {
+  if (lastSlash) *lastSlash = -1;
+  if (outSize == 0) return -1;
+  BoundedWriter w{out, outSize, 0, false};
+  std::size_t i = 0;
+  const bool dropsLeadingBackslash =
+      variant == HostPathVariant::CurrentPath || variant == HostPathVariant::EntryPath;
+  const bool convertsBackslash = variant != HostPathVariant::SelectedName;
+  if (dropsLeadingBackslash && inputLength > 0 && input[0] == '\\') i = 1;
+
+  while (i < inputLength && !w.overflow) {
+    const bool updirHere = variant != HostPathVariant::SelectedName || i == 0;
+    if (updirHere && input[i] == '_') {
+      // One attempt to match "__$UPDIR" from here; the scan never looks at a
+      // matched character twice, so "___$UPDIR" stays as it is.
+      std::size_t k = 0;
+      while (k < UpdirLength && i + k < inputLength && input[i + k] == UpdirName[k]) ++k;
+      if (k == UpdirLength) {
+        const std::size_t after = i + UpdirLength;
+        const bool atEnd = after == inputLength &&
+                           (variant != HostPathVariant::MaskItem || endIsListEnd);
+        if (atEnd || (after < inputLength && input[after] == '\\')) {
+          w.Put("..", 2);
+          i = after;
+          continue;
+        }
+      }
+      w.Put(input + i, k);
+      i += k;
+      continue;
+    }
+    const char c = input[i] == '\\' && convertsBackslash ? '/' : input[i];
+    if (c == '/' && lastSlash) *lastSlash = static_cast<int>(w.used);
+    w.Put(c);
+    ++i;
+  }
+  if (variant == HostPathVariant::CurrentPath && w.used > 0) w.Put('/');
+  if (w.overflow) {
+    out[0] = '\0';
+    if (lastSlash) *lastSlash = -1;
+    return -1;
+  }
+  w.Terminate();
+  return static_cast<int>(w.used);
+}

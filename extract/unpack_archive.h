@@ -1,0 +1,6 @@
+// Extraction of the user's selection in one directory of an archive.
+#pragma once
+
+#include "plugin/host_interface.h"
+
+BOOL UnpackArchive(HostServices* host, const char* archiveName, const char* targetDirectory, const char* currentPath, SelectionEnumerator enumerator, EnumeratorContext context);

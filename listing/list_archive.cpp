@@ -1,0 +1,71 @@
+// ListArchive: hands the host every directory entry as a file record.
+#include "listing/list_archive.h"
+
+#include <cstring>
+
+#include "archive/name_conversion.h"
+#include "archive/open_archive.h"
+#include "plugin/host_interface.h"
+#include "plugin/load_message.h"
+
+BOOL ListArchive(HostServices* host, const char* archiveName, HostDirectory* listing) {
+  OpenedArchive archive;
+  const int opened = OpenArchive(archiveName, &archive, host, ReadOnlyMode);
+  if (opened == OpenFailed) return FALSE;
+  listing->ClearListing();
+  if (opened == OpenEmptyFile) return TRUE;
+
+  // A name of 56 characters becomes at most three times as long, so every
+  // entry fits this buffer.
+  char buffer[MAX_PATH];
+  HostFileRecord record;
+  BOOL result = TRUE;
+  const std::uint32_t count = EntryCount(archive.header);
+  for (std::uint32_t index = 0; index < count; ++index) {
+    const PakEntry& entry = *ArchiveEntry(archive, index);
+    ArchiveToHostTrack track;
+    ArchiveToHostPath(entry.name, entry.name, entry.name + EntryNameLength(entry), buffer,
+                      sizeof buffer, ArchiveToHostCopy::Listing, &track, nullptr, nullptr);
+
+    const char* directoryPart = "";
+    char* namePart = buffer;
+    if (track.lastSeparator != nullptr) {
+      *track.lastSeparator = '\0';
+      directoryPart = buffer;
+      namePart = track.lastSeparator + 1;
+    }
+
+    char* name = static_cast<char*>(host->AllocMemory(static_cast<DWORD>(track.nameLength + 1)));
+    if (name == nullptr) {
+      ReportMessage(host, MsgPakArchive, MsgLowMemory, StyleError);
+      result = FALSE;
+      break;
+    }
+    std::memcpy(name, namePart, track.nameLength + 1);
+
+    // The extension is empty when the name has no '.' or its only leading one.
+    char* extension = name + track.nameLength;
+    if (track.dotEnd != nullptr) {
+      const std::ptrdiff_t d = track.dotEnd - namePart;
+      if (d != 1) extension = name + d;
+    }
+
+    record.name = name;
+    record.extension = extension;
+    record.size = entry.size.get();
+    record.reserved1 = 0;
+    record.attributes = archive.fileData.dwFileAttributes;
+    record.time = archive.fileData.ftLastWriteTime;
+    record.reserved2 = 0;
+    record.flags = static_cast<DWORD>(track.nameLength) & 0x1FF;
+
+    if (!listing->AddFileRecord(directoryPart, &record)) {
+      host->FreeMemory(name);
+      ReportMessage(host, MsgPakArchive, MsgCannotAddFileInList, StyleError);
+      result = FALSE;
+      break;
+    }
+  }
+  CloseArchive(&archive);
+  return result;
+}

@@ -1,0 +1,8 @@
+// The module entry: records the instance handle that the string table is loaded from.
+#include "plugin/exports.h"
+#include "plugin/load_message.h"
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) ModuleInstance = instance;
+  return TRUE;
+}

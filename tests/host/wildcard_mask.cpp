@@ -1,0 +1,62 @@
+// Wildcard masks with '*' and '?', matched without regard to case.
+#include "tests/host/wildcard_mask.h"
+
+#include <cstring>
+
+namespace {
+
+unsigned char Fold(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 0x20);
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
+  switch (c) {
+    case 0x8A: return 0x9A;
+    case 0x8C: return 0x9C;
+    case 0x8E: return 0x9E;
+    case 0x9F: return 0xFF;
+    default: return c;
+  }
+}
+
+// Classic iterative wildcard match with one backtracking point for '*'.
+bool Match(const char* text, std::size_t textLength, const char* mask, std::size_t maskLength) {
+  std::size_t t = 0, m = 0, starMask = static_cast<std::size_t>(-1), starText = 0;
+  while (t < textLength) {
+    if (m < maskLength && mask[m] == '*') {
+      starMask = m++;
+      starText = t;
+    } else if (m < maskLength &&
+               (mask[m] == '?' || Fold(static_cast<unsigned char>(mask[m])) ==
+                                      Fold(static_cast<unsigned char>(text[t])))) {
+      ++m;
+      ++t;
+    } else if (starMask != static_cast<std::size_t>(-1)) {
+      m = starMask + 1;
+      t = ++starText;
+    } else {
+      return false;
+    }
+  }
+  while (m < maskLength && mask[m] == '*') ++m;
+  return m == maskLength;
+}
+
+}  // namespace
+
+void CompileWildcardMask(char* slot, const char* mask) {
+  std::memset(slot, 0, MaskSlotSize);
+  std::strncpy(slot, mask, MaskSlotSize - 1);
+}
+
+bool MatchWildcardMask(const char* name, const char* slot, int hasDot) {
+  const std::size_t maskLength = std::strlen(slot);
+  if (maskLength == 0) return false;
+  const char* text = name;
+  if (std::strchr(slot, '/') == nullptr) {
+    const char* slash = std::strrchr(name, '/');
+    if (slash != nullptr) text = slash + 1;
+  }
+  const std::size_t textLength = std::strlen(text);
+  if (Match(text, textLength, slot, maskLength)) return true;
+  const bool endsInDotStar = maskLength >= 2 && slot[maskLength - 2] == '.' && slot[maskLength - 1] == '*';
+  return endsInDotStar && !hasDot && Match(text, textLength, slot, maskLength - 2);
+}

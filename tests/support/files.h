@@ -1,0 +1,35 @@
+// Files for tests: a fresh temporary directory per test, whole-file reads and
+// writes, and paths in the form the plug-in is given them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A new empty directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // `relative` below this directory, as a string for the plug-in ('\' inside
+  // `relative` is accepted on every system).
+  std::string Path(const std::string& relative = "") const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A path given with '\' or '/' separators, as the local file system takes it.
+std::filesystem::path LocalPath(const std::string& path);
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+// Every regular file below `root`, as '/'-separated relative paths with their contents, sorted.
+std::vector<std::pair<std::string, std::string>> TreeContents(const std::string& root);
