@@ -1,6 +1,9 @@
-// Extraction of the user's selection in one directory of an archive.
+// Extraction of the user's selection in one directory of an archive: files,
+// and directories with every entry below them.
 #pragma once
 
 #include "plugin/host_interface.h"
 
-BOOL UnpackArchive(HostServices* host, const char* archiveName, const char* targetDirectory, const char* currentPath, SelectionEnumerator enumerator, EnumeratorContext context);
+BOOL UnpackArchive(HostServices* host, const char* archiveName, const char* targetDirectory,
+                   const char* currentPath, SelectionEnumerator enumerator,
+                   EnumeratorContext context);

@@ -3,4 +3,7 @@
 
 #include "plugin/host_interface.h"
 
-BOOL UnpackOneFile(HostServices* host, const char* archiveName, const char* entryPath, const char* targetDirectory);
+// TRUE when the entry was written or the archive file is empty; FALSE after a
+// failure (shown) and, without a message, when no entry has that exact name.
+BOOL UnpackOneFile(HostServices* host, const char* archiveName, const char* entryPath,
+                   const char* targetDirectory);

@@ -1,12 +1,70 @@
-// UnpackWholeArchive: for now only the frame: open the archive and release it.
+// UnpackWholeArchive: prepares the masks, chooses every entry that one of them
+// matches and extracts the chosen entries through a temporary directory.
 #include "extract/unpack_whole_archive.h"
 
-#include "archive/open_archive.h"
+#include <cstring>
 
-BOOL UnpackWholeArchive(HostServices* host, const char* archiveName, const char*, const char*) {
+#include "archive/open_archive.h"
+#include "extract/extract_via_temp_directory.h"
+#include "extract/file_index_array.h"
+#include "extract/parse_mask_list.h"
+#include "plugin/load_message.h"
+
+BOOL UnpackWholeArchive(HostServices* host, const char* archiveName, const char* masks,
+                        const char* targetDirectory) {
+  char* maskTable = nullptr;
+  const int maskCount = ParseMaskList(&maskTable, masks, host);
+  if (maskCount == 0) {
+    ReportMessage(host, MsgPakArchive, MsgLowMemory, StyleError);
+    return FALSE;
+  }
+
   OpenedArchive archive;
   const int opened = OpenArchive(archiveName, &archive, host, ReadOnlyMode);
-  if (opened == OpenFailed) return FALSE;
-  if (opened == OpenDone) CloseArchive(&archive);
-  return TRUE;
+  if (opened != OpenDone) {
+    HeapFree(GetProcessHeap(), 0, maskTable);
+    return opened == OpenEmptyFile ? TRUE : FALSE;
+  }
+
+  FileIndexArray indexes;
+  if (!AllocateFileIndexArray(&indexes, EntryCount(archive.header))) {
+    ReportMessage(host, MsgExtractingCaption, MsgNoMemoryForIndexes, StyleError);
+    CloseArchive(&archive);
+    HeapFree(GetProcessHeap(), 0, maskTable);
+    return FALSE;
+  }
+
+  host->BeginProgress(LoadMessage(MsgExtractingCaption));
+  host->SetProgressText(LoadMessage(MsgCreatingFileList));
+
+  // Each entry is offered to the masks in table order until one matches, so
+  // it is chosen at most once and extraction follows directory order.
+  double total = 0.0;
+  const std::uint32_t count = EntryCount(archive.header);
+  for (std::uint32_t index = 0; index < count; ++index) {
+    const PakEntry& entry = *ArchiveEntry(archive, index);
+    // The host reads the name up to its zero, which a full name field lacks.
+    char name[PakNameSize + 1];
+    const std::size_t nameLength = EntryNameLength(entry);
+    std::memcpy(name, entry.name, nameLength);
+    name[nameLength] = '\0';
+
+    // A '.' in the part behind the last '/'.
+    int hasDot = 0;
+    for (const char* p = name; *p != '\0'; ++p) {
+      if (*p == '/') hasDot = 0;
+      if (*p == '.') hasDot = 1;
+    }
+
+    for (int k = 0; k < maskCount; ++k) {
+      if (host->MatchMask(name, maskTable + MaskTableSlotSize * k, hasDot) != 0) {
+        ChooseEntry(&indexes, index);
+        total += entry.size.get();
+        break;
+      }
+    }
+  }
+
+  return ExtractViaTempDirectory(host, archiveName, targetDirectory, &archive, &indexes, total, 0,
+                                 maskTable);
 }

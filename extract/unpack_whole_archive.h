@@ -1,6 +1,8 @@
-// Extraction of every entry that matches one of a list of masks.
+// Extraction of every entry that matches one of a list of masks, with its
+// full archive path, through a temporary directory.
 #pragma once
 
 #include "plugin/host_interface.h"
 
-BOOL UnpackWholeArchive(HostServices* host, const char* archiveName, const char* masks, const char* targetDirectory);
+BOOL UnpackWholeArchive(HostServices* host, const char* archiveName, const char* masks,
+                        const char* targetDirectory);
