@@ -1,0 +1,159 @@
+// list, extract, add and delete: each resolves what the user named and calls
+// the entry points with the arguments a file manager would pass.
+#include "tools/commands.h"
+
+#include <cstdio>
+
+#include "tests/host/host_work.h"
+#include "tools/archive_contents.h"
+#include "tools/json_text.h"
+#include "tools/selections.h"
+
+namespace {
+
+int Outcome(BOOL result, const ConsoleHost& host) {
+  if (host.interrupted()) return ExitInterrupted;
+  return result && !host.failed() ? ExitSuccess : ExitFailure;
+}
+
+std::string DisplayPath(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+// The PATHs inside the archive as selected items, from a listing of it.
+int ResolveInArchive(const EntryPoints& plugin, ConsoleHost& host, const std::string& archive,
+                     const std::vector<std::string>& paths, std::vector<ArchiveItem>* items) {
+  ArchiveListing listing(host);
+  if (!plugin.ListArchive(&host, archive.c_str(), &listing)) return ExitFailure;
+  std::string missing;
+  if (!ResolveArchivePaths(listing.entries, paths, items, &missing)) {
+    host.Say(missing + ": not in the archive");
+    return ExitFailure;
+  }
+  return ExitSuccess;
+}
+
+}  // namespace
+
+int RunList(const EntryPoints& plugin, const CommandLine& line) {
+  ConsoleHost host(line.host);
+  ArchiveListing listing(host);
+  const std::string archive = HostDiskPath(line.archive);
+  const BOOL result = plugin.ListArchive(&host, archive.c_str(), &listing);
+  if (line.json) {
+    std::fputs("[", stdout);
+    const char* separator = "\n";
+    for (const ListedEntry& entry : listing.entries) {
+      std::printf("%s  {\"path\": %s, \"size\": %lu}", separator,
+                  JsonString(DisplayPath(entry.path)).c_str(),
+                  static_cast<unsigned long>(entry.size));
+      separator = ",\n";
+    }
+    std::fputs(listing.entries.empty() ? "]\n" : "\n]\n", stdout);
+  } else {
+    for (const ListedEntry& entry : listing.entries)
+      std::printf("%10lu  %s\n", static_cast<unsigned long>(entry.size),
+                  DisplayPath(entry.path).c_str());
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    host.Say("cannot write the listing");
+    return ExitFailure;
+  }
+  return Outcome(result, host);
+}
+
+int RunExtract(const EntryPoints& plugin, const CommandLine& line) {
+  CatchInterrupts();
+  ConsoleHost host(line.host);
+  const std::string targetGiven = line.hasDirectory ? line.directory : ".";
+  if (!MakeDirectoryTree(targetGiven)) {
+    host.Say("cannot create the directory " + targetGiven);
+    return ExitFailure;
+  }
+  const std::string archive = HostDiskPath(line.archive);
+  const std::string target = HostDiskPath(targetGiven);
+  if (line.paths.empty()) {
+    const std::string masks = line.hasMasks ? line.masks : "*";
+    return Outcome(
+        plugin.UnpackWholeArchive(&host, archive.c_str(), masks.c_str(), target.c_str()), host);
+  }
+  std::vector<ArchiveItem> items;
+  const int resolved = ResolveInArchive(plugin, host, archive, line.paths, &items);
+  if (resolved != ExitSuccess) return resolved;
+  // One file goes straight into the target, as a file manager copies one file.
+  if (items.size() == 1 && !items.front().directory) {
+    const ArchiveItem& item = items.front();
+    const std::string entryPath = item.parent.empty() ? item.name : item.parent + "\\" + item.name;
+    return Outcome(
+        plugin.UnpackOneFile(&host, archive.c_str(), entryPath.c_str(), target.c_str()), host);
+  }
+  BOOL result = TRUE;
+  for (const std::vector<ArchiveItem>& group : GroupByParent(items)) {
+    if (TakeInterrupt()) {
+      host.MarkInterrupted();
+      break;
+    }
+    ArchiveSelection selection(group);
+    result = plugin.UnpackArchive(&host, archive.c_str(), target.c_str(),
+                                  group.front().parent.c_str(), ArchiveSelection::Next,
+                                  selection.context());
+    if (!result) break;
+  }
+  return Outcome(result, host);
+}
+
+int RunAdd(const EntryPoints& plugin, const CommandLine& line) {
+  CatchInterrupts();
+  ConsoleHost host(line.host);
+  const std::string archive = HostDiskPath(line.archive);
+  std::vector<SourceGroup> groups;
+  std::string error;
+  switch (CollectSources(line.paths, archive, host, &groups, &error)) {
+    case CollectResult::Collected:
+      break;
+    case CollectResult::Failed:
+      host.Say(error);
+      return ExitFailure;
+    case CollectResult::Interrupted:
+      TakeInterrupt();
+      host.Say("stopped before anything was added");
+      return ExitInterrupted;
+  }
+  std::string into = line.hasInto ? HostArchivePath(line.into) : std::string();
+  while (!into.empty() && into.front() == '\\') into.erase(0, 1);
+  BOOL result = TRUE;
+  for (const SourceGroup& group : groups) {
+    if (TakeInterrupt()) {
+      host.MarkInterrupted();
+      break;
+    }
+    SourceSelection selection(group);
+    result = plugin.PackToArchive(&host, archive.c_str(), into.c_str(), 0, group.directory.c_str(),
+                                  SourceSelection::Next, selection.context());
+    if (!result) break;
+  }
+  return Outcome(result, host);
+}
+
+int RunDelete(const EntryPoints& plugin, const CommandLine& line) {
+  CatchInterrupts();
+  ConsoleHost host(line.host);
+  const std::string archive = HostDiskPath(line.archive);
+  std::vector<ArchiveItem> items;
+  const int resolved = ResolveInArchive(plugin, host, archive, line.paths, &items);
+  if (resolved != ExitSuccess) return resolved;
+  BOOL result = TRUE;
+  for (const std::vector<ArchiveItem>& group : GroupByParent(items)) {
+    if (TakeInterrupt()) {
+      host.MarkInterrupted();
+      break;
+    }
+    ArchiveSelection selection(group);
+    result = plugin.DeleteFromArchive(&host, archive.c_str(), group.front().parent.c_str(),
+                                      ArchiveSelection::Next, selection.context());
+    if (!result) break;
+  }
+  return Outcome(result, host);
+}

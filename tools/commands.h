@@ -1,0 +1,36 @@
+// The four commands of the console host, each a sequence of plug-in calls
+// made the way a file manager makes them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/console_host.h"
+#include "tools/system.h"
+
+// The exit statuses of pak.
+enum ExitStatus : int {
+  ExitSuccess = 0,
+  ExitFailure = 1,      // the operation failed or reported an error
+  ExitUsage = 2,        // the command line is wrong
+  ExitInterrupted = 130 // a Ctrl-C stopped the work
+};
+
+struct CommandLine {
+  std::string command;
+  std::string archive;
+  std::vector<std::string> paths;
+  HostOptions host;
+  bool json = false;           // list
+  bool hasDirectory = false;   // extract -C DIR
+  std::string directory;
+  bool hasMasks = false;       // extract --masks
+  std::string masks;
+  bool hasInto = false;        // add --into DIR
+  std::string into;
+};
+
+int RunList(const EntryPoints& plugin, const CommandLine& line);
+int RunExtract(const EntryPoints& plugin, const CommandLine& line);
+int RunAdd(const EntryPoints& plugin, const CommandLine& line);
+int RunDelete(const EntryPoints& plugin, const CommandLine& line);
