@@ -1,0 +1,379 @@
+// The fault sweep: for each entry point on a few archives and selections, the
+// 1st, 2nd, 3rd ... call of every platform function it makes fails in turn,
+// until a run reaches no further call; each run is then checked from outside.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/host/test_host.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/archive_invariants.h"
+#include "tests/support/fault.h"
+#include "tests/support/files.h"
+#include "tests/support/plugin_api.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PAK_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PAK_LEAK_CHECKS 1
+#endif
+#endif
+#ifdef PAK_LEAK_CHECKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+// The error each function fails with: one a real system gives for it.
+DWORD ErrorFor(const std::string& function) {
+  static const std::map<std::string, DWORD> errors = {
+      {"CreateFileA", ERROR_SHARING_VIOLATION},         // another program holds the file
+      {"ReadFile", ERROR_READ_FAULT},                   // a bad sector
+      {"WriteFile", ERROR_DISK_FULL},                   // the disk filled up
+      {"SetFilePointer", ERROR_NEGATIVE_SEEK},          // a distance out of range
+      {"SetEndOfFile", ERROR_DISK_FULL},                // no room to grow the file
+      {"CloseHandle", ERROR_INVALID_HANDLE},            // the only error it has
+      {"GetFileAttributesExA", ERROR_ACCESS_DENIED},    // no right to read them
+      {"DeleteFileA", ERROR_ACCESS_DENIED},             // a virus scanner holds the file
+      {"CreateDirectoryA", ERROR_ACCESS_DENIED},        // no right to write there
+      {"GetTempFileNameA", ERROR_ACCESS_DENIED},        // no right to write there
+      {"CreateFileMappingA", ERROR_NOT_ENOUGH_MEMORY},  // no room for the section
+      {"MapViewOfFile", ERROR_NOT_ENOUGH_MEMORY},       // no room in the address space
+      {"HeapAlloc", ERROR_NOT_ENOUGH_MEMORY},           // out of memory
+      {"LoadStringA", ERROR_RESOURCE_NAME_NOT_FOUND},   // a damaged string table
+  };
+  auto found = errors.find(function);
+  return found == errors.end() ? ERROR_ACCESS_DENIED : found->second;
+}
+
+// Functions that give a resource back: when one of them fails the resource
+// stays, through no fault of the caller, so the release checks do not apply.
+bool ReleasesResource(const std::string& function) {
+  return function == "CloseHandle" || function == "UnmapViewOfFile" || function == "HeapFree";
+}
+
+// The functions the switch knows; none where the real Win32 runs.
+const char* const* SweptFunctions() {
+#ifdef _WIN32
+  static const char* const none[] = {nullptr};
+  return none;
+#else
+  return FaultFunctions();
+#endif
+}
+
+enum class Call { List, UnpackOne, UnpackSelection, UnpackMasks, Delete, Pack };
+
+bool ChangesArchive(Call call) { return call == Call::Delete || call == Call::Pack; }
+bool Extracts(Call call) {
+  return call == Call::UnpackOne || call == Call::UnpackSelection || call == Call::UnpackMasks;
+}
+
+struct SourceFile {
+  std::string path;  // below the source directory, '\'-separated
+  std::string data;
+};
+
+struct SweepCase {
+  std::string name;
+  Call call = Call::List;
+  std::string archive;  // the archive's bytes; missing when `archiveMissing`
+  bool archiveMissing = false;
+  std::string currentPath;              // unpacking a selection, deleting, packing
+  std::vector<SelectedItem> selection;  // unpacking a selection, deleting, packing
+  std::string argument;                 // the entry path or the masks
+  std::vector<SourceFile> sources;      // packing
+  unsigned stopAtStep = 0;
+  std::deque<int> answers;
+  std::vector<std::string> removable;  // entries the call may remove or replace
+  std::vector<AllowedChange::File> added;  // entries the call may add
+};
+
+// Test names and failure messages show a case by its name.
+void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Bytes(std::size_t count, char seed) {
+  std::string bytes(count, '\0');
+  for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>(seed + i * 7);
+  return bytes;
+}
+
+// Files at the top level and in directories, an empty entry, a gap of free
+// space, and the directory at the end or in front of the data.
+std::string TreeArchive(bool directoryFirst) {
+  ArchiveBuilder builder;
+  builder.Add("readme.txt", Bytes(100, 'r'))
+      .Add("docs/a.txt", Bytes(50, 'a'))
+      .Add("docs/sub/b.txt", Bytes(70, 'b'))
+      .Add("docs/empty", "")
+      .Gap(33)
+      .Add("img/x.bin", Bytes(300, 'x'));
+  if (directoryFirst) builder.DirectoryFirst().Trailing(20);
+  return builder.Build();
+}
+
+SweepCase Case(std::string name, Call call, std::string archive) {
+  SweepCase c;
+  c.name = std::move(name);
+  c.call = call;
+  c.archive = std::move(archive);
+  return c;
+}
+
+std::vector<SweepCase> SweepCases() {
+  const std::string tree = TreeArchive(false);
+  const std::string upper = Bytes(40, 'U');
+  const std::string fresh = Bytes(90, 'n');
+  std::vector<SweepCase> cases;
+
+  cases.push_back(Case("ListTree", Call::List, tree));
+
+  SweepCase c = Case("UnpackOneInSubdirectory", Call::UnpackOne, tree);
+  c.argument = "docs\\sub\\b.txt";
+  cases.push_back(c);
+
+  c = Case("UnpackFileAndDirectory", Call::UnpackSelection, tree);
+  c.currentPath = "docs";
+  c.selection = {{"a.txt", false, 50}, {"sub", true, 70}};
+  cases.push_back(c);
+
+  c = Case("UnpackByMasks", Call::UnpackMasks, tree);
+  c.argument = "*.txt;img\\*";
+  cases.push_back(c);
+
+  c = Case("DeleteDirectoryAndFile", Call::Delete, tree);
+  c.selection = {{"docs", true, 120}, {"readme.txt", false, 100}};
+  c.removable = {"docs/a.txt", "docs/sub/b.txt", "docs/empty", "readme.txt"};
+  cases.push_back(c);
+
+  c = Case("DeleteBehindDirectoryFirst", Call::Delete, TreeArchive(true));
+  c.currentPath = "\\docs";
+  c.selection = {{"sub", true, 70}, {"a.txt", false, 50}};
+  c.removable = {"docs/a.txt", "docs/sub/b.txt"};
+  cases.push_back(c);
+
+  c = Case("DeleteInterrupted", Call::Delete, tree);
+  c.selection = {{"readme.txt", false, 100}, {"img", true, 300}};
+  c.stopAtStep = 1;
+  c.answers = {AnswerYes};
+  c.removable = {"readme.txt", "img/x.bin"};
+  cases.push_back(c);
+
+  c = Case("PackReplacingAndNew", Call::Pack, tree);
+  c.currentPath = "docs";
+  c.selection = {{"A.TXT", false, 40}, {"new\\c.dat", false, 90}};
+  c.sources = {{"A.TXT", upper}, {"new\\c.dat", fresh}};
+  c.removable = {"docs/a.txt"};
+  c.added = {{"docs/a.txt", upper}, {"docs/new/c.dat", fresh}};
+  cases.push_back(c);
+
+  c = Case("PackIntoMissingArchive", Call::Pack, "");
+  c.archiveMissing = true;
+  c.selection = {{"x.bin", false, 90}, {"y\\z.txt", false, 0}};
+  c.sources = {{"x.bin", fresh}, {"y\\z.txt", ""}};
+  c.added = {{"x.bin", fresh}, {"y/z.txt", ""}};
+  cases.push_back(c);
+
+  // Step 1 removes the old readme.txt; step 2 is the first added file.
+  c = Case("PackStoppedWhileAdding", Call::Pack, tree);
+  c.selection = {{"readme.txt", false, 40}, {"one", false, 90}, {"two", false, 40}};
+  c.sources = {{"readme.txt", upper}, {"one", fresh}, {"two", upper}};
+  c.stopAtStep = 2;
+  c.removable = {"readme.txt"};
+  c.added = {{"readme.txt", upper}, {"one", fresh}, {"two", upper}};
+  cases.push_back(c);
+
+  c = Case("PackRemovalInterrupted", Call::Pack, tree);
+  c.selection = {{"README.TXT", false, 40}, {"docs\\a.txt", false, 40}};
+  c.sources = {{"README.TXT", upper}, {"docs\\a.txt", upper}};
+  c.stopAtStep = 1;
+  c.answers = {AnswerYes};
+  c.removable = {"readme.txt", "docs/a.txt"};
+  c.added = {{"readme.txt", upper}, {"docs/a.txt", upper}};
+  cases.push_back(c);
+  return cases;
+}
+
+// One run: a fresh directory with the archive, an empty target and the sources.
+struct SweepRun {
+  TempDir root;
+  std::string archive = root.Path("a.pak");
+  std::string target = root.Path("target");
+  std::string source = root.Path("source");
+  std::string before;
+  TestHost host;
+  TestListing listing{host};
+  Selection selection;
+  SourceSelection sources;
+  BOOL result = FALSE;
+
+  explicit SweepRun(const SweepCase& c) {
+    std::filesystem::create_directories(root.path() / "target");
+    std::filesystem::create_directories(root.path() / "source");
+    for (const SourceFile& file : c.sources) {
+      const std::filesystem::path path = LocalPath(source + "\\" + file.path);
+      std::filesystem::create_directories(path.parent_path());
+      WriteFileBytes(path.string(), file.data);
+    }
+    if (!c.archiveMissing) WriteFileBytes(archive, c.archive);
+    before = c.archiveMissing ? "" : c.archive;
+    host.stopAtStep = c.stopAtStep;
+    host.answers = c.answers;
+    selection.items = c.selection;
+    sources.items = c.selection;
+  }
+
+  void Perform(const SweepCase& c) {
+    const PluginApi& api = Plugin();
+    const char* name = archive.c_str();
+    switch (c.call) {
+      case Call::List:
+        result = api.ListArchive(&host, name, &listing);
+        break;
+      case Call::UnpackOne:
+        result = api.UnpackOneFile(&host, name, c.argument.c_str(), target.c_str());
+        break;
+      case Call::UnpackSelection:
+        result = api.UnpackArchive(&host, name, target.c_str(), c.currentPath.c_str(),
+                                   &Selection::Next, selection.Context());
+        break;
+      case Call::UnpackMasks:
+        result = api.UnpackWholeArchive(&host, name, c.argument.c_str(), target.c_str());
+        break;
+      case Call::Delete:
+        result = api.DeleteFromArchive(&host, name, c.currentPath.c_str(), &Selection::Next,
+                                       selection.Context());
+        break;
+      case Call::Pack:
+        result = api.PackToArchive(&host, name, c.currentPath.c_str(), 0, source.c_str(),
+                                   &SourceSelection::Next, sources.Context());
+        break;
+    }
+  }
+};
+
+std::vector<ShownMessage> NonErrors(const std::vector<ShownMessage>& messages) {
+  std::vector<ShownMessage> kept;
+  for (const ShownMessage& m : messages)
+    if (m.style != StyleError) kept.push_back(m);
+  return kept;
+}
+
+std::size_t ErrorCount(const std::vector<ShownMessage>& messages) {
+  return messages.size() - NonErrors(messages).size();
+}
+
+// What the clean run did, for comparing the faulted runs with it.
+struct CleanRun {
+  BOOL result = FALSE;
+  std::vector<ShownMessage> notices;  // messages other than errors, in order
+  std::map<std::string, unsigned> calls;
+};
+
+// Every check of one finished run (with the fault switch disarmed).
+std::vector<std::string> CheckRun(const SweepCase& c, SweepRun& run, const CleanRun* clean,
+                                  bool releaseFaulted) {
+  std::vector<std::string> violations;
+  auto append = [&](std::vector<std::string> more) {
+    violations.insert(violations.end(), more.begin(), more.end());
+  };
+  const std::string after = FileExists(run.archive) ? ReadFileBytes(run.archive) : "";
+  if (ChangesArchive(c.call)) {
+    AllowedChange allowed;
+    allowed.mayRemove = [&](const ParsedEntry& entry) {
+      for (const std::string& name : c.removable)
+        if (entry.name == name) return true;
+      return false;
+    };
+    allowed.added = c.added;
+    append(CheckArchiveChange(run.before, after, allowed));
+  } else if (after != run.before) {
+    violations.push_back("a read-only call changed the archive");
+  }
+  if (!releaseFaulted) append(CheckReleased(run.archive));
+  append(CheckNothingOutside(run.root.Path(), {"a.pak", "target", "source"}));
+  if (Extracts(c.call)) append(CheckExtractedFiles(run.target, run.before));
+  append(CheckHostAfterCall(run.host, run.result, false));
+
+  if (clean != nullptr) {
+    // Texts differ when a string cannot be loaded; the styles may not.
+    const std::vector<ShownMessage> notices = NonErrors(run.host.messages);
+    bool prefix = notices.size() <= clean->notices.size();
+    for (std::size_t i = 0; prefix && i < notices.size(); ++i)
+      prefix = notices[i].style == clean->notices[i].style;
+    if (!prefix) violations.push_back("notices or questions that the clean run did not show");
+    if (run.result != clean->result && ErrorCount(run.host.messages) != 1)
+      violations.push_back("the result changed to " + std::to_string(run.result) + " with " +
+                           std::to_string(ErrorCount(run.host.messages)) + " error messages");
+  }
+#ifdef PAK_LEAK_CHECKS
+  if (__lsan_do_recoverable_leak_check() != 0) violations.push_back("memory leaked (see above)");
+#endif
+  return violations;
+}
+
+class FaultSweep : public ::testing::TestWithParam<SweepCase> {};
+
+TEST_P(FaultSweep, EveryFailingCallLeavesArchiveAndHostSound) {
+  SKIP_WITHOUT_FAULT_SWITCH();
+  const SweepCase& c = GetParam();
+
+  CleanRun clean;
+  {
+    FaultReset();
+    SweepRun run(c);
+    run.Perform(c);
+    for (const char* const* f = SweptFunctions(); *f != nullptr; ++f) clean.calls[*f] = FaultCalls(*f);
+    FaultReset();
+    const std::vector<std::string> violations = CheckRun(c, run, nullptr, false);
+    ASSERT_TRUE(violations.empty()) << "the clean run:\n" << JoinViolations(violations);
+    ASSERT_EQ(run.result, TRUE) << "the clean run failed";
+    clean.result = run.result;
+    clean.notices = NonErrors(run.host.messages);
+  }
+
+  unsigned runs = 0;
+  unsigned failures = 0;
+  for (const auto& [function, cleanCalls] : clean.calls) {
+    if (cleanCalls == 0) continue;  // a run that never calls it is the clean run
+    for (unsigned nth = 1;; ++nth) {
+      ASSERT_LE(nth, 100000u) << function << " is called without end";
+      const DWORD error = ErrorFor(function);
+      const bool releaseFaulted = ReleasesResource(function);
+      SweepRun run(c);
+#ifdef PAK_LEAK_CHECKS
+      if (releaseFaulted) __lsan_disable();
+#endif
+      FaultReset();
+      FaultArm(function.c_str(), nth, error);
+      run.Perform(c);
+      const bool reached = FaultCalls(function.c_str()) >= nth;
+      FaultReset();
+#ifdef PAK_LEAK_CHECKS
+      if (releaseFaulted) __lsan_enable();
+#endif
+      ++runs;
+      const std::vector<std::string> violations = CheckRun(c, run, &clean, releaseFaulted);
+      if (!violations.empty()) {
+        ADD_FAILURE() << "call " << nth << " of " << function << " failing with error " << error
+                      << " (result " << run.result << "):\n"
+                      << JoinViolations(violations);
+        if (++failures == 5) return;
+      }
+      if (!reached) break;
+    }
+  }
+  RecordProperty("faulted_runs", static_cast<int>(runs));
+}
+
+INSTANTIATE_TEST_SUITE_P(EntryPoints, FaultSweep, ::testing::ValuesIn(SweepCases()),
+                         [](const ::testing::TestParamInfo<SweepCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace

@@ -1,0 +1,64 @@
+// The invariants every call of an entry point keeps, checked from outside on
+// files and on the test host: the shape of a changed archive, handles and
+// views released, nothing written outside the target, the host left tidy.
+// Each check returns one line per violation; an empty list means it holds.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tests/support/archive_builder.h"
+
+class TestHost;
+
+// What a call may have done to an archive besides keeping every entry.
+struct AllowedChange {
+  // Entries listed before that the call may have removed or replaced; none
+  // when empty.
+  std::function<bool(const ParsedEntry&)> mayRemove;
+
+  // Files the call may have added: a new record names one of them (as
+  // `sameName` rates names) and holds a prefix of its bytes, since a
+  // source file may be shorter or longer than its reported size.
+  struct File {
+    std::string name;
+    std::string data;
+  };
+  std::vector<File> added;
+  std::function<bool(const std::string&, const std::string&)> sameName;
+};
+
+// The archive's bytes before and after a call. Unchanged bytes always pass.
+// A changed file must open (magic, directory inside the file), hold whole
+// records, keep every record's data inside the file with no two non-empty
+// entries sharing a byte or overlapping the header or the directory, still
+// list every entry that was neither removed nor replaced with its bytes,
+// and list nothing else than entries from before and allowed added files.
+std::vector<std::string> CheckArchiveChange(const std::string& before, const std::string& after,
+                                            const AllowedChange& allowed);
+
+// No handle or view of the archive is left: it opens exclusively again and,
+// on Linux, no descriptor or mapping of the process refers to it. A missing
+// file passes. Call it with the fault switch disarmed: it opens the file.
+std::vector<std::string> CheckReleased(const std::string& archivePath);
+
+// Every file and directory below `root` is one of `allowed` (paths relative
+// to `root`, '/'-separated), lies below one of them, or is a directory on the
+// way to one of them.
+std::vector<std::string> CheckNothingOutside(const std::string& root,
+                                             const std::vector<std::string>& allowed);
+
+// Every file below `target` holds the data of an entry of the archive, or a
+// prefix of it (a write that failed part-way; an empty file always passes).
+std::vector<std::string> CheckExtractedFiles(const std::string& target,
+                                             const std::string& archiveBytes);
+
+// The host after a call: every progress display that was opened was closed,
+// no memory from AllocMemory is outstanding, at most one error was shown, and
+// a FALSE came with a message unless `quietFalse` allows one.
+std::vector<std::string> CheckHostAfterCall(const TestHost& host, BOOL result, bool quietFalse);
+
+// The violations joined into one text, for a test's failure message.
+std::string JoinViolations(const std::vector<std::string>& violations);
