@@ -1,0 +1,385 @@
+// Adding files through the entry point: the layout of the result, the names
+// entries get, replacement regardless of case, duplicates, long names, the
+// move question and the exits before anything changes.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/pack_fixture.h"
+
+namespace packing {
+namespace {
+
+struct LayoutCase {
+  const char* what;
+  bool twoEntries;  // the worked archive; else a missing file
+  std::vector<SourceFile> files;
+  const char* shape;
+  Contents contents;
+};
+
+class PackLayoutTest : public PackTest, public testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(PackLayoutTest, LaysOutDataThenDirectory) {
+  const LayoutCase& c = GetParam();
+  if (c.twoEntries) WriteArchive(TwoEntries());
+  SourceSelection selection = Files(c.files);
+  EXPECT_EQ(Pack(selection), TRUE);
+  EXPECT_EQ(Shape(Now()), c.shape);
+  EXPECT_EQ(EntriesOf(Now()), c.contents);
+  EXPECT_TRUE(host.messages.empty()) << Messages()[0];
+  EXPECT_EQ(host.endProgressCount, 1u);
+  EXPECT_TRUE(Released());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedExamples, PackLayoutTest,
+    testing::Values(
+        // Only the old directory goes; c's data takes its place.
+        LayoutCase{"AddingC", true, {{"c", Bytes(50, 'c')}},
+                   "dir 262+192, file 454: a@12+100 b@112+100 c@212+50",
+                   {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}, {"c", Bytes(50, 'c')}}},
+        // The old a goes, b moves down, the new a follows it.
+        LayoutCase{"ReplacingA", true, {{"a", Bytes(30, 'A')}},
+                   "dir 142+128, file 270: b@12+100 a@112+30",
+                   {{"b", Bytes(100, 'b')}, {"a", Bytes(30, 'A')}}},
+        LayoutCase{"NewArchive", false, {{"x", Bytes(10, 'x')}}, "dir 22+64, file 86: x@12+10",
+                   {{"x", Bytes(10, 'x')}}},
+        // Zero-size files take the current position: they share f's offset.
+        LayoutCase{"ZeroSizeFilesShareAnOffset", false,
+                   {{"e1", ""}, {"e2", ""}, {"f", "fffff"}},
+                   "dir 17+192, file 209: e1@12+0 e2@12+0 f@12+5",
+                   {{"e1", ""}, {"e2", ""}, {"f", "fffff"}}},
+        LayoutCase{"FilesInEnumerationOrder", true,
+                   {{"z", "zz"}, {"b", Bytes(3, 'B')}, {"m", "m"}},
+                   "dir 118+256, file 374: a@12+100 z@112+2 b@114+3 m@117+1",
+                   {{"a", Bytes(100, 'a')}, {"z", "zz"}, {"b", "BBB"}, {"m", "m"}}}),
+    [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.what); });
+
+TEST_F(PackTest, EmptyArchiveFileBecomesAnArchive) {
+  WriteArchive("");
+  SourceSelection selection = Files({{"x", "0123456789"}});
+  EXPECT_EQ(Pack(selection), TRUE);
+  EXPECT_EQ(Shape(Now()), "dir 22+64, file 86: x@12+10");
+}
+
+// The host sees the phases in order: the list, the free space, the removal
+// of what is replaced, then one line and one step per added file.
+TEST_F(PackTest, TalksToTheHostInTheOrderOfThePhases) {
+  WriteArchive(TwoEntries());
+  SourceSelection selection = Files({{"a", Bytes(30, 'A')}, {"c", Bytes(50, 'c')}});
+  ASSERT_EQ(Pack(selection), TRUE);
+  std::vector<std::string> calls;
+  for (const HostCall& call : host.calls) {
+    std::string line = call.slot;
+    for (const std::string& arg : call.args) line += "|" + arg;
+    calls.push_back(line);
+  }
+  const std::vector<std::string> expected = {
+      "BeginProgress|Adding To PAK File",
+      "SetProgressText|creating file list ...",
+      "CheckFreeSpace|" + HostPath(dir.Path()) + "|80|Adding To PAK File",
+      "SetProgressText|deleting files which will be overwritten ...",
+      "SetProgressTotal|180",
+      "SetProgressText|deleting: a",
+      "StepProgress|100",
+      "SetProgressText|adding files ...",
+      "SetProgressText|adding: a",
+      "StepProgress|30",
+      "SetProgressText|adding: c",
+      "StepProgress|50",
+      "EndProgress",
+  };
+  EXPECT_EQ(calls, expected);
+  EXPECT_EQ(selection.firstArguments, std::vector<int>(3, 1));
+}
+
+// Nothing replaced, or only entries of size 0: the line about deleting is
+// not shown, and the old directory is still reclaimed.
+TEST_F(PackTest, NoDeletingLineWhenNothingOfSizeIsReplaced) {
+  WriteArchive(ArchiveBuilder().Add("e", "").Add("a", "aaaa").Build());
+  SourceSelection selection = Files({{"e", "new"}});
+  ASSERT_EQ(Pack(selection), TRUE);
+  for (const std::string& text : host.progressTexts)
+    EXPECT_NE(text, "deleting files which will be overwritten ...");
+  EXPECT_EQ(Shape(Now()), "dir 19+128, file 147: a@12+4 e@16+3");
+}
+
+struct NameCase {
+  const char* what;
+  const char* currentPath;
+  const char* selected;  // host form, relative to the source directory
+  const char* stored;
+};
+
+class PackNameTest : public PackTest, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(PackNameTest, StoresTheLowerCaseArchiveName) {
+  const NameCase& c = GetParam();
+  SourceSelection selection = Files({{c.selected, "data"}});
+  ASSERT_EQ(Pack(selection, c.currentPath), TRUE) << testing::PrintToString(Messages());
+  EXPECT_EQ(EntriesOf(Now()), (Contents{{c.stored, "data"}}));
+  // The progress line names the file as the host enumerated it.
+  EXPECT_EQ(host.progressTexts.back(), std::string("adding: ") + c.selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PackNameTest,
+    testing::Values(NameCase{"TopLevel", "", "a.txt", "a.txt"},
+                    NameCase{"TopLevelBackslash", "\\", "a.txt", "a.txt"},
+                    NameCase{"Subdirectory", "\\docs", "sub\\B.TXT", "docs/sub/b.txt"},
+                    NameCase{"PrefixLowered", "Docs\\Sub", "X.DAT", "docs/sub/x.dat"},
+                    NameCase{"UpdirInName", "", "__$UPDIR\\x", "../x"},
+                    NameCase{"UpdirInCurrentPath", "\\__$UPDIR", "y", "../y"},
+                    NameCase{"UpdirNotAComponent", "", "__$UPDIRx", "__$updirx"},
+                    // Windows-1252 capitals, 0xD7 is no letter.
+                    NameCase{"AnsiCapitals", "", "\xC4\xD6\xDE\xD7.TXT", "\xE4\xF6\xFE\xD7.txt"}),
+    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.what); });
+
+struct ReplaceCase {
+  const char* what;
+  std::vector<SourceFile> entries;  // the archive before, in data order
+  const char* currentPath;
+  const char* selected;
+  Contents after;
+};
+
+class PackReplaceTest : public PackTest, public testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(PackReplaceTest, ReplacesTheEntryOfEqualNameRegardlessOfCase) {
+  const ReplaceCase& c = GetParam();
+  ArchiveBuilder builder;
+  for (const SourceFile& e : c.entries) builder.Add(e.name, e.data);
+  WriteArchive(builder.Build());
+  SourceSelection selection = Files({{c.selected, "new"}});
+  ASSERT_EQ(Pack(selection, c.currentPath), TRUE);
+  EXPECT_EQ(EntriesOf(Now()), c.after);
+  EXPECT_TRUE(host.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackReplaceTest,
+    testing::Values(
+        ReplaceCase{"CapitalsInTheArchive", {{"Readme.txt", "old"}, {"x", "x"}}, "", "README.TXT",
+                    {{"x", "x"}, {"readme.txt", "new"}}},
+        ReplaceCase{"CapitalInThePrefix", {{"Docs/a.txt", "old"}}, "\\Docs", "A.txt",
+                    {{"docs/a.txt", "new"}}},
+        ReplaceCase{"NewNameIsNoReplacement", {{"x.da", "x"}}, "", "X.DAT",
+                    {{"x.da", "x"}, {"x.dat", "new"}}},
+        ReplaceCase{"AnsiPair", {{"\xC4.txt", "old"}}, "", "\xE4.TXT", {{"\xE4.txt", "new"}}},
+        // CompareStringA ignores the soft hyphen.
+        ReplaceCase{"SoftHyphenIgnored", {{"re\xAD" "ad.me", "old"}}, "", "read.me",
+                    {{"read.me", "new"}}}),
+    [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.what); });
+
+// Of two entries of one name regardless of case, the one with the lower data
+// offset is replaced, also when it comes second in the directory.
+TEST_F(PackTest, ReplacesTheEqualEntryWithTheLowerDataOffset) {
+  std::string bytes = ArchiveBuilder().Add("x.txt", Bytes(100, 'p')).Add("X.TXT", Bytes(100, 'q')).Build();
+  PatchU32(bytes, 212 + 56, 112);  // x.txt now holds the q bytes at 112
+  PatchU32(bytes, 212 + 64 + 56, 12);  // X.TXT the p bytes at 12
+  WriteArchive(bytes);
+  SourceSelection selection = Files({{"x.txt", "new"}});
+  ASSERT_EQ(Pack(selection), TRUE);
+  EXPECT_EQ(EntriesOf(Now()), (Contents{{"x.txt", Bytes(100, 'q')}, {"x.txt", "new"}}));
+}
+
+struct DuplicateCase {
+  const char* what;
+  std::vector<SourceFile> entries;  // the archive before; none: a new archive
+  std::vector<SourceFile> files;
+  std::vector<std::string> noticed;  // names in the duplicate notices
+  Contents after;
+};
+
+class PackDuplicateTest : public PackTest, public testing::WithParamInterface<DuplicateCase> {};
+
+TEST_P(PackDuplicateTest, LeavesOutASecondFileOfTheSameName) {
+  const DuplicateCase& c = GetParam();
+  if (!c.entries.empty()) {
+    ArchiveBuilder builder;
+    for (const SourceFile& e : c.entries) builder.Add(e.name, e.data);
+    WriteArchive(builder.Build());
+  }
+  SourceSelection selection = Files(c.files);
+  ASSERT_EQ(Pack(selection), TRUE);
+  std::vector<std::string> expected;
+  for (const std::string& name : c.noticed) expected.push_back(Message((name + DuplicateText).c_str(), StyleNotice));
+  EXPECT_EQ(Messages(), expected);
+  EXPECT_EQ(EntriesOf(Now()), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackDuplicateTest,
+    testing::Values(
+        DuplicateCase{"BothMatchOneEntry", {{"a", "old"}, {"b", "b"}}, {{"A", "first"}, {"a", "second"}},
+                      {"a"}, {{"b", "b"}, {"a", "first"}}},
+        // No entry of that name exists: still only the first is added.
+        DuplicateCase{"NoEntryOfThatName", {}, {{"N.txt", "first"}, {"n.TXT", "second"}}, {"n.txt"},
+                      {{"n.txt", "first"}}},
+        DuplicateCase{"SoftHyphenNames", {}, {{"ab", "first"}, {"a\xAD" "b", "second"}}, {"a\xAD" "b"},
+                      {{"ab", "first"}}},
+        // A zero-size entry shares its offset with the next one; each file
+        // replaces its own entry.
+        DuplicateCase{"SharedOffsetEntries", {{"z", ""}, {"a", "old"}}, {{"a", "new a"}, {"z", "new z"}},
+                      {}, {{"a", "new a"}, {"z", "new z"}}},
+        DuplicateCase{"SharedOffsetEntriesOtherOrder", {{"z", ""}, {"a", "old"}},
+                      {{"z", "new z"}, {"a", "new a"}}, {}, {{"z", "new z"}, {"a", "new a"}}}),
+    [](const testing::TestParamInfo<DuplicateCase>& info) { return std::string(info.param.what); });
+
+struct LongNameCase {
+  const char* what;
+  const char* currentPath;
+  std::size_t nameLength;  // of the selected name
+  bool asked;
+};
+
+class PackLongNameTest : public PackTest, public testing::WithParamInterface<LongNameCase> {};
+
+// The limit counts the prefix: 50 characters are stored, 51 bring the question.
+TEST_P(PackLongNameTest, AsksAboutNamesLongerThanFifty) {
+  const LongNameCase& c = GetParam();
+  const std::string name = "L" + std::string(c.nameLength - 1, 'x');
+  SourceSelection selection = Files({{name, "long"}, {"s", "short"}});
+  ASSERT_EQ(Pack(selection, c.currentPath), TRUE);
+  std::string prefix = c.currentPath[0] ? std::string(c.currentPath + 1) + "/" : "";
+  std::string stored = prefix + name;
+  for (char& ch : stored) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (c.asked) {
+    // The question shows the name as selected, prefix included.
+    EXPECT_EQ(Messages(), std::vector<std::string>{Message((prefix + name + LongNameText).c_str(), StyleQuestion)});
+    EXPECT_EQ(EntriesOf(Now()), (Contents{{prefix + "s", "short"}}));
+  } else {
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(EntriesOf(Now()), (Contents{{stored, "long"}, {prefix + "s", "short"}}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, PackLongNameTest,
+                         testing::Values(LongNameCase{"Fifty", "", 50, false},
+                                         LongNameCase{"FiftyOne", "", 51, true},
+                                         LongNameCase{"FortyFiveInDocs", "\\docs", 45, false},
+                                         LongNameCase{"FortySixInDocs", "\\docs", 46, true}),
+                         [](const testing::TestParamInfo<LongNameCase>& info) {
+                           return std::string(info.param.what);
+                         });
+
+TEST_F(PackTest, AsksAgainForEveryLongName) {
+  const std::string long1(51, 'a'), long2(52, 'b');
+  SourceSelection selection = Files({{long1, "1"}, {"s", "s"}, {long2, "2"}});
+  host.answers = {AnswerYes, 0};  // anything but no leaves the file out
+  ASSERT_EQ(Pack(selection), TRUE);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{Message((long1 + LongNameText).c_str(), StyleQuestion),
+                                                  Message((long2 + LongNameText).c_str(), StyleQuestion)}));
+  EXPECT_EQ(EntriesOf(Now()), (Contents{{"s", "s"}}));
+}
+
+TEST_F(PackTest, NoToALongNameStopsWithTheArchiveUnchanged) {
+  WriteArchive(TwoEntries());
+  SourceSelection selection = Files({{"a", "new"}, {std::string(60, 'n'), "1"}, {"c", "c"}});
+  host.answers = {AnswerNo};
+  EXPECT_EQ(Pack(selection), FALSE);
+  EXPECT_EQ(Now(), TwoEntries());
+  EXPECT_EQ(host.endProgressCount, 1u);
+  EXPECT_EQ(selection.calls, 2u);  // the enumeration stops at the refused name
+  EXPECT_TRUE(Released());
+}
+
+TEST_F(PackTest, ASelectionWithNothingToAddShowsTheProgressComplete) {
+  SourceSelection selection;
+  selection.items = {{"dir", true, 123.0}, {std::string(51, 'x'), false, 1.0}};
+  WriteSource(std::string(51, 'x'), "1");
+  host.defaultAnswer = AnswerYes;
+  EXPECT_EQ(Pack(selection), TRUE);
+  // The missing file became an empty archive and stays one.
+  EXPECT_EQ(Now(), HeaderBytes(12, 0));
+  EXPECT_EQ(host.progressTotals, std::vector<double>{1.0});
+  EXPECT_EQ(host.steps, std::vector<DWORD>{1});
+  EXPECT_EQ(host.endProgressCount, 1u);
+  EXPECT_TRUE(host.freeSpaceQuestions.empty());
+}
+
+struct MoveCase {
+  const char* what;
+  int answer;
+  BOOL result;
+};
+
+class PackMoveTest : public PackTest, public testing::WithParamInterface<MoveCase> {};
+
+TEST_P(PackMoveTest, AnswersAMoveRequestWithACopy) {
+  const MoveCase& c = GetParam();
+  SourceSelection selection = Files({{"m", "moved?"}});
+  host.answers = {c.answer};
+  EXPECT_EQ(Pack(selection, "", 1), c.result);
+  EXPECT_EQ(host.messages.at(0).text,
+            "Sorry, move isn't supported by this version.\n\nDo you wish copy selected files into "
+            "pak file?");
+  EXPECT_EQ(host.messages.at(0).style, StyleQuestion);
+  EXPECT_EQ(host.messages.at(0).caption, AddingCaption);
+  EXPECT_TRUE(FileExists(source + "\\m"));  // never deleted
+  if (c.result) {
+    EXPECT_EQ(EntriesOf(Now()), (Contents{{"m", "moved?"}}));
+  } else {
+    EXPECT_FALSE(FileExists(archive));  // not even opened
+    EXPECT_TRUE(host.progressCaptions.empty());
+    EXPECT_EQ(selection.calls, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PackMoveTest,
+                         testing::Values(MoveCase{"No", AnswerNo, FALSE},
+                                         MoveCase{"Yes", AnswerYes, TRUE},
+                                         MoveCase{"Other", 2, TRUE}),
+                         [](const testing::TestParamInfo<MoveCase>& info) {
+                           return std::string(info.param.what);
+                         });
+
+TEST_F(PackTest, RefusedFreeSpaceLeavesTheArchiveUnchanged) {
+  WriteArchive(TwoEntries());
+  SourceSelection selection = Files({{"a", "new"}, {"c", Bytes(40, 'c')}});
+  host.freeSpaceAnswer = 0;
+  EXPECT_EQ(Pack(selection), FALSE);
+  EXPECT_EQ(Now(), TwoEntries());
+  EXPECT_TRUE(host.messages.empty());
+  ASSERT_EQ(host.freeSpaceQuestions.size(), 1u);
+  EXPECT_EQ(host.freeSpaceQuestions[0].directory, HostPath(dir.Path()));
+  EXPECT_EQ(host.freeSpaceQuestions[0].bytes, 43.0);  // the selected files only
+  EXPECT_EQ(host.freeSpaceQuestions[0].caption, AddingCaption);
+  EXPECT_EQ(host.endProgressCount, 1u);
+  EXPECT_TRUE(Released());
+}
+
+// A bare file name has no directory to ask about.
+TEST_F(PackTest, ArchiveNameWithoutADirectoryIsRefused) {
+  const std::string bare = "pack-test-bare-" + std::to_string(reinterpret_cast<std::uintptr_t>(this) % 100000) + ".pak";
+  SourceSelection selection = Files({{"x", "x"}});
+  const BOOL result = Plugin().PackToArchive(&host, bare.c_str(), "", 0, source.c_str(),
+                                             &SourceSelection::Next, selection.Context());
+  const std::string left = FileExists(bare) ? ReadFileBytes(bare) : "<missing>";
+  DeleteFileA(bare.c_str());
+  EXPECT_EQ(result, FALSE);
+  EXPECT_EQ(Messages(), std::vector<std::string>{Message("Unexpected name of pack file.")});
+  EXPECT_EQ(left, HeaderBytes(12, 0));  // made by the open, and left so
+  EXPECT_EQ(host.endProgressCount, 1u);
+}
+
+// Records that overlap would be damaged by the moves: refused before anything changes.
+TEST_F(PackTest, OverlappingRecordsAreRefused) {
+  std::string bytes = TwoEntries();
+  PatchU32(bytes, 212 + 64 + 56, 50);  // b starts inside a
+  WriteArchive(bytes);
+  SourceSelection selection = Files({{"c", "c"}});
+  EXPECT_EQ(Pack(selection), FALSE);
+  EXPECT_EQ(Now(), bytes);
+  EXPECT_EQ(Messages(), std::vector<std::string>{Message("Corrupted data format")});
+  EXPECT_EQ(host.endProgressCount, 1u);
+  EXPECT_TRUE(Released());
+}
+
+}  // namespace
+}  // namespace packing
