@@ -1,0 +1,155 @@
+// The entry writer, reached through the whole-archive extraction with the mask
+// "*", which writes every entry under its full archive path: directories,
+// ".." replacement, refused target paths and entries whose data lie outside.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/extraction_fixture.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/plugin_api.h"
+
+namespace {
+
+using extraction::Message;
+using extraction::Scene;
+using extraction::Tree;
+
+struct Extraction {
+  BOOL result;
+  TestHost host;
+};
+
+void ExtractAll(Scene& scene, Extraction& run) {
+  run.result = Plugin().UnpackWholeArchive(&run.host, scene.archive.c_str(), "*",
+                                           scene.target.c_str());
+}
+
+constexpr int Written = 0;
+constexpr int Refused = 17;
+
+TEST(EntryWriter, BuildsThePathMakesItsDirectoryAndRefusesWhatWouldLeaveIt) {
+  const struct {
+    std::string entry;
+    int outcome;                     // Written, or Refused with "Cannot create target file"
+    std::string file;                // where it lands in the target directory
+    std::vector<std::string> made;   // MakeDirectory requests below the temporary directory
+    unsigned warnings;
+  } cases[] = {
+      {"a/b/c.txt", Written, "a/b/c.txt", {"a\\b"}, 0},  // one request, for the deepest directory
+      {"c.txt", Written, "c.txt", {}, 0},
+      {"../x", Written, "__$UPDIR/x", {"__$UPDIR"}, 1},
+      {"a/../b", Written, "a/__$UPDIR/b", {"a\\__$UPDIR"}, 1},
+      {"a..b/c", Written, "a..b/c", {"a..b"}, 0},
+      {std::string(56, 'n'), Written, std::string(56, 'n'), {}, 0},  // a name field without a zero
+      {"com10", Written, "com10", {}, 0},                 // not a device
+      {"console.txt", Written, "console.txt", {}, 0},
+      {"d/nul_x", Written, "d/nul_x", {"d"}, 0},
+      // Components the file system would take for the directory itself or a step up.
+      {".. /x", Refused, "", {}, 0},
+      {"a/..", Refused, "", {}, 0},   // kept as "..", which resolves to the prefix directory
+      {"..", Refused, "", {}, 0},
+      {".../x", Refused, "", {}, 0},
+      {"a/ . /b", Refused, "", {}, 0},
+      {"x/.", Refused, "", {}, 0},
+      {"", Refused, "", {}, 0},
+      // Devices, with or without an extension, at any depth.
+      {"CON", Refused, "", {}, 0},
+      {"aux.txt", Refused, "", {}, 0},
+      {"a/NUL", Refused, "", {}, 0},
+      {"nul.d/x", Refused, "", {}, 0},
+      {"Lpt1.log", Refused, "", {}, 0},
+      {"com9 .txt", Refused, "", {}, 0},
+      {"d/com\xB9", Refused, "", {}, 0},
+      {"prn", Refused, "", {}, 0},
+      // Drives, data streams and names from the root.
+      {"c:x", Refused, "", {}, 0},
+      {"a/b:stream", Refused, "", {}, 0},
+      {"/abs", Refused, "", {}, 0},
+      {"\\abs", Refused, "", {}, 0},
+      // A '\' stored in a name bounds a ".." component too; it is no directory
+      // the writer asks for, so the file cannot be created below it.
+      {"..\\x", Refused, "", {}, 1},
+      {"a/..\\..\\b", Refused, "", {"a"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("entry [" + c.entry + "]");
+    Scene scene(ArchiveBuilder().Add(c.entry, "data of " + c.entry).Build());
+    Extraction run;
+    ExtractAll(scene, run);
+    EXPECT_EQ(run.result, TRUE) << "a writer failure still hands over what was written";
+    EXPECT_EQ(extraction::MadeBelowTemp(run.host), c.made);
+    EXPECT_EQ(extraction::UpdirWarnings(run.host), c.warnings);
+    if (c.outcome == Written) {
+      EXPECT_EQ(extraction::Messages(run.host), std::vector<std::string>{});
+      EXPECT_EQ(scene.Target(), (Tree{{c.file, "data of " + c.entry}}));
+    } else {
+      EXPECT_EQ(extraction::Messages(run.host),
+                (std::vector<std::string>{Message("Cannot create target file")}));
+      EXPECT_EQ(scene.Target(), Tree{});
+    }
+    EXPECT_TRUE(scene.NothingOutsideTarget());
+    EXPECT_EQ(scene.TempLeftovers(), std::vector<std::string>{});
+  }
+}
+
+TEST(EntryWriter, WritesEmptyEntriesAndAsksForADirectoryOncePerEntry) {
+  Scene scene(ArchiveBuilder().Add("d/x", "1").Add("d/y", "").Add("e", "").Build());
+  Extraction run;
+  ExtractAll(scene, run);
+  EXPECT_EQ(run.result, TRUE);
+  EXPECT_EQ(extraction::Messages(run.host), std::vector<std::string>{});
+  EXPECT_EQ(extraction::MadeBelowTemp(run.host), (std::vector<std::string>{"d", "d"}));
+  for (const HostCall& call : run.host.calls)
+    if (call.slot == "MakeDirectory") {
+      EXPECT_EQ(call.args[1], "1");
+    }
+  EXPECT_EQ(scene.Target(), (Tree{{"d/x", "1"}, {"d/y", ""}, {"e", ""}}));
+}
+
+TEST(EntryWriter, DataOutsideTheFileAreNeitherReadNorWritten) {
+  // Entries a, b, c; b's record is patched. The unpatched archive is the control.
+  const struct {
+    const char* what;
+    std::uint32_t offset;  // 0: keep
+    std::uint32_t size;
+    bool inside;
+  } cases[] = {
+      {"unpatched", 0, 2, true},
+      {"one byte too many", 0, 0, false},  // size set below to reach one past the end
+      {"offset beyond the end", 0xFFFF0000u, 1, false},
+      {"offset and size wrap around 2^32", 0xFFFFFFF0u, 0x20, false},
+      {"empty, at the very end", 0, 0, true},  // offset set below to the file size
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArchiveBuilder builder;
+    builder.Add("a", "AA").Add("b", "BB").Add("c", "CC");
+    std::string bytes = builder.Build();
+    const std::size_t record = builder.DirectoryOffset() + 64;
+    const auto fileSize = static_cast<std::uint32_t>(bytes.size());
+    std::uint32_t offset = c.offset ? c.offset : builder.EntryOffset(1);
+    std::uint32_t size = c.size;
+    if (std::string(c.what) == "one byte too many") size = fileSize - offset + 1;
+    if (std::string(c.what) == "empty, at the very end") offset = fileSize;
+    PatchU32(bytes, record + 56, offset);
+    PatchU32(bytes, record + 60, size);
+
+    Scene scene(bytes);
+    Extraction run;
+    ExtractAll(scene, run);
+    EXPECT_EQ(run.result, TRUE);
+    if (c.inside) {
+      EXPECT_EQ(extraction::Messages(run.host), std::vector<std::string>{});
+      EXPECT_EQ(scene.Target().size(), 3u);
+    } else {
+      EXPECT_EQ(extraction::Messages(run.host), (std::vector<std::string>{Message("Corrupted data format")}));
+      EXPECT_EQ(scene.Target(), (Tree{{"a", "AA"}})) << "what came before is moved; nothing after";
+      EXPECT_EQ(run.host.steps.size(), 1u);
+    }
+    EXPECT_EQ(scene.TempLeftovers(), std::vector<std::string>{});
+  }
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// Extraction of a selection: which entries the selected files and directories
+// take, the progress the host is shown, and the order of its calls.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/extraction_fixture.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/plugin_api.h"
+
+namespace {
+
+using extraction::Message;
+using extraction::Scene;
+using extraction::Tree;
+
+BOOL UnpackSelection(TestHost& host, const Scene& scene, const std::string& currentPath,
+                     Selection& selection) {
+  return Plugin().UnpackArchive(&host, scene.archive.c_str(), scene.target.c_str(),
+                                currentPath.c_str(), &Selection::Next, selection.Context());
+}
+
+// The file "docs" stands in the directory listing beside the directory docs,
+// and before some of its entries in directory order.
+std::string Fixture() {
+  return ArchiveBuilder()
+      .Add("docs/readme.txt", "R")
+      .Add("docs", "file beside")
+      .Add("docs/sub/a", "AA")
+      .Add("docsx/a", "X")
+      .Add("top", "TTT")
+      .Add("case/readme.txt", "lower")
+      .Add("case/Readme.txt", "upper")
+      .Add("../u/v", "V")
+      .Build();
+}
+
+TEST(UnpackArchive, ASelectedFileGoesThroughTheTemporaryDirectoryWithProgress) {
+  Scene scene(Fixture());
+  TestHost host;
+  Selection selection{{"readme.txt", false, 5}};
+  EXPECT_EQ(UnpackSelection(host, scene, "docs", selection), TRUE);
+  EXPECT_EQ(scene.Target(), (Tree{{"readme.txt", "R"}}));
+  EXPECT_EQ(extraction::Messages(host), std::vector<std::string>{});
+
+  const std::string temp = extraction::TempDirectoryOf(host);
+  EXPECT_EQ(temp.rfind(scene.target + "\\Wox", 0), 0u) << temp;
+  EXPECT_EQ(temp.back(), '\\');
+  EXPECT_EQ(host.CallNames(),
+            (std::vector<std::string>{"BeginProgress", "SetProgressText", "CheckFreeSpace",
+                                      "SetProgressTotal", "SetProgressText", "StepProgress",
+                                      "EndProgress", "MoveTree", "RemoveDirectoryTree"}));
+  EXPECT_EQ(host.progressCaptions, std::vector<std::string>{"Extracting From PAK File"});
+  EXPECT_EQ(host.progressTexts,
+            (std::vector<std::string>{"creating file list ...", "extracting: readme.txt"}));
+  ASSERT_EQ(host.freeSpaceQuestions.size(), 1u);
+  EXPECT_EQ(host.freeSpaceQuestions[0].bytes, 5.0);
+  EXPECT_EQ(host.freeSpaceQuestions[0].caption, "Extracting From PAK File");
+  EXPECT_EQ(host.progressTotals, std::vector<double>{5.0});
+  EXPECT_EQ(host.steps, std::vector<DWORD>{1}) << "the entry's size";
+  ASSERT_EQ(host.moves.size(), 1u);
+  EXPECT_EQ(host.moves[0].source, temp);
+  EXPECT_EQ(host.moves[0].target, scene.target);
+  EXPECT_EQ(host.moves[0].sourceAgain, temp);
+  EXPECT_EQ(host.moves[0].archiveName, scene.archive);
+  EXPECT_EQ(host.removedTrees, std::vector<std::string>{temp});
+  EXPECT_EQ(selection.calls, 2u) << "until the enumerator returns null";
+  EXPECT_EQ(selection.firstArguments, (std::vector<int>{0, 0}));
+  EXPECT_EQ(scene.TempLeftovers(), std::vector<std::string>{});
+  EXPECT_TRUE(extraction::ClosedAgain(scene.archive));
+}
+
+TEST(UnpackArchive, SelectedNamesTakeTheirEntries) {
+  const std::string tooLong(300, 'x');
+  const struct {
+    const char* what;
+    std::string currentPath;
+    std::vector<SelectedItem> items;
+    Tree target;
+    std::vector<std::string> lines;  // the "extracting: " lines
+  } cases[] = {
+      {"a directory takes everything below it and not the file beside it",
+       "", {{"docs", true, 0}},
+       {{"docs/readme.txt", "R"}, {"docs/sub/a", "AA"}},
+       {"docs/readme.txt", "docs/sub/a"}},
+      {"a file of the directory's name is the file", "", {{"docs", false, 0}},
+       {{"docs", "file beside"}}, {"docs"}},
+      {"a directory below the current path", "docs", {{"sub", true, 0}},
+       {{"sub/a", "AA"}}, {"sub/a"}},
+      {"a current path with a leading backslash", "\\docs", {{"sub", true, 0}},
+       {{"sub/a", "AA"}}, {"sub/a"}},
+      {"a deeper current path", "docs\\sub", {{"a", false, 0}}, {{"a", "AA"}}, {"a"}},
+      {"only the entry of the same letter case", "case", {{"readme.txt", false, 0}},
+       {{"readme.txt", "lower"}}, {"readme.txt"}},
+      {"files and directories together", "", {{"top", false, 0}, {"docs", true, 0}},
+       {{"docs/readme.txt", "R"}, {"docs/sub/a", "AA"}, {"top", "TTT"}},
+       {"top", "docs/readme.txt", "docs/sub/a"}},
+      {"a name selected twice is taken once", "",
+       {{"docs", true, 0}, {"top", false, 0}, {"docs", true, 0}, {"top", false, 0},
+        {"docs", true, 0}, {"top", false, 0}, {"docs", true, 0}, {"top", false, 0},
+        {"docs", true, 0}, {"docs", true, 0}},
+       {{"docs/readme.txt", "R"}, {"docs/sub/a", "AA"}, {"top", "TTT"}},
+       {"docs/readme.txt", "docs/sub/a", "top"}},
+      {"the up-directory as a selected directory", "", {{"__$UPDIR", true, 0}},
+       {{"__$UPDIR/u/v", "V"}}, {"../u/v"}},
+      {"a selected name keeps its backslash", "", {{"docs\\sub", true, 0}}, {}, {}},
+      {"a prefix of a name is no directory", "", {{"doc", true, 0}}, {}, {}},
+      {"an empty selection", "", {}, {}, {}},
+      {"a selected name too long to match", "", {{tooLong, true, 0}}, {}, {}},
+      {"a current path too long to match", tooLong, {{"a", false, 0}}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene(Fixture());
+    TestHost host;
+    Selection selection;
+    selection.items = c.items;
+    EXPECT_EQ(UnpackSelection(host, scene, c.currentPath, selection), TRUE);
+    EXPECT_EQ(extraction::Messages(host), std::vector<std::string>{});
+    EXPECT_EQ(scene.Target(), c.target);
+    std::vector<std::string> lines;
+    for (const std::string& text : host.progressTexts)
+      if (text.rfind("extracting: ", 0) == 0) lines.push_back(text.substr(12));
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(host.steps.size(), c.lines.size()) << "one step per written entry";
+    EXPECT_EQ(host.moves.size(), 1u) << "also an empty temporary directory is handed over";
+    EXPECT_EQ(scene.TempLeftovers(), std::vector<std::string>{});
+  }
+}
+
+TEST(UnpackArchive, TheUpDirectoryIsWrittenAgainWithAWarningPerEntry) {
+  Scene scene(ArchiveBuilder().Add("../a", "1").Add("../b/c", "2").Build());
+  TestHost host;
+  Selection selection{{"__$UPDIR", true, 0}};
+  EXPECT_EQ(UnpackSelection(host, scene, "", selection), TRUE);
+  EXPECT_EQ(extraction::UpdirWarnings(host), 2u);
+  EXPECT_EQ(extraction::MadeBelowTemp(host), (std::vector<std::string>{"__$UPDIR", "__$UPDIR\\b"}));
+  EXPECT_EQ(scene.Target(), (Tree{{"__$UPDIR/a", "1"}, {"__$UPDIR/b/c", "2"}}));
+  EXPECT_TRUE(scene.NothingOutsideTarget());
+}
+
+TEST(UnpackArchive, TheTotalIsTheSumOfTheHostsSizes) {
+  const struct {
+    std::vector<SelectedItem> items;
+    double total;
+  } cases[] = {
+      {{{"top", false, 3.5}, {"docs", true, 1e10}}, 1e10 + 3.5},
+      {{{"top", false, 0}, {"docs", true, 0}}, 0.0},
+      {{{"nothing", false, 7}}, 7.0},  // counted although it matches nothing
+  };
+  for (const auto& c : cases) {
+    Scene scene(Fixture());
+    TestHost host;
+    Selection selection;
+    selection.items = c.items;
+    EXPECT_EQ(UnpackSelection(host, scene, "", selection), TRUE);
+    ASSERT_EQ(host.freeSpaceQuestions.size(), 1u);
+    EXPECT_EQ(host.freeSpaceQuestions[0].bytes, c.total);
+    EXPECT_EQ(host.progressTotals, std::vector<double>{c.total});
+  }
+}
+
+TEST(UnpackArchive, NoMemoryForTheIndexesEndsBeforeTheProgressDisplay) {
+  SKIP_WITHOUT_FAULT_SWITCH();
+  extraction::FaultScope faults;
+  Scene scene(Fixture());
+  TestHost host;
+  Selection selection{{"top", false, 3}};
+  FaultArm("HeapAlloc", 1, ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_EQ(UnpackSelection(host, scene, "", selection), FALSE);
+  EXPECT_EQ(extraction::Messages(host),
+            (std::vector<std::string>{Message("Insufficient memory fo create file indexes array")}));
+  EXPECT_EQ(host.CallNames(), std::vector<std::string>{"ShowMessage"});
+  EXPECT_EQ(selection.calls, 0u);
+  EXPECT_TRUE(extraction::ClosedAgain(scene.archive));
+  EXPECT_EQ(scene.Target(), Tree{});
+}
+
+}  // namespace
