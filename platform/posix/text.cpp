@@ -1,0 +1,94 @@
+// Text in the ANSI code page, Windows-1252: CharLowerBuffA and CompareStringA.
+#include <cstring>
+#include <string>
+
+#include "platform/posix/fault_switch.h"
+#include "platform/posix/layer.h"
+
+namespace {
+
+// The lower-case letter of a Windows-1252 byte: A-Z; the Latin-1 capitals 0xC0-0xDE
+// except the multiplication sign 0xD7; and S, OE, Z with caron/ligature and Y diaeresis.
+unsigned char ToLower(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 0x20);
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
+  switch (c) {
+    case 0x8A: return 0x9A;
+    case 0x8C: return 0x9C;
+    case 0x8E: return 0x9E;
+    case 0x9F: return 0xFF;
+    default: return c;
+  }
+}
+
+// The sequence Windows compares a string as (measured on Wine 8 with code page 1252): the
+// NUL and the soft hyphen weigh nothing; the ligatures and thorn and sharp s weigh as the
+// letters they stand for; the modifier circumflex 0x88 weighs as '^'.
+std::string CollationKey(const char* text, int count) {
+  std::size_t length = count < 0 ? std::strlen(text) : static_cast<std::size_t>(count);
+  std::string key;
+  key.reserve(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case 0x00: case 0xAD: break;
+      case 0x88: key += '^'; break;
+      case 0x8C: key += "OE"; break;
+      case 0x9C: key += "oe"; break;
+      case 0xC6: key += "AE"; break;
+      case 0xE6: key += "ae"; break;
+      case 0xDE: key += "TH"; break;
+      case 0xFE: key += "th"; break;
+      case 0xDF: key += "ss"; break;
+      default: key += static_cast<char>(c); break;
+    }
+  }
+  return key;
+}
+
+int Order(int difference) {
+  return difference < 0 ? CSTR_LESS_THAN : difference > 0 ? CSTR_GREATER_THAN : CSTR_EQUAL;
+}
+
+}  // namespace
+
+DWORD CharLowerBuffA(LPSTR text, DWORD length) {
+  if (FaultHit("CharLowerBuffA")) return 0;
+  if (text == nullptr || length == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);  // Wine says so for an empty buffer as well
+    return 0;
+  }
+  for (DWORD i = 0; i < length; ++i) {
+    text[i] = static_cast<char>(ToLower(static_cast<unsigned char>(text[i])));
+  }
+  return length;
+}
+
+int CompareStringA(LCID, DWORD flags, LPCSTR string1, int count1, LPCSTR string2, int count2) {
+  if (FaultHit("CompareStringA")) return 0;
+  if (string1 == nullptr || string2 == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::string key1 = CollationKey(string1, count1);
+  std::string key2 = CollationKey(string2, count2);
+  // First the letters regardless of case, in byte order (a simplification of the
+  // linguistic order: equality is exact, the order of different letters is not).
+  std::size_t common = key1.size() < key2.size() ? key1.size() : key2.size();
+  for (std::size_t i = 0; i < common; ++i) {
+    unsigned char a = ToLower(static_cast<unsigned char>(key1[i]));
+    unsigned char b = ToLower(static_cast<unsigned char>(key2[i]));
+    if (a != b) return Order(a < b ? -1 : 1);
+  }
+  if (key1.size() != key2.size()) return Order(key1.size() < key2.size() ? -1 : 1);
+  if ((flags & NORM_IGNORECASE) != 0) return CSTR_EQUAL;
+  // Then case, at the first letter that differs in it: lower case sorts first.
+  for (std::size_t i = 0; i < key1.size(); ++i) {
+    if (key1[i] != key2[i]) {
+      bool firstIsLower = ToLower(static_cast<unsigned char>(key1[i])) ==
+                          static_cast<unsigned char>(key1[i]);
+      return firstIsLower ? CSTR_LESS_THAN : CSTR_GREATER_THAN;
+    }
+  }
+  return CSTR_EQUAL;
+}
