@@ -29,7 +29,7 @@ struct BoundedWriter {
   }
   bool Put(char c) { return Put(&c, 1); }
   char* Here() { return out + used; }
-  void Terminate() { out[overflow ? 0 : used] = '\0'; }
+  void Terminate() { out[used] = '\0'; }
 };
 
 }  // namespace

@@ -11,11 +11,15 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-wineserver -p
+# The server must not inherit our output: whoever reads it would wait for it.
+start_server() { wineserver -p </dev/null >/dev/null 2>&1; }
+start_server
+# Booting starts the prefix's background services, which live as long as the
+# server and keep whatever output they inherit: give them none.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w
-  wineserver -p
+  wineboot -i </dev/null >/dev/null 2>&1 || true
+else
+  wineboot </dev/null >/dev/null 2>&1 || true
 fi
 cd "$build"
 ctest "$@"
