@@ -124,8 +124,9 @@ std::vector<std::string> CheckArchiveChange(const std::string& before, const std
     if (found != listed.end() && found->second > 0) --found->second;
   }
 
-  for (const auto& [key, count] : listed) {
-    if (count <= 0) continue;
+  for (const auto& left : listed) {
+    if (left.second <= 0) continue;
+    const std::pair<std::string, std::string>& key = left.first;
     const bool isAdded = std::any_of(
         allowed.added.begin(), allowed.added.end(), [&](const AllowedChange::File& file) {
           const bool sameName =

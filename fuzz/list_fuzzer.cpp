@@ -1,0 +1,43 @@
+// Fuzz target: lists an archive made of any bytes.
+#include <cstdint>
+
+#include "fuzz/fuzz_support.h"
+#include "tests/host/test_host.h"
+#include "tests/support/archive_invariants.h"
+#include "tests/support/plugin_api.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static FuzzWorkspace workspace;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  workspace.Reset(bytes);
+
+  TestHost host;
+  TestListing listing(host);
+  const BOOL result = Plugin().ListArchive(&host, workspace.archive.c_str(), &listing);
+
+  Require("listing", CheckHostAfterCall(host, result, false));
+  Require("listing", CheckReleased(workspace.archive));
+  if (workspace.ArchiveBytes() != bytes) Require("listing", {"the listing changed the archive"});
+  workspace.CheckOutside("listing");
+
+  // The listing opens exactly what the format allows, and then lists each
+  // whole record once, in directory order, with its size.
+  const ParsedArchive parsed = ParseArchive(bytes);
+  const bool opens = bytes.empty() || parsed.valid;
+  if ((result == TRUE) != opens)
+    Require("listing", {opens ? "an archive that opens was refused" : "a file that does not open was listed"});
+  if (result == TRUE) {
+    if (listing.records.size() != parsed.entries.size())
+      Require("listing", {std::to_string(listing.records.size()) + " records for " +
+                          std::to_string(parsed.entries.size()) + " entries"});
+    for (std::size_t i = 0; i < listing.records.size(); ++i) {
+      const ListedRecord& record = listing.records[i];
+      if (record.size != parsed.entries[i].size)
+        Require("listing", {"record " + std::to_string(i) + " has the wrong size"});
+      if (record.extensionOffset < 0 ||
+          static_cast<std::size_t>(record.extensionOffset) > record.name.size())
+        Require("listing", {"record " + std::to_string(i) + " has an extension outside its name"});
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,128 @@
+// Writes the seed corpus of the fuzz targets: small archives of the shapes
+// the format allows and of the damaged shapes readers must survive, and for
+// deletion and packing the same archives with a few parameter tails.
+// Usage: make_corpus DIRECTORY (makes DIRECTORY/<target>/<seed>).
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/archive_builder.h"
+#include "tests/support/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Seed {
+  std::string name;
+  std::string bytes;
+};
+
+std::string Data(std::size_t count, char seed) {
+  std::string data(count, '\0');
+  for (std::size_t i = 0; i < count; ++i) data[i] = static_cast<char>(seed + i * 3);
+  return data;
+}
+
+std::vector<Seed> Archives() {
+  std::vector<Seed> seeds;
+  seeds.push_back({"empty-file", ""});
+  seeds.push_back({"eleven-bytes", std::string("PACK\x0c\0\0\0\0\0\0", 11)});
+  seeds.push_back({"no-entries", HeaderBytes(12, 0)});
+
+  ArchiveBuilder tree;
+  tree.Add("readme.txt", Data(40, 'r')).Add("docs/a.txt", Data(20, 'a')).Add("docs/sub/b.txt", Data(30, 'b'))
+      .Add("docs/empty", "").Gap(9).Add("Img/X.BIN", Data(50, 'x'));
+  seeds.push_back({"tree", tree.Build()});
+  tree.DirectoryFirst().Trailing(7);
+  seeds.push_back({"tree-directory-first", tree.Build()});
+
+  ArchiveBuilder climbing;
+  climbing.Add("../x", "1").Add("a/../b", "2").Add("..\\y", "3").Add(".. /z", "4").Add("/abs/c", "5")
+      .Add("a/..", "6").Add("d/con/aux", "7").Add("__$UPDIR/e", "8").Add("../../../../f", "9");
+  seeds.push_back({"climbing-names", climbing.Build()});
+
+  ArchiveBuilder sameNames;
+  sameNames.Add("dup", "first").Add("dup", "second").Add("Dup", "third").Add("z0", "").Add("z1", "")
+      .Add("dir", "file beside dir").Add("dir/inner", "inside");
+  seeds.push_back({"same-names", sameNames.Build()});
+
+  std::string unterminated = ArchiveBuilder().Add(std::string(56, 'n'), "abc").Add("ok", "d").Build();
+  seeds.push_back({"unterminated-name", unterminated});
+
+  ArchiveBuilder two;
+  two.Add("a", Data(30, 'a')).Add("b", Data(30, 'b'));
+  std::string partial = two.Build() + std::string(10, 'p');
+  PatchU32(partial, 8, 2 * 64 + 10);
+  seeds.push_back({"partial-record", partial});
+
+  std::string outside = two.Build();
+  PatchU32(outside, two.DirectoryOffset() + 64 + 60, 0x7FFFFFF0);
+  seeds.push_back({"data-outside", outside});
+
+  std::string overlapping = two.Build();
+  PatchU32(overlapping, two.DirectoryOffset() + 64 + 56, two.EntryOffset(0) + 10);
+  seeds.push_back({"overlapping", overlapping});
+
+  std::string wrapping = two.Build();
+  PatchU32(wrapping, 4, 0xFFFFFFF0);
+  seeds.push_back({"directory-wraps", wrapping});
+  return seeds;
+}
+
+// Parameter tails in the order the targets read them; written reversed,
+// since the targets read from the input's end.
+std::string Tail(std::vector<unsigned char> parameters) {
+  return std::string(parameters.rbegin(), parameters.rend());
+}
+
+const std::vector<std::pair<std::string, std::string>> DeleteTails = {
+    // stop, answers, path entry, path depth, count, (entry, component) per item
+    {"top-two", Tail({0, 0xFF, 0, 0, 2, 0, 0, 1, 0})},
+    {"subdirectory", Tail({0, 0xFF, 1, 0x81, 2, 1, 1, 2, 1})},
+    {"stopped", Tail({1, 0x01, 0, 0, 3, 0, 0, 1, 0, 4, 0})},
+    {"stopped-declined", Tail({2, 0x00, 0, 0, 3, 0, 0, 1, 0x80, 4, 0})},
+};
+
+const std::vector<std::pair<std::string, std::string>> PackTails = {
+    // stop, answers, flags, path, count, (name, mix, length, reported) per file
+    {"new-files", Tail({0, 0xFF, 0, 0, 2, 0x00, 1, 3, 0, 0x01, 6, 2, 0})},
+    {"replacing", Tail({0, 0xFF, 0, 0, 2, 0xC0, 0, 4, 0, 0x80, 1, 1, 2})},
+    {"in-directory", Tail({0, 0xFF, 0, 2, 1, 0x01, 12, 3, 1})},
+    {"stopped", Tail({2, 0xFF, 0, 0, 3, 0x80, 0, 2, 0, 0x00, 3, 3, 0, 0x00, 9, 1, 0})},
+    {"too-large", Tail({0, 0xFF, 0, 0, 1, 0x00, 0, 2, 4})},
+    {"move-declined", Tail({0, 0x00, 1, 0, 1, 0x00, 0, 2, 0})},
+};
+
+void Write(const fs::path& directory, const std::string& name, const std::string& bytes) {
+  fs::create_directories(directory);
+  WriteFileBytes((directory / name).string(), bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
+    return 2;
+  }
+  const fs::path out = argv[1];
+  unsigned count = 0;
+  for (const Seed& seed : Archives()) {
+    for (const char* target : {"list_fuzzer", "extract_fuzzer"}) {
+      Write(out / target, seed.name, seed.bytes);
+      ++count;
+    }
+    for (const auto& [tail, bytes] : DeleteTails) {
+      Write(out / "delete_fuzzer", seed.name + "-" + tail, seed.bytes + bytes);
+      ++count;
+    }
+    for (const auto& [tail, bytes] : PackTails) {
+      Write(out / "pack_fuzzer", seed.name + "-" + tail, seed.bytes + bytes);
+      ++count;
+    }
+  }
+  std::printf("make_corpus: %u seeds in %s\n", count, out.string().c_str());
+  return 0;
+}

@@ -1,0 +1,202 @@
+// Fuzz target: adds files chosen by the fuzzer (names, sizes, reported
+// sizes, a stop step) into an archive made of any bytes, and checks the
+// archive after.
+//
+// Input: the archive's bytes, then the parameters, read from the end: the
+// step that stops (0: none), the answers to questions (one bit each), the
+// move flag, the current path, the number of files and four bytes per file
+// (how its name is made, its length and how the host reports its size).
+#include <cstdint>
+#include <filesystem>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/platform.h"
+#include "tests/host/test_host.h"
+#include "tests/support/archive_invariants.h"
+#include "tests/support/files.h"
+#include "tests/support/plugin_api.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const CurrentPaths[] = {
+    "", "\\", "docs", "\\docs", "Docs\\Sub", "__$UPDIR", "__$UPDIR\\x",
+    "d234567890123456789012345678901234567890123",  // 43 characters: few names fit behind it
+};
+
+// Components of new names: cases, dots, ".." and its host form, Windows-1252
+// letters, a long one, an empty one.
+const char* const Parts[] = {
+    "a", "B.TXT", "docs", "Docs", "__$UPDIR", "..", "x y", "\xC9t\xE9",
+    "a234567890123456789012345678901234567890", "readme.txt", "", "sub", "c.dat", "_",
+};
+constexpr std::size_t PartCount = sizeof Parts / sizeof Parts[0];
+
+const std::size_t Lengths[] = {0, 1, 7, 64, 100, 255, 1000, 4096};
+
+struct FileChoice {
+  std::uint8_t name, mix, length, reported;
+};
+
+struct Parameters {
+  std::uint8_t stopAtStep, answers, flags, path;
+  std::vector<FileChoice> files;
+};
+
+Parameters ReadParameters(InputTail& tail) {
+  Parameters p;
+  p.stopAtStep = tail.Next();
+  p.answers = tail.Next();
+  p.flags = tail.Next();
+  p.path = tail.Next();
+  const unsigned count = tail.Next() % 5;
+  for (unsigned n = 0; n < count; ++n) {
+    FileChoice f;
+    f.name = tail.Next();
+    f.mix = tail.Next();
+    f.length = tail.Next();
+    f.reported = tail.Next();
+    p.files.push_back(f);
+  }
+  return p;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// The directory of an entry of the archive, or one of the fixed paths.
+std::string ChoosePath(std::uint8_t choice, const ParsedArchive& archive) {
+  if ((choice & 0x80) && !archive.entries.empty()) {
+    const std::vector<std::string> parts =
+        Components(archive.entries[(choice & 0x7F) % archive.entries.size()].name);
+    std::string path;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) path += (i ? "\\" : "") + HostForm(parts[i]);
+    return path;
+  }
+  return CurrentPaths[choice % (sizeof CurrentPaths / sizeof CurrentPaths[0])];
+}
+
+// An existing entry's name below the current path, in another case now and
+// then, so that files replace entries; or a name made of the parts above.
+std::string ChooseName(const FileChoice& f, const std::string& currentPath,
+                       const ParsedArchive& archive) {
+  if ((f.name & 0x80) && !archive.entries.empty()) {
+    std::string name = archive.entries[f.mix % archive.entries.size()].name;
+    for (const std::string& prefix : ArchiveForms(currentPath, HostString::CurrentPath))
+      if (!prefix.empty() && name.compare(0, prefix.size(), prefix) == 0) {
+        name = name.substr(prefix.size());
+        break;
+      }
+    name = HostForm(name);
+    return (f.name & 0x40) ? Upper(name) : name;
+  }
+  std::string name;
+  const unsigned count = 1 + (f.name & 3) % 3;
+  for (unsigned j = 0; j < count; ++j)
+    name += (j ? "\\" : "") + std::string(Parts[(f.mix + 5 * j + (f.name >> 2)) % PartCount]);
+  return name;
+}
+
+double Reported(std::uint8_t how, std::size_t length) {
+  switch (how % 8) {
+    case 1: return static_cast<double>(length / 2);       // the file is longer
+    case 2: return static_cast<double>(length + 10);      // the file is shorter
+    case 3: return 0.0;
+    case 4: return 2147483647.0;                          // the archive would reach 2 GiB
+    case 5: return 4294967296.0 + 5;                      // does not fit 32 bits
+    case 6: return 1e18;
+    default: return static_cast<double>(length);
+  }
+}
+
+std::string Contents(std::size_t index, std::size_t length) {
+  std::string data(length, '\0');
+  for (std::size_t i = 0; i < length; ++i) data[i] = static_cast<char>(index * 31 + i * 13 + 1);
+  return data;
+}
+
+// Writes a source file unless its name would leave the source directory or
+// cannot be a path; such a file then simply does not exist.
+void WriteSource(const std::string& sourceDirectory, const std::string& name, const std::string& data) {
+  fs::path path = sourceDirectory;
+  std::string part;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    if (i < name.size() && name[i] != '\\') {
+      part += name[i];
+      continue;
+    }
+    if (part.empty() || part == "." || part == "..") return;
+    path /= part;
+    part.clear();
+  }
+  std::error_code error;
+  fs::create_directories(path.parent_path(), error);
+  if (!error && !fs::exists(path, error)) WriteFileBytes(path.string(), data);
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) ==
+         CSTR_EQUAL;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static FuzzWorkspace workspace;
+  InputTail tail(data, size);
+  const Parameters parameters = ReadParameters(tail);
+  const std::string before = tail.Rest();
+  workspace.Reset(before);
+  const ParsedArchive parsed = ParseArchive(before);
+
+  const std::string currentPath = ChoosePath(parameters.path, parsed);
+  SourceSelection selection;
+  for (std::size_t i = 0; i < parameters.files.size(); ++i) {
+    const FileChoice& f = parameters.files[i];
+    const std::string name = ChooseName(f, currentPath, parsed);
+    const std::size_t length = Lengths[f.length & 7] + (f.length >> 3);
+    const bool directory = (f.name & 0x30) == 0x30;
+    if (!directory) WriteSource(workspace.source, name, Contents(i, length));
+    selection.items.push_back({name, directory, Reported(f.reported, length)});
+  }
+
+  // What may be added: each file under either reading of its name, with the
+  // bytes that are on disk at its path now.
+  AllowedChange allowed;
+  for (const SelectedItem& item : selection.items) {
+    if (item.directory) continue;
+    const std::string path = workspace.source + "/" + item.name;
+    std::error_code error;
+    const std::string bytes = fs::is_regular_file(LocalPath(path), error) ? ReadFileBytes(path) : "";
+    for (const std::string& prefix : ArchiveForms(currentPath, HostString::CurrentPath))
+      for (const std::string& name : ArchiveForms(item.name, HostString::PackedName))
+        if (prefix.size() + name.size() <= 50) allowed.added.push_back({prefix + name, bytes});
+  }
+  allowed.sameName = SameName;
+  allowed.mayRemove = [&](const ParsedEntry& entry) {
+    for (const AllowedChange::File& file : allowed.added)
+      if (SameName(file.name, entry.name)) return true;
+    return false;
+  };
+
+  TestHost host;
+  host.stopAtStep = parameters.stopAtStep;
+  for (int bit = 0; bit < 8; ++bit)
+    host.answers.push_back((parameters.answers >> bit & 1) ? AnswerYes : AnswerNo);
+  const BOOL result = Plugin().PackToArchive(&host, workspace.archive.c_str(), currentPath.c_str(),
+                                             parameters.flags & 1, workspace.source.c_str(),
+                                             &SourceSelection::Next, selection.Context());
+
+  Require("packing", CheckHostAfterCall(host, result, false));
+  Require("packing", CheckReleased(workspace.archive));
+  workspace.CheckOutside("packing");
+  const std::string after = workspace.ArchiveBytes();
+  Require("packing", CheckArchiveChange(before, after, allowed));
+  if (result == FALSE && after != before && !before.empty())
+    Require("packing", {"the call failed and still changed the archive"});
+  return 0;
+}
