@@ -1,0 +1,494 @@
+// Deleting a selection through the entry point: the order of events, what a
+// selection takes, the file after a completed and an interrupted deletion,
+// refused layouts and failed allocations.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tests/host/test_host.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/fault.h"
+#include "tests/support/files.h"
+#include "tests/support/plugin_api.h"
+
+namespace {
+
+const char* const DeletingCaption = "Deleting Files From PAK File";
+const char* const InterruptText =
+    "If you interrupt while deleting files from pak archive, deleted files will stay in pak "
+    "archive as free space and size of pak file doesn't change!\n\nInterrupt?";
+
+std::string Bytes(std::size_t n, char c) { return std::string(n, c); }
+
+// The archive of the worked examples: a at 12 and b at 112, 100 bytes each,
+// the directory of two records at 212; 340 bytes.
+std::string TwoEntries() {
+  return ArchiveBuilder().Add("a", Bytes(100, 'a')).Add("b", Bytes(100, 'b')).Build();
+}
+
+// One archive file in a fresh directory, deleted from through the entry point.
+class DeleteTest : public testing::Test {
+ protected:
+  void Write(const std::string& bytes) {
+    original = bytes;
+    WriteFileBytes(path, bytes);
+  }
+  BOOL Delete(Selection selection, const char* currentPath = "") {
+    return Plugin().DeleteFromArchive(&host, path.c_str(), currentPath, &Selection::Next,
+                                      selection.Context());
+  }
+  std::string Now() const { return ReadFileBytes(path); }
+  // Host-form paths as the listing shows them, in directory order.
+  std::vector<std::string> Listed() const {
+    TestHost listHost;
+    TestListing listing(listHost);
+    EXPECT_EQ(Plugin().ListArchive(&listHost, path.c_str(), &listing), TRUE);
+    return listing.Paths();
+  }
+  bool OpenableExclusively() const {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+  }
+
+  TempDir dir;
+  std::string path = dir.Path("d.pak");
+  std::string original;
+  TestHost host;
+};
+
+// The entries of `bytes` as name -> data, for comparisons that ignore offsets.
+std::vector<std::pair<std::string, std::string>> Contents(const ParsedArchive& archive) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const ParsedEntry& e : archive.entries) out.emplace_back(e.name, e.data);
+  return out;
+}
+
+std::string HostForm(std::string name) {
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
+}
+
+TEST_F(DeleteTest, ReportsEachRemovedEntryRelativeToTheCurrentDirectory) {
+  Write(ArchiveBuilder()
+            .Add("docs/a.txt", "12345")
+            .Add("docs/b.txt", "xy")
+            .Add("docs/sub/c", "zzz")
+            .Add("top", "t")
+            .Build());
+  ASSERT_EQ(Delete({{"sub", true, 3.0}, {"a.txt", false, 5.0}}, "\\docs"), TRUE);
+  const std::vector<HostCall> expected = {
+      {"BeginProgress", {DeletingCaption}},
+      {"SetProgressText", {"creating file list ..."}},
+      {"SetProgressTotal", {"8"}},
+      {"SetProgressText", {"deleting: a.txt"}},
+      {"StepProgress", {"5"}},
+      {"SetProgressText", {"deleting: sub/c"}},
+      {"StepProgress", {"3"}},
+      {"EndProgress", {}},
+  };
+  ASSERT_EQ(host.calls.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(host.calls[i].slot, expected[i].slot) << "call " << i;
+    EXPECT_EQ(host.calls[i].args, expected[i].args) << "call " << i << " " << expected[i].slot;
+  }
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"docs\\b.txt", "top"}));
+  EXPECT_TRUE(OpenableExclusively());
+}
+
+// The file after a completed deletion: header, kept data moved down in their
+// order, the directory behind it, and nothing after it.
+TEST_F(DeleteTest, CompletedDeletionLeavesTheDirectoryBehindTheCompactedData) {
+  const struct {
+    const char* what;
+    std::string archive;
+    std::vector<SelectedItem> selection;
+    std::uint32_t dirOffset;
+    std::vector<std::pair<std::string, std::uint32_t>> kept;  // name, new offset
+  } cases[] = {
+      {"b: nothing moves", TwoEntries(), {{"b"}}, 112, {{"a", 12}}},
+      {"a: b moves to 12", TwoEntries(), {{"a"}}, 112, {{"b", 12}}},
+      {"both", TwoEntries(), {{"a"}, {"b"}}, 12, {}},
+      {"nothing selected: directory written again at its place", TwoEntries(), {}, 212,
+       {{"a", 12}, {"b", 112}}},
+      {"no name matches, bytes behind the directory dropped",
+       ArchiveBuilder().Add("a", Bytes(100, 'a')).Add("b", Bytes(100, 'b')).Trailing(30).Build(),
+       {{"c"}}, 212, {{"a", 12}, {"b", 112}}},
+      {"directory first, nothing selected: the data moves down over it",
+       ArchiveBuilder().DirectoryFirst().Add("a", Bytes(100, 'a')).Add("b", Bytes(100, 'b')).Build(),
+       {}, 212, {{"a", 12}, {"b", 112}}},
+      {"directory first, a removed",
+       ArchiveBuilder().DirectoryFirst().Add("a", Bytes(100, 'a')).Add("b", Bytes(100, 'b')).Build(),
+       {{"a"}}, 112, {{"b", 12}}},
+      {"a gap between a and b keeps its size in front of b",
+       ArchiveBuilder().Add("a", Bytes(100, 'a')).Gap(9).Add("b", Bytes(100, 'b')).Build(), {{"a"}},
+       121, {{"b", 21}}},
+      {"a gap in front of a removed record stays",
+       ArchiveBuilder().Add("a", Bytes(10, 'a')).Gap(5).Add("b", Bytes(20, 'b')).Add("c", "cc").Build(),
+       {{"b"}}, 29, {{"a", 12}, {"c", 27}}},
+      {"kept records keep their directory order",
+       ArchiveBuilder().Add("z", "zz").Add("m", "m").Add("a", "aaa").Build(), {{"m"}}, 17,
+       {{"z", 12}, {"a", 14}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.calls.clear();
+    Write(c.archive);
+    Selection selection;
+    selection.items = c.selection;
+    ASSERT_EQ(Delete(selection), TRUE);
+    const std::string bytes = Now();
+    const ParsedArchive after = ParseArchive(bytes);
+    ASSERT_TRUE(after.valid);
+    EXPECT_EQ(after.dirOffset, c.dirOffset);
+    EXPECT_EQ(after.dirLength, 64 * c.kept.size());
+    EXPECT_EQ(after.fileSize, after.dirOffset + after.dirLength) << "the file ends with the directory";
+    const ParsedArchive before = ParseArchive(c.archive);
+    ASSERT_EQ(after.entries.size(), c.kept.size());
+    for (std::size_t i = 0; i < c.kept.size(); ++i) {
+      EXPECT_EQ(after.entries[i].name, c.kept[i].first);
+      EXPECT_EQ(after.entries[i].offset, c.kept[i].second) << c.kept[i].first;
+      for (const ParsedEntry& e : before.entries) {
+        if (e.name == c.kept[i].first) {
+          EXPECT_EQ(after.entries[i].data, e.data) << e.name;
+        }
+      }
+    }
+    EXPECT_TRUE(host.messages.empty());
+  }
+}
+
+TEST_F(DeleteTest, GapBehindARemovedRecordEndsUpInFrontOfTheNextRun) {
+  Write(ArchiveBuilder().Add("a", "aaaa").Add("b", "bbbbbb").Gap(3).Add("c", "cc").Build());
+  ASSERT_EQ(Delete({{"b"}}), TRUE);
+  const std::string bytes = Now();
+  const ParsedArchive after = ParseArchive(bytes);
+  ASSERT_EQ(after.entries.size(), 2u);
+  EXPECT_EQ(after.entries[1].offset, 12u + 4 + 3) << "3 free bytes stay in front of c";
+  EXPECT_EQ(after.entries[1].data, "cc");
+}
+
+TEST_F(DeleteTest, SelectionTakesFilesByExactNameAndDirectoriesWithEverythingBelow) {
+  const std::vector<std::string> names = {
+      "readme.txt", "Readme.txt", "docs/a.txt", "docs/sub/b.txt", "docsx/a", "docs",
+      "ab",         "ac",         "a",          "../x/f",         "../x/..", "a\\b"};
+  const struct {
+    const char* what;
+    const char* currentPath;
+    std::vector<SelectedItem> selection;
+    std::set<std::string> removed;
+  } cases[] = {
+      {"a file at the top level, with case", "", {{"Readme.txt"}}, {"Readme.txt"}},
+      {"a directory takes everything below it, at any depth, not docsx", "", {{"docs", true}},
+       {"docs/a.txt", "docs/sub/b.txt"}},
+      {"an entry named like the directory is a separate file", "", {{"docs", false}}, {"docs"}},
+      {"the pattern ab matches neither ac nor a", "", {{"ab"}}, {"ab"}},
+      {"a prefix of a name is no match", "", {{"read"}}, {}},
+      {"a file in a subdirectory", "\\docs", {{"a.txt"}}, {"docs/a.txt"}},
+      {"a current path without a leading backslash", "docs", {{"sub", true}}, {"docs/sub/b.txt"}},
+      {"two levels down", "\\docs\\sub", {{"b.txt"}}, {"docs/sub/b.txt"}},
+      {"a single backslash is the top level", "\\", {{"a"}}, {"a"}},
+      {"__$UPDIR in the current path becomes ..", "\\__$UPDIR\\x", {{"f"}}, {"../x/f"}},
+      {"a selected __$UPDIR becomes ..", "\\__$UPDIR\\x", {{"__$UPDIR"}}, {"../x/.."}},
+      {"a backslash inside a selected name is kept", "", {{"a\\b"}}, {"a\\b"}},
+      {"a file selection does not take a directory's entries", "", {{"docsx"}}, {}},
+      {"several items", "", {{"a"}, {"docsx", true}, {"ac"}}, {"a", "docsx/a", "ac"}},
+      {"the same entry twice is removed once", "", {{"a"}, {"a"}}, {"a"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArchiveBuilder builder;
+    for (const std::string& n : names) builder.Add(n, "<" + n + ">");
+    Write(builder.Build());
+    Selection selection;
+    selection.items = c.selection;
+    ASSERT_EQ(Delete(selection, c.currentPath), TRUE);
+    const ParsedArchive after = ParseArchive(Now());
+    ASSERT_TRUE(after.valid);
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const std::string& n : names)
+      if (!c.removed.count(n)) expected.emplace_back(n, "<" + n + ">");
+    EXPECT_EQ(Contents(after), expected);
+  }
+}
+
+TEST_F(DeleteTest, TwoEntriesOfOneNameLoseOnlyTheOneWithTheLowerOffset) {
+  // The second record of the directory holds the lower offset.
+  std::string bytes = ArchiveBuilder().Add("same", "first").Add("same", "other").Build();
+  PatchU32(bytes, 22 + 64 + 56, 12);
+  PatchU32(bytes, 22 + 56, 17);
+  Write(bytes);
+  ASSERT_EQ(Delete({{"same"}}), TRUE);
+  const ParsedArchive after = ParseArchive(Now());
+  ASSERT_EQ(after.entries.size(), 1u);
+  EXPECT_EQ(after.entries[0].data, "other");
+}
+
+TEST_F(DeleteTest, EntriesSharingAnOffsetAreEachRemovedByIdentity) {
+  // Two empty entries at one offset, and an entry of data starting there too.
+  Write(ArchiveBuilder().Add("e1", "").Add("e2", "").Add("d", "data").Add("k", "kk").Build());
+  ASSERT_EQ(Delete({{"e1"}, {"e2"}, {"d"}}), TRUE);
+  const ParsedArchive after = ParseArchive(Now());
+  ASSERT_EQ(Contents(after), (std::vector<std::pair<std::string, std::string>>{{"k", "kk"}}));
+  EXPECT_EQ(after.entries[0].offset, 12u);
+  EXPECT_EQ(host.progressTexts,
+            (std::vector<std::string>{"creating file list ...", "deleting: e1", "deleting: e2",
+                                      "deleting: d"}));
+}
+
+TEST_F(DeleteTest, EmptyEntryStoredBehindDataThatStartsAtItsOffsetKeepsTheData) {
+  // Another writer put the empty entry after the one whose data start at the
+  // same place; removing the data must not move the empty entry over a's data.
+  std::string bytes = ArchiveBuilder().Add("a", "AAAA").Add("x", "XXXX").Add("e", "").Add("k", "K").Build();
+  PatchU32(bytes, 12 + 9 + 2 * 64 + 56, 16);  // e starts where x does
+  Write(bytes);
+  ASSERT_EQ(Delete({{"x"}}), TRUE);
+  const ParsedArchive after = ParseArchive(Now());
+  ASSERT_TRUE(after.valid);
+  ASSERT_EQ(Contents(after),
+            (std::vector<std::pair<std::string, std::string>>{{"a", "AAAA"}, {"e", ""}, {"k", "K"}}));
+}
+
+TEST_F(DeleteTest, EmptyFileBecomesAnEmptyArchive) {
+  Write("");
+  ASSERT_EQ(Delete({{"a"}}), TRUE);
+  EXPECT_EQ(Now(), HeaderBytes(12, 0));
+}
+
+TEST_F(DeleteTest, PartialDirectoryRecordIsReclaimedWithTheOldDirectory) {
+  std::string bytes = ArchiveBuilder().Add("a", "aaa").Add("b", "bb").Build();
+  bytes += "0123456789";
+  PatchU32(bytes, 8, 2 * 64 + 10);
+  for (const std::vector<SelectedItem>& selection :
+       {std::vector<SelectedItem>{{"a"}}, std::vector<SelectedItem>{}}) {
+    Write(bytes);
+    Selection s;
+    s.items = selection;
+    ASSERT_EQ(Delete(s), TRUE);
+    const ParsedArchive after = ParseArchive(Now());
+    ASSERT_TRUE(after.valid);
+    EXPECT_EQ(after.dirLength % 64, 0u);
+    EXPECT_EQ(after.fileSize, after.dirOffset + after.dirLength);
+    EXPECT_EQ(after.entries.back().name, "b");
+    EXPECT_EQ(after.entries.back().data, "bb");
+    EXPECT_EQ(after.entries.size(), selection.empty() ? 2u : 1u);
+  }
+}
+
+// Archives whose records overlap would be damaged by the moves: refused before
+// anything is shown or changed. Each row patches one field of a valid archive.
+TEST_F(DeleteTest, OverlappingLayoutsAreRefusedUnchanged) {
+  // a at 12 (4 bytes), b at 16 (4 bytes), directory of two records at 20.
+  const std::string valid = ArchiveBuilder().Add("a", "AAAA").Add("b", "BBBB").Build();
+  const std::size_t aRecord = 20, bRecord = 20 + 64;
+  const struct {
+    const char* what;
+    std::size_t at;
+    std::uint32_t value;
+  } cases[] = {
+      {"b shares a's bytes", bRecord + 56, 14},
+      {"b covers the same bytes as a", bRecord + 56, 12},
+      {"b's data run past the end of the file", bRecord + 60, 200},
+      {"b starts past the end of the file", bRecord + 56, 0x7FFFFFF0},
+      {"a starts in the header", aRecord + 56, 8},
+      {"b runs into the directory", bRecord + 60, 5},
+      {"b lies inside the directory area", bRecord + 56, 30},
+      {"an empty record starts inside a's data", bRecord + 60, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.calls.clear();
+    host.messages.clear();
+    std::string bytes = valid;
+    PatchU32(bytes, c.at, c.value);
+    if (std::string(c.what).find("empty") != std::string::npos) PatchU32(bytes, bRecord + 56, 13);
+    Write(bytes);
+    EXPECT_EQ(Delete({{"a"}}), FALSE);
+    EXPECT_EQ(Now(), bytes) << "left exactly as it was";
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "Corrupted data format");
+    EXPECT_EQ(host.messages[0].caption, DeletingCaption);
+    EXPECT_EQ(host.messages[0].style, 1);
+    EXPECT_EQ(host.CallNames(), std::vector<std::string>{"ShowMessage"}) << "no progress display";
+    EXPECT_TRUE(OpenableExclusively());
+  }
+  // The control: the unpatched archive, and empty records in the header or at the end.
+  std::string empties = ArchiveBuilder().Add("a", "AAAA").Add("z0", "").Add("b", "BBBB").Add("z1", "").Build();
+  PatchU32(empties, 12 + 8 + 64 + 56, 0);
+  for (const std::string& bytes : {valid, empties}) {
+    host.messages.clear();
+    Write(bytes);
+    EXPECT_EQ(Delete({{"a"}}), TRUE);
+    EXPECT_TRUE(host.messages.empty());
+  }
+}
+
+TEST_F(DeleteTest, FailedAllocationEndsWithNoMemoryBeforeAnythingChanges) {
+  SKIP_WITHOUT_FAULT_SWITCH();
+  const std::string bytes = TwoEntries();
+  // Count the allocations of one deletion, then fail each in turn.
+  Write(bytes);
+  FaultReset();
+  ASSERT_EQ(Delete({{"a"}}), TRUE);
+  const unsigned allocations = FaultCalls("HeapAlloc");
+  ASSERT_GE(allocations, 4u) << "working copy, data order, removal queue, name index";
+  for (unsigned nth = 1; nth <= allocations; ++nth) {
+    SCOPED_TRACE("allocation " + std::to_string(nth));
+    host.calls.clear();
+    host.messages.clear();
+    Write(bytes);
+    FaultReset();
+    FaultArm("HeapAlloc", nth, ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(Delete({{"a"}}), FALSE);
+    FaultReset();
+    EXPECT_EQ(Now(), bytes);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "Insufficient memory fo create file indexes array");
+    EXPECT_EQ(host.messages[0].caption, DeletingCaption);
+    EXPECT_EQ(host.messages[0].style, 1);
+    EXPECT_EQ(host.CallNames(), std::vector<std::string>{"ShowMessage"});
+    EXPECT_TRUE(OpenableExclusively());
+  }
+}
+
+TEST_F(DeleteTest, InterruptionBeforeTheOldDirectoryWritesItBackInPlace) {
+  Write(ArchiveBuilder().Add("a", Bytes(100, 'a')).Add("b", Bytes(100, 'b')).Add("c", "cc").Build());
+  host.stopAtStep = 1;
+  ASSERT_EQ(Delete({{"a", false, 100}, {"c", false, 2}}), TRUE);
+  const std::vector<HostCall> tail = {
+      {"SetProgressText", {"deleting: a"}},
+      {"StepProgress", {"100"}},
+      {"ShowMessage", {InterruptText, "Confirm Action", "2"}},
+      {"EndProgress", {}},
+      {"ShowMessage", {"User break", DeletingCaption, "0"}},
+  };
+  ASSERT_GE(host.calls.size(), tail.size());
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    const HostCall& call = host.calls[host.calls.size() - tail.size() + i];
+    EXPECT_EQ(call.slot, tail[i].slot);
+    EXPECT_EQ(call.args, tail[i].args);
+  }
+  const std::string bytes = Now();
+  EXPECT_EQ(bytes.size(), original.size()) << "the file keeps its size";
+  const ParsedArchive after = ParseArchive(bytes);
+  EXPECT_EQ(after.dirOffset, 214u) << "the old directory offset";
+  EXPECT_EQ(after.dirLength, 128u);
+  EXPECT_EQ(Contents(after), (std::vector<std::pair<std::string, std::string>>{
+                                 {"b", Bytes(100, 'b')}, {"c", "cc"}}))
+      << "c was not reached";
+  EXPECT_EQ(after.entries[0].offset, 12u) << "b was moved already";
+  EXPECT_TRUE(OpenableExclusively());
+}
+
+TEST_F(DeleteTest, InterruptionAfterTheOldDirectoryWritesItAtTheCompactedEnd) {
+  // Directory of two records at 12, a at 140, b at 240; 340 bytes.
+  Write(ArchiveBuilder().DirectoryFirst().Add("a", Bytes(100, 'a')).Add("b", Bytes(100, 'b')).Build());
+  host.stopAtStep = 1;
+  ASSERT_EQ(Delete({{"a"}, {"b"}}), TRUE);
+  const ParsedArchive after = ParseArchive(Now());
+  EXPECT_EQ(after.fileSize, 340u);
+  EXPECT_EQ(after.dirOffset, 12u);
+  EXPECT_EQ(after.dirLength, 64u);
+  ASSERT_EQ(after.entries.size(), 1u);
+  EXPECT_EQ(after.entries[0].offset, 240u) << "nothing has moved";
+  EXPECT_EQ(after.entries[0].data, Bytes(100, 'b'));
+}
+
+TEST_F(DeleteTest, StopRequestsThatAreNotConfirmedOrComeLastDoNotInterrupt) {
+  const struct {
+    const char* what;
+    bool directoryFirst;
+    std::set<unsigned> stops;
+    std::vector<int> answers;
+    unsigned questions;
+  } cases[] = {
+      {"answered no, twice", false, {1, 2}, {AnswerNo, AnswerNo}, 2},
+      {"any answer but yes goes on", false, {1}, {0}, 1},
+      {"the last selected entry is still followed by the old directory", false, {2}, {AnswerNo}, 1},
+      {"the last removal of all: no question", true, {2}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArchiveBuilder builder;
+    if (c.directoryFirst) builder.DirectoryFirst();
+    Write(builder.Add("a", "aa").Add("b", "bbb").Add("k", "k").Build());
+    TestHost h;
+    h.stopAtSteps = c.stops;
+    h.answers.assign(c.answers.begin(), c.answers.end());
+    Selection selection{{"a"}, {"b"}};
+    ASSERT_EQ(Plugin().DeleteFromArchive(&h, path.c_str(), "", &Selection::Next, selection.Context()),
+              TRUE);
+    EXPECT_EQ(h.messages.size(), c.questions);
+    for (const ShownMessage& m : h.messages) EXPECT_EQ(m.style, 2);
+    const ParsedArchive after = ParseArchive(Now());
+    EXPECT_EQ(Contents(after), (std::vector<std::pair<std::string, std::string>>{{"k", "k"}}));
+    EXPECT_EQ(after.fileSize, after.dirOffset + 64) << "completed: the file is cut";
+  }
+}
+
+// Stops the removal at every step in turn and checks the archive after each:
+// it opens, lists every entry not removed, and their bytes are intact.
+TEST_F(DeleteTest, InterruptionAtEveryStepLeavesAConsistentArchive) {
+  const std::vector<FixtureEntry> entries = {
+      {"docs/a.txt", Bytes(30, '1')}, {"keep1", Bytes(20, '2')}, {"docs/sub/b", ""},
+      {"docs/c", Bytes(25, '3')},     {"x.bin", Bytes(40, '4')}, {"keep2", Bytes(10, '5')},
+      {"y", ""},                      {"keep3", Bytes(7, '6')},
+  };
+  // The selected entries in data order: the order in which they are removed.
+  const std::vector<std::string> removalOrder = {"docs/a.txt", "docs/sub/b", "docs/c", "x.bin", "y"};
+  for (bool directoryFirst : {false, true}) {
+    ArchiveBuilder builder;
+    if (directoryFirst) builder.DirectoryFirst();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i == 1 || i == 5) builder.Gap(3);
+      builder.Add(entries[i].name, entries[i].data);
+    }
+    const std::string bytes = builder.Build();
+    for (unsigned stop = 1; stop <= removalOrder.size(); ++stop) {
+      SCOPED_TRACE((directoryFirst ? "directory first, stop at step " : "stop at step ") +
+                   std::to_string(stop));
+      Write(bytes);
+      TestHost h;
+      h.stopAtStep = stop;
+      Selection selection{{"docs", true}, {"x.bin"}, {"y"}};
+      ASSERT_EQ(Plugin().DeleteFromArchive(&h, path.c_str(), "", &Selection::Next,
+                                           selection.Context()),
+                TRUE);
+      EXPECT_EQ(h.steps.size(), stop) << "no step after the confirmed stop";
+      EXPECT_TRUE(OpenableExclusively());
+      const bool lastWithoutQuestion = directoryFirst && stop == removalOrder.size();
+      const std::string now = Now();
+      const ParsedArchive after = ParseArchive(now);
+      ASSERT_TRUE(after.valid);
+      if (lastWithoutQuestion) {
+        EXPECT_TRUE(h.messages.empty());
+        EXPECT_EQ(after.fileSize, after.dirOffset + after.dirLength) << "completed: cut";
+      } else {
+        ASSERT_EQ(h.messages.size(), 2u);
+        EXPECT_EQ(h.messages[1].text, "User break");
+        EXPECT_EQ(now.size(), bytes.size()) << "an interrupted deletion keeps the file size";
+      }
+
+      std::set<std::string> removed(removalOrder.begin(), removalOrder.begin() + stop);
+      std::vector<std::string> expectedList;
+      std::vector<std::pair<std::string, std::string>> expectedContents;
+      for (const FixtureEntry& e : entries) {
+        if (removed.count(e.name)) continue;
+        expectedList.push_back(HostForm(e.name));
+        expectedContents.emplace_back(e.name, e.data);
+      }
+      EXPECT_EQ(Listed(), expectedList);
+      for (const ParsedEntry& e : after.entries) EXPECT_TRUE(e.dataInside) << e.name;
+      EXPECT_EQ(Contents(after), expectedContents);
+    }
+  }
+}
+
+}  // namespace

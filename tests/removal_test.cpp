@@ -1,0 +1,198 @@
+// The removal machinery on archives held in memory: data order, the queue by
+// identity, the layout check, RemoveEntries and SqueezeDirectory.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "modify/removal.h"
+#include "tests/host/test_host.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/plugin_api.h"
+
+namespace {
+
+// An archive in a byte buffer, seen as an opened archive whose view is the buffer.
+struct MemoryArchive {
+  explicit MemoryArchive(std::string bytes) : bytes(std::move(bytes)) {
+    archive.view = reinterpret_cast<BYTE*>(&this->bytes[0]);
+    archive.header = ReadPakHeader(archive.view);
+    archive.size = this->bytes.size();
+  }
+  const PakEntry* Records() const { return ArchiveEntry(archive, 0); }
+  std::string bytes;
+  OpenedArchive archive = {};
+};
+
+std::vector<std::uint32_t> Order(const DataOrderList& order) {
+  return std::vector<std::uint32_t>(order.records, order.records + order.count);
+}
+
+// One prepared removal over a memory archive, released at the end.
+struct Prepared {
+  explicit Prepared(MemoryArchive& memory) : memory(memory) {
+    const std::uint32_t n = EntryCount(memory.archive.header);
+    EXPECT_TRUE(BuildDataOrder(&order, memory.Records(), n));
+    EXPECT_TRUE(CreateRemovalList(&removal, n));
+    EXPECT_TRUE(CreateWorkingDirectory(&working, memory.archive, 1));
+  }
+  ~Prepared() {
+    FreeWorkingDirectory(&working);
+    DestroyRemovalList(&removal);
+    DestroyDataOrder(&order);
+  }
+  int Remove(TestHost& host, std::uint32_t* dataEnd) {
+    AddOldDirectoryRecord(&working, &order, &removal);
+    return RemoveEntries(removal, order, &working, memory.archive.view, &host, dataEnd,
+                         working.recordCount, 0);
+  }
+  MemoryArchive& memory;
+  DataOrderList order = {};
+  RemovalList removal = {};
+  WorkingDirectory working = {};
+};
+
+class RemovalTest : public testing::Test {
+ protected:
+  void SetUp() override { UsePluginStringTable(); }
+};
+
+TEST_F(RemovalTest, DataOrderIsBySignedOffsetWithEmptyRecordsFirstAmongEquals) {
+  std::string bytes = HeaderBytes(12, 6 * 64);
+  bytes += RecordBytes("r0", 500, 4);
+  bytes += RecordBytes("r1", 0x80000000u, 0);  // negative as a signed offset: first
+  bytes += RecordBytes("r2", 500, 0);           // empty, at r0's offset: in front of r0
+  bytes += RecordBytes("r3", 12, 0);            // at the directory's offset
+  bytes += RecordBytes("r4", 500, 0);           // equal to r2: directory order
+  bytes += RecordBytes("r5", 400, 1);
+  MemoryArchive memory(bytes);
+  Prepared p(memory);
+  EXPECT_EQ(Order(p.order), (std::vector<std::uint32_t>{1, 3, 5, 2, 4, 0}));
+  AddOldDirectoryRecord(&p.working, &p.order, &p.removal);
+  EXPECT_EQ(Order(p.order), (std::vector<std::uint32_t>{1, 3, 6, 5, 2, 4, 0}))
+      << "the old directory follows every record of its offset";
+  EXPECT_EQ(p.working.entries[6].name[0], 1);
+  EXPECT_EQ(p.working.entries[6].offset.get(), 12u);
+  EXPECT_EQ(p.working.entries[6].size.get(), 6u * 64);
+  EXPECT_EQ(p.removal.count, 1u);
+}
+
+TEST_F(RemovalTest, RecordIsQueuedOnceByItsIdentity) {
+  MemoryArchive memory(ArchiveBuilder().Add("e1", "").Add("e2", "").Add("d", "x").Build());
+  Prepared p(memory);
+  EXPECT_TRUE(QueueForRemoval(&p.removal, 0));
+  EXPECT_TRUE(QueueForRemoval(&p.removal, 1)) << "another record at the same offset";
+  EXPECT_FALSE(QueueForRemoval(&p.removal, 0)) << "already queued";
+  EXPECT_EQ(p.removal.count, 2u);
+}
+
+// Layouts beyond what a small file on disk can show: file sizes and offsets
+// from 2 GiB up, checked on the records alone.
+TEST_F(RemovalTest, LayoutCheckFollowsTheFileOrderOfTheData) {
+  const std::uint64_t big = 0xC0000000ull;
+  const struct {
+    const char* what;
+    std::uint32_t aOffset, aSize, dirOffset;
+    std::uint64_t fileSize;
+    bool allowed;
+  } cases[] = {
+      {"ordinary layout", 12, 10, 22, 22 + 64, true},
+      {"directory at 2 GiB sorts in front of the data", 12, 10, 0x80000000u, big, false},
+      {"data at 2 GiB sorts in front of the directory", 0x80000000u, 10, 22, big, false},
+      {"data and directory both from 2 GiB up, in file order", 0x80000000u, 10, 0x8000000Au, big, true},
+      {"an empty record beyond the end of the file", 0x7FFFFFFFu, 0, 22, 22 + 64, false},
+      {"an empty record at offset 0", 0, 0, 22, 22 + 64, true},
+      {"an empty record at the end of the file", 22 + 64, 0, 22, 22 + 64, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = HeaderBytes(c.dirOffset, 64) + RecordBytes("a", c.aOffset, c.aSize);
+    const PakEntry* record = reinterpret_cast<const PakEntry*>(bytes.data() + 12);
+    DataOrderList order = {};
+    ASSERT_TRUE(BuildDataOrder(&order, record, 1));
+    EXPECT_EQ(LayoutAllowsRemoval(order, record, PakHeader{PakMagic, c.dirOffset, 64}, c.fileSize),
+              c.allowed);
+    DestroyDataOrder(&order);
+  }
+}
+
+TEST_F(RemovalTest, RemoveEntriesMovesEachRunOnceAndReportsTheCompactedEnd) {
+  // a at 12 (100), b at 112 (100), c at 212 (50), directory at 262.
+  const std::string original = ArchiveBuilder()
+                                   .Add("a", std::string(100, 'a'))
+                                   .Add("b", std::string(100, 'b'))
+                                   .Add("c", std::string(50, 'c'))
+                                   .Build();
+  const struct {
+    const char* what;
+    std::vector<std::uint32_t> queue;
+    std::uint32_t dataEnd;
+    std::vector<std::uint32_t> offsets;  // of a, b, c afterwards
+  } cases[] = {
+      {"nothing but the old directory", {}, 262, {12, 112, 212}},
+      {"a: b and c move as one run", {0}, 162, {12, 12, 112}},
+      {"b", {1}, 162, {12, 112, 112}},
+      {"c: nothing moves", {2}, 212, {12, 112, 212}},
+      {"a and c", {0, 2}, 112, {12, 12, 212}},
+      {"all", {0, 1, 2}, 12, {12, 112, 212}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryArchive memory(original);
+    Prepared p(memory);
+    for (std::uint32_t r : c.queue) QueueForRemoval(&p.removal, r);
+    TestHost host;
+    std::uint32_t dataEnd = 0xDEADBEEF;
+    ASSERT_EQ(p.Remove(host, &dataEnd), RemoveCompleted);
+    EXPECT_EQ(dataEnd, c.dataEnd);
+    for (std::uint32_t r = 0; r < 3; ++r) {
+      EXPECT_EQ(p.working.entries[r].offset.get(), c.offsets[r]) << "record " << r;
+      const bool removed = p.working.entries[r].name[0] == 0;
+      if (!removed) {
+        const std::string expected(r == 2 ? 50 : 100, "abc"[r]);
+        EXPECT_EQ(memory.bytes.substr(c.offsets[r], expected.size()), expected) << "record " << r;
+      }
+    }
+    EXPECT_EQ(host.steps.size(), c.queue.size()) << "the old directory is never a step";
+    EXPECT_EQ(SqueezeDirectory(&p.working), 64 * (3 - c.queue.size()));
+  }
+}
+
+TEST_F(RemovalTest, InterruptedRemovalSetsTheEndOfWhatWasCompacted) {
+  MemoryArchive memory(ArchiveBuilder()
+                           .Add("a", std::string(100, 'a'))
+                           .Add("b", std::string(100, 'b'))
+                           .Add("c", std::string(50, 'c'))
+                           .Build());
+  Prepared p(memory);
+  QueueForRemoval(&p.removal, 0);
+  QueueForRemoval(&p.removal, 2);
+  TestHost host;
+  host.stopAtStep = 1;
+  std::uint32_t dataEnd = 0;
+  ASSERT_EQ(p.Remove(host, &dataEnd), RemoveInterrupted);
+  EXPECT_EQ(dataEnd, 112u) << "b moved down to 12";
+  EXPECT_EQ(p.working.entries[2].name[0], 'c') << "c not reached";
+  EXPECT_EQ(p.working.entries[3].name[0], 1) << "the old directory not reached";
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].caption, "Confirm Action");
+}
+
+TEST_F(RemovalTest, PartialDirectoryRecordIsNoEntryAndStaysInsideTheCopy) {
+  std::string bytes = ArchiveBuilder().Add("a", "aa").Add("b", "b").Build();
+  bytes += "PARTIAL";
+  PatchU32(bytes, 8, 2 * 64 + 7);
+  MemoryArchive memory(bytes);
+  Prepared p(memory);
+  EXPECT_EQ(p.working.recordCount, 2u);
+  EXPECT_GE(p.working.bytes, std::size_t{2 * 64 + 7 + 64});
+  TestHost host;
+  std::uint32_t dataEnd = 0;
+  ASSERT_EQ(p.Remove(host, &dataEnd), RemoveCompleted);
+  EXPECT_EQ(p.working.entries[2].size.get(), 2u * 64 + 7) << "its bytes go with the old directory";
+  EXPECT_EQ(dataEnd, 15u);
+  EXPECT_EQ(SqueezeDirectory(&p.working), 2u * 64);
+}
+
+}  // namespace
