@@ -3,8 +3,10 @@
 #include "tools/commands.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "tests/host/host_work.h"
+#include "tests/support/files.h"
 #include "tools/archive_contents.h"
 #include "tools/json_text.h"
 #include "tools/selections.h"
@@ -20,6 +22,15 @@ std::string DisplayPath(std::string path) {
   for (char& c : path)
     if (c == '\\') c = '/';
   return path;
+}
+
+// The plug-in turns a missing archive into a new empty file even when it only
+// reads; a mistyped name must not leave such a file behind.
+bool ArchiveExists(ConsoleHost& host, const std::string& archive) {
+  std::error_code ec;
+  if (std::filesystem::exists(LocalPath(archive), ec)) return true;
+  host.Say(archive + ": no such archive");
+  return false;
 }
 
 // The PATHs inside the archive as selected items, from a listing of it.
@@ -41,6 +52,7 @@ int RunList(const EntryPoints& plugin, const CommandLine& line) {
   ConsoleHost host(line.host);
   ArchiveListing listing(host);
   const std::string archive = HostDiskPath(line.archive);
+  if (!ArchiveExists(host, line.archive)) return ExitFailure;
   const BOOL result = plugin.ListArchive(&host, archive.c_str(), &listing);
   if (line.json) {
     std::fputs("[", stdout);
@@ -73,6 +85,7 @@ int RunExtract(const EntryPoints& plugin, const CommandLine& line) {
     return ExitFailure;
   }
   const std::string archive = HostDiskPath(line.archive);
+  if (!ArchiveExists(host, line.archive)) return ExitFailure;
   const std::string target = HostDiskPath(targetGiven);
   if (line.paths.empty()) {
     const std::string masks = line.hasMasks ? line.masks : "*";
@@ -141,6 +154,7 @@ int RunDelete(const EntryPoints& plugin, const CommandLine& line) {
   CatchInterrupts();
   ConsoleHost host(line.host);
   const std::string archive = HostDiskPath(line.archive);
+  if (!ArchiveExists(host, line.archive)) return ExitFailure;
   std::vector<ArchiveItem> items;
   const int resolved = ResolveInArchive(plugin, host, archive, line.paths, &items);
   if (resolved != ExitSuccess) return resolved;

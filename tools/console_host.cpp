@@ -188,9 +188,10 @@ int WINAPI ConsoleHost::MoveTree(const char* source, const char* target, const c
   if (MoveTreeMerging(Text(source), Text(target))) return 1;
   ClearBar();
   for (const std::string& file : FilesLeft(Text(source)))
-    std::fprintf(stderr, "pak: not overwritten, already in %s: %s\n", Text(target).c_str(),
-                 file.c_str());
-  std::fprintf(stderr, "pak: the extracted copies stay in %s\n", Text(source).c_str());
+    std::fprintf(stderr, "pak: not overwritten, already in %s: %s\n",
+                 LocalPath(Text(target)).string().c_str(), file.c_str());
+  std::fprintf(stderr, "pak: the extracted copies stay in %s\n",
+               LocalPath(Text(source)).string().c_str());
   failed_ = true;
   return 0;
 }
