@@ -983,26 +983,54 @@ TEST(FileMapping, AViewOutlivesTheFileAndMappingHandles) {
   EXPECT_TRUE(UnmapViewOfFile(view)) << GetLastError();
 }
 
-TEST(FileMapping, ClosingTheFileHandleEndsItsSharingButNotTheMapping) {
-  TempDir dir;
-  const std::string path = dir.Path("data.bin");
-  WriteFileBytes(path, "0123456789");
-  HANDLE file = Open(path, kReadWrite, kShareNone, OPEN_EXISTING);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
-  HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 0, nullptr);
-  ASSERT_NE(mapping, nullptr) << GetLastError();
-  EXPECT_TRUE(CloseHandle(file)) << GetLastError();
-  HANDLE again = Open(path, kReadWrite, kShareNone, OPEN_EXISTING);
-  ASSERT_NE(again, INVALID_HANDLE_VALUE) << "last error " << GetLastError();
-  // The mapping still holds the file's size, whichever handle tries to cut it.
-  SetFilePointer(again, 4, nullptr, FILE_BEGIN);
-  SetLastError(kSentinelError);
-  EXPECT_FALSE(SetEndOfFile(again));
-  EXPECT_EQ(GetLastError(), kUserMappedFile);
-  EXPECT_TRUE(CloseHandle(mapping)) << GetLastError();
-  EXPECT_TRUE(SetEndOfFile(again)) << GetLastError();
-  CloseHandle(again);
-  EXPECT_EQ(SizeOf(path), 4);
+TEST(FileMapping, AfterTheFileHandleIsClosedOnlyAReadWriteMappingTakesPartInSharing) {
+  const struct {
+    const char* comment;
+    DWORD fileAccess;
+    DWORD protection;
+    DWORD secondShare;
+    bool secondOpens;
+  } cases[] = {
+      // The handle's own sharing ends with it...
+      {"read-only mapping, then an exclusive open", kRead, PAGE_READONLY, kShareNone, true},
+      // ...but a read-write mapping goes on as a reader and writer that shares everything.
+      {"read-write mapping, then an exclusive open", kReadWrite, PAGE_READWRITE, kShareNone, false},
+      {"read-write mapping, then a sharing open", kReadWrite, PAGE_READWRITE, kShareAll, true},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string path = dir.Path("data.bin");
+    WriteFileBytes(path, "0123456789");
+    HANDLE file = Open(path, c.fileAccess, kShareNone, OPEN_EXISTING);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << c.comment << ": " << GetLastError();
+    HANDLE mapping = CreateFileMappingA(file, nullptr, c.protection, 0, 0, nullptr);
+    ASSERT_NE(mapping, nullptr) << c.comment << ": " << GetLastError();
+    EXPECT_TRUE(CloseHandle(file)) << c.comment << ": " << GetLastError();
+    SetLastError(kSentinelError);
+    HANDLE again = Open(path, kReadWrite, c.secondShare, OPEN_EXISTING);
+    const DWORD error = GetLastError();
+    EXPECT_EQ(again != INVALID_HANDLE_VALUE, c.secondOpens) << c.comment << ": last error " << error;
+    if (!c.secondOpens) {
+      EXPECT_EQ(error, kSharingViolation) << c.comment;
+    }
+    if (again != INVALID_HANDLE_VALUE) {
+      // The mapping still holds the file's size, whichever handle tries to cut it.
+      SetFilePointer(again, 4, nullptr, FILE_BEGIN);
+      SetLastError(kSentinelError);
+      EXPECT_FALSE(SetEndOfFile(again)) << c.comment;
+      EXPECT_EQ(GetLastError(), kUserMappedFile) << c.comment;
+    }
+    EXPECT_TRUE(CloseHandle(mapping)) << c.comment << ": " << GetLastError();
+    if (again == INVALID_HANDLE_VALUE) {
+      // With the mapping gone, so is its part in sharing.
+      again = Open(path, kReadWrite, kShareNone, OPEN_EXISTING);
+      ASSERT_NE(again, INVALID_HANDLE_VALUE) << c.comment << ": last error " << GetLastError();
+      SetFilePointer(again, 4, nullptr, FILE_BEGIN);
+    }
+    EXPECT_TRUE(SetEndOfFile(again)) << c.comment << ": " << GetLastError();
+    CloseHandle(again);
+    EXPECT_EQ(SizeOf(path), 4) << c.comment;
+  }
 }
 
 TEST(FileMapping, BadHandlesAndAddressesAreRefused) {
@@ -1187,11 +1215,12 @@ const Message kMessages[] = {
 };
 
 TEST(LoadStringA, LoadsEveryMessageOfTheTable) {
+  const HINSTANCE module = PluginModule();  // loading the module may set the last error
   for (const Message& message : kMessages) {
     char buffer[512];
     std::memset(buffer, 'x', sizeof buffer);
     SetLastError(kSentinelError);
-    const int length = LoadStringA(PluginModule(), message.id, buffer, sizeof buffer);
+    const int length = LoadStringA(module, message.id, buffer, sizeof buffer);
     const DWORD error = GetLastError();
     EXPECT_EQ(length, static_cast<int>(std::strlen(message.text))) << "ID " << message.id
                                                                     << ": last error " << error;
@@ -1201,6 +1230,7 @@ TEST(LoadStringA, LoadsEveryMessageOfTheTable) {
 }
 
 TEST(LoadStringA, CutsTheTextToTheBuffer) {
+  const HINSTANCE module = PluginModule();
   const Message& first = kMessages[0];
   const int length = static_cast<int>(std::strlen(first.text));
   ASSERT_GE(length, 4);
@@ -1218,7 +1248,7 @@ TEST(LoadStringA, CutsTheTextToTheBuffer) {
     char buffer[512];
     std::memset(buffer, 'x', sizeof buffer);
     SetLastError(kSentinelError);
-    EXPECT_EQ(LoadStringA(PluginModule(), first.id, buffer, c.bufferMax), c.expected) << c.comment;
+    EXPECT_EQ(LoadStringA(module, first.id, buffer, c.bufferMax), c.expected) << c.comment;
     EXPECT_EQ(std::string(buffer), std::string(first.text, c.expected)) << c.comment;
     EXPECT_EQ(GetLastError(), kSentinelError) << c.comment;
   }
@@ -1239,6 +1269,7 @@ bool BlockInTable(UINT id) {
 }
 
 TEST(LoadStringA, MissingStringLeavesTheLastErrorButAMissingBlockSetsIt) {
+  const HINSTANCE module = PluginModule();
   UINT highest = 0;
   for (const Message& message : kMessages) highest = message.id > highest ? message.id : highest;
   int missingInBlock = 0;
@@ -1247,7 +1278,7 @@ TEST(LoadStringA, MissingStringLeavesTheLastErrorButAMissingBlockSetsIt) {
     char buffer[64];
     std::memset(buffer, 'x', sizeof buffer);
     SetLastError(kSentinelError);
-    EXPECT_EQ(LoadStringA(PluginModule(), id, buffer, sizeof buffer), 0) << "ID " << id;
+    EXPECT_EQ(LoadStringA(module, id, buffer, sizeof buffer), 0) << "ID " << id;
     const DWORD error = GetLastError();
     // A block of 16 IDs that holds other strings: the last error stays as it was
     // (LoadMessage clears it first). No block at all: ERROR_RESOURCE_NAME_NOT_FOUND.

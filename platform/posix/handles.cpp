@@ -67,6 +67,7 @@ void RegisterMapping(Mapping* mapping) {
   mapping->kind = HandleKind::Mapping;
   mapping->handleOpen = true;
   ++mapping->file->mappings;
+  if (mapping->writable) ++mapping->file->writableMappings;
   OpenHandles().insert(mapping);
 }
 
@@ -74,12 +75,19 @@ bool SharingConflict(dev_t device, ino_t inode, bool canRead, bool canWrite, DWO
   // An open without read or write access takes no part in sharing, either way (as in NT).
   if (!canRead && !canWrite) return false;
   for (const OpenFile* other : LiveFiles()) {
-    if (!other->handleOpen || other->device != device || other->inode != inode) continue;
-    if (!other->canRead && !other->canWrite) continue;
-    if (canRead && (other->shareMode & FILE_SHARE_READ) == 0) return true;
-    if (canWrite && (other->shareMode & FILE_SHARE_WRITE) == 0) return true;
-    if (other->canRead && (shareMode & FILE_SHARE_READ) == 0) return true;
-    if (other->canWrite && (shareMode & FILE_SHARE_WRITE) == 0) return true;
+    if (other->device != device || other->inode != inode) continue;
+    bool otherReads = other->canRead, otherWrites = other->canWrite;
+    DWORD otherShares = other->shareMode;
+    if (!other->handleOpen) {
+      if (other->writableMappings == 0) continue;
+      otherReads = otherWrites = true;
+      otherShares = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    }
+    if (!otherReads && !otherWrites) continue;
+    if (canRead && (otherShares & FILE_SHARE_READ) == 0) return true;
+    if (canWrite && (otherShares & FILE_SHARE_WRITE) == 0) return true;
+    if (otherReads && (shareMode & FILE_SHARE_READ) == 0) return true;
+    if (otherWrites && (shareMode & FILE_SHARE_WRITE) == 0) return true;
   }
   return false;
 }
@@ -94,8 +102,13 @@ bool FileHasMapping(dev_t device, ino_t inode) {
 void ReleaseMappingIfUnused(Mapping* mapping) {
   if (mapping->handleOpen || mapping->views > 0) return;
   OpenFile* file = mapping->file;
-  delete mapping;
   --file->mappings;
+  if (mapping->writable) --file->writableMappings;
+  delete mapping;
+  if (!file->handleOpen && file->writableMappings == 0 && file->locked) {
+    flock(file->fd, LOCK_UN);
+    file->locked = false;
+  }
   DestroyFileIfUnused(file);
 }
 
@@ -116,10 +129,16 @@ BOOL CloseHandle(HANDLE object) {
   found->handleOpen = false;
   if (found->kind == HandleKind::File) {
     OpenFile* file = static_cast<OpenFile*>(found);
-    // The sharing ends with the handle, even while a mapping keeps the descriptor (as in NT,
-    // where share access is released when the last handle of the file object closes).
-    if (file->locked) flock(file->fd, LOCK_UN);
-    file->locked = false;
+    // The handle's sharing ends with it, even while a mapping keeps the descriptor; a
+    // read-write mapping goes on as a sharing reader and writer (measured on Wine).
+    if (file->locked) {
+      if (file->writableMappings > 0) {
+        flock(file->fd, LOCK_SH | LOCK_NB);
+      } else {
+        flock(file->fd, LOCK_UN);
+        file->locked = false;
+      }
+    }
     DestroyFileIfUnused(file);
   } else {
     ReleaseMappingIfUnused(static_cast<Mapping*>(found));

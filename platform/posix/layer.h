@@ -40,6 +40,9 @@ struct OpenFile : HandleObject {
   DWORD shareMode = 0;
   bool locked = false;  // holds a flock (opens with read or write access do)
   int mappings = 0;     // live Mapping objects made from this handle
+  // Live read-write mappings: after the handle is closed they still count as a reader and
+  // writer that shares reading and writing (measured on Wine; read-only ones do not count).
+  int writableMappings = 0;
 };
 
 // A file mapping: its handle, or any of its views, keeps it alive.
