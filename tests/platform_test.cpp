@@ -358,7 +358,7 @@ TEST(SetFilePointer, DistanceWithoutHighPartIsSigned32Bit) {
       {"before the start", -1, FILE_BEGIN, INVALID_SET_FILE_POINTER, kNegativeSeek},
       {"5 back from 4", -5, FILE_CURRENT, INVALID_SET_FILE_POINTER, kNegativeSeek},
       {"11 before the end", -11, FILE_END, INVALID_SET_FILE_POINTER, kNegativeSeek},
-      // 2 GiB is negative without a high part: a resize to 2 GiB or more fails (Part 5.4).
+      // 2 GiB is negative without a high part: a resize to 2 GiB or more fails.
       {"2 GiB without a high part", static_cast<LONG>(0x80000000u), FILE_BEGIN,
        INVALID_SET_FILE_POINTER, kNegativeSeek},
       {"an unknown method", 1, 7, INVALID_SET_FILE_POINTER, kInvalidParameter},
@@ -717,7 +717,7 @@ TEST(GetTempFileNameA, CreatesAnEmptyFileNamedWithPrefixAndNumber) {
     const char* prefix;
     const char* expectedPrefix;
   } cases[] = {
-      // Extraction asks for "Wox" names in the target directory (Part 4.2).
+      // Extraction asks for "Wox" names in the target directory.
       {"prefix Wox", dir.Path(), "Wox", "Wox"},
       {"only 3 characters of the prefix", dir.Path(), "abcdef", "abc"},
       {"no prefix", dir.Path(), "", ""},
