@@ -79,13 +79,13 @@ int RunList(const EntryPoints& plugin, const CommandLine& line) {
 int RunExtract(const EntryPoints& plugin, const CommandLine& line) {
   CatchInterrupts();
   ConsoleHost host(line.host);
+  if (!ArchiveExists(host, line.archive)) return ExitFailure;
   const std::string targetGiven = line.hasDirectory ? line.directory : ".";
   if (!MakeDirectoryTree(targetGiven)) {
     host.Say("cannot create the directory " + targetGiven);
     return ExitFailure;
   }
   const std::string archive = HostDiskPath(line.archive);
-  if (!ArchiveExists(host, line.archive)) return ExitFailure;
   const std::string target = HostDiskPath(targetGiven);
   if (line.paths.empty()) {
     const std::string masks = line.hasMasks ? line.masks : "*";

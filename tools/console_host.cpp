@@ -110,7 +110,7 @@ int WINAPI ConsoleHost::CheckFreeSpace(const char* directory, double bytes, cons
   if (available < 0 || available >= bytes) return 1;
   ClearBar();
   std::fprintf(stderr, "%s: not enough free space in %s: %.0f bytes needed, %.0f available\n",
-               Text(caption).c_str(), Text(directory).c_str(), bytes, available);
+               Text(caption).c_str(), LocalPath(Text(directory)).string().c_str(), bytes, available);
   failed_ = true;
   return 0;
 }

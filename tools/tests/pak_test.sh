@@ -90,12 +90,12 @@ test_usage() {
   [ ! -e a.pak ] || fail "a usage error made an archive"
 
   # A missing archive is reported, and no empty file is left behind.
-  for command in "list nope.pak" "extract nope.pak" "delete nope.pak x"; do
+  for command in "list nope.pak" "extract nope.pak -C nope_out" "delete nope.pak x"; do
     # shellcheck disable=SC2086
     run $command
     expect_status 1 "$command"
     expect_err "no such archive" "$command"
-    [ ! -e nope.pak ] || fail "$command created nope.pak"
+    [ ! -e nope.pak ] && [ ! -e nope_out ] || fail "$command created nope.pak or nope_out"
   done
 
   # A file that is no PAK archive: the plug-in's own message, status 1.
