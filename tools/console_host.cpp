@@ -1,7 +1,6 @@
 // ConsoleHost: the host services of the console program.
 #include "tools/console_host.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

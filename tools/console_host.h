@@ -26,8 +26,8 @@ class ConsoleHost : public HostServices {
   // Something went wrong that the plug-in's result may not show: an error
   // message, a refused free-space check, files the move left behind.
   bool failed() const { return failed_; }
-  // Stops the work between two calls of the plug-in, for a Ctrl-C that no
-  // StepProgress took.
+  // Records a Ctrl-C that came between two calls of the plug-in, where no
+  // StepProgress could take it.
   void MarkInterrupted() { interrupted_ = true; }
   // A message of the console host itself, shown like the plug-in's.
   void Say(const std::string& text);

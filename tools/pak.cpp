@@ -72,8 +72,8 @@ bool IsOption(const std::string& argument, const char* name) {
   return name[1] != '-' ? true : argument[length] == '=';
 }
 
-// Fills `line` from the arguments; an exit status other than ExitSuccess
-// ends pak (with the help shown for ExitSuccess through *helpShown).
+// Fills `line` from the arguments. Returns ExitUsage after telling what is
+// wrong; *helpShown asks for the help text instead of a command.
 int Parse(int argc, char** argv, CommandLine* line, bool* helpShown) {
   bool yes = false, no = false, optionsEnd = false;
   std::vector<std::string> operands;

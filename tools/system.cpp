@@ -18,7 +18,7 @@
 namespace {
 
 // Written by the Ctrl-C handler (a signal handler natively, a thread of the
-// console on Windows), read by the progress display.
+// console on Windows), taken by StepProgress.
 std::atomic<int> interruptPending{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch lock-free state");
 
