@@ -17,7 +17,7 @@ bool BuildDataOrder(DataOrderList* order, const PakEntry* records, std::uint32_t
 
   // The record number as last key keeps records of equal offset in directory
   // order, as inserting each record behind its equals would.
-  std::sort(order->records, order->records + recordCount, [records](std::uint32_t a, std::uint32_t b) {
+  auto before = [records](std::uint32_t a, std::uint32_t b) {
     const std::int32_t offsetA = static_cast<std::int32_t>(records[a].offset.get());
     const std::int32_t offsetB = static_cast<std::int32_t>(records[b].offset.get());
     if (offsetA != offsetB) return offsetA < offsetB;
@@ -25,7 +25,10 @@ bool BuildDataOrder(DataOrderList* order, const PakEntry* records, std::uint32_t
     const bool dataB = records[b].size.get() != 0;
     if (dataA != dataB) return dataB;
     return a < b;
-  });
+  };
+  // Directories are mostly written in data order already.
+  if (!std::is_sorted(order->records, order->records + recordCount, before))
+    std::sort(order->records, order->records + recordCount, before);
   return true;
 }
 

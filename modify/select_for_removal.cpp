@@ -6,24 +6,12 @@
 
 namespace {
 
-// A record's name as the bytes up to its terminator, within its field.
-struct Name {
-  const char* text;
-  std::size_t length;
-};
+// Byte order of names within their 56-byte fields; a name that is a prefix of
+// another sorts first. A key is zero-terminated within PakNameSize + 1 bytes.
+int CompareNames(const char* a, const char* b) { return std::strncmp(a, b, PakNameSize); }
 
-Name NameOf(const PakEntry& record) { return Name{record.name, EntryNameLength(record)}; }
-
-// Byte order of names; a name that is a prefix of another sorts first.
-int CompareNames(const Name& a, const Name& b) {
-  const std::size_t common = a.length < b.length ? a.length : b.length;
-  const int c = std::memcmp(a.text, b.text, common);
-  if (c != 0) return c;
-  return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
-}
-
-bool StartsWith(const Name& name, const Name& prefix) {
-  return name.length >= prefix.length && std::memcmp(name.text, prefix.text, prefix.length) == 0;
+bool StartsWith(const char* name, const char* key, std::size_t keyLength) {
+  return std::strncmp(name, key, keyLength) == 0;
 }
 
 }  // namespace
@@ -38,7 +26,7 @@ bool BuildNameIndex(NameIndex* index, const DataOrderList& order, const PakEntry
   std::memcpy(index->records, order.records, static_cast<std::size_t>(bytes));
   std::stable_sort(index->records, index->records + index->count,
                    [records](std::uint32_t a, std::uint32_t b) {
-                     return CompareNames(NameOf(records[a]), NameOf(records[b])) < 0;
+                     return CompareNames(records[a].name, records[b].name) < 0;
                    });
   return true;
 }
@@ -56,16 +44,16 @@ void SelectForRemoval(const char* pattern, std::size_t patternLength, bool direc
   if (keyLength > PakNameSize) return;  // longer than any name
   std::memcpy(key, pattern, patternLength);
   if (directory) key[patternLength] = '/';
-  const Name wanted{key, keyLength};
+  key[keyLength] = '\0';
 
   std::uint32_t* end = index.records + index.count;
-  std::uint32_t* at = std::lower_bound(index.records, end, wanted, [records](std::uint32_t r, const Name& k) {
-    return CompareNames(NameOf(records[r]), k) < 0;
+  std::uint32_t* at = std::lower_bound(index.records, end, key, [records](std::uint32_t r, const char* k) {
+    return CompareNames(records[r].name, k) < 0;
   });
   if (directory) {
     // Names that begin with the key follow each other in byte order.
-    for (; at != end && StartsWith(NameOf(records[*at]), wanted); ++at) QueueForRemoval(removal, *at);
-  } else if (at != end && CompareNames(NameOf(records[*at]), wanted) == 0) {
+    for (; at != end && StartsWith(records[*at].name, key, keyLength); ++at) QueueForRemoval(removal, *at);
+  } else if (at != end && CompareNames(records[*at].name, key) == 0) {
     QueueForRemoval(removal, *at);
   }
 }

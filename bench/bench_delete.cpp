@@ -1,0 +1,265 @@
+// Benchmark of deletion: deleting every entry against listing the same
+// archive, and deleting the first or the last entry of a 1 GiB archive
+// against copying the archive file. Prints ratios measured side by side.
+// Native only: it settles the page cache with sync() between runs.
+//
+// Usage: bench_delete [work directory] [--skip-large]
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "plugin/exports.h"
+#include "plugin/host_interface.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A host that does what a host must and records nothing, so that the figures
+// are the plug-in's.
+struct QuietHost : HostServices {
+  int WINAPI ShowMessage(const char* text, const char*, int) override {
+    std::fprintf(stderr, "unexpected message: %s\n", text);
+    return AnswerNo;
+  }
+  int WINAPI MakeDirectory(const char*, int) override { return 1; }
+  int WINAPI CheckFreeSpace(const char*, double, const char*) override { return 1; }
+  void WINAPI BeginProgress(const char*) override {}
+  void WINAPI SetProgressTotal(double) override {}
+  void WINAPI SetProgressText(const char*) override {}
+  int WINAPI StepProgress(DWORD) override { return 1; }
+  void WINAPI EndProgress() override {}
+  void WINAPI RemoveDirectoryTree(const char*) override {}
+  int WINAPI MoveTree(const char*, const char*, const char*, const char*) override { return 1; }
+  void WINAPI CompileMask(char*, const char*) override {}
+  int WINAPI MatchMask(const char*, const char*, int) override { return 0; }
+  void WINAPI Reserved12() override { std::abort(); }
+  void* WINAPI AllocMemory(DWORD bytes) override { return std::malloc(bytes ? bytes : 1); }
+  void WINAPI FreeMemory(void* memory) override { std::free(memory); }
+};
+
+struct QuietListing : HostDirectory {
+  void WINAPI ClearListing() override { count = 0; }
+  BOOL WINAPI AddFileRecord(const char*, HostFileRecord* record) override {
+    std::free(record->name);
+    ++count;
+    return TRUE;
+  }
+  std::size_t count = 0;
+};
+
+// The top-level items that the host would select, yielded one by one.
+struct TopLevel {
+  struct Item {
+    std::string name;
+    int directory;
+  };
+  std::vector<Item> items;
+  std::size_t next = 0;
+
+  static const char* WINAPI Next(int, int* directoryFlag, double* size, EnumeratorContext context) {
+    TopLevel* self = reinterpret_cast<TopLevel*>(context);
+    if (self->next >= self->items.size()) return nullptr;
+    const Item& item = self->items[self->next++];
+    *directoryFlag = item.directory;
+    *size = 0;
+    return item.name.c_str();
+  }
+};
+
+void Put32(std::string& out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// An archive of `count` entries, `dataSize` bytes each, with the directory at
+// its end: a quarter of the entries at the top level, the others spread over
+// 50 directories with one subdirectory level. Returns the top-level items.
+TopLevel WriteArchive(const std::string& path, std::uint32_t count, std::uint32_t dataSize) {
+  TopLevel top;
+  std::vector<std::string> names;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    char name[56];
+    if (i % 4 == 0) {
+      std::snprintf(name, sizeof name, "file%06u.dat", i);
+      top.items.push_back({name, 0});
+    } else {
+      std::snprintf(name, sizeof name, "dir%02u/sub%u/entry%06u.txt", i % 50, i % 3, i);
+    }
+    names.push_back(name);
+  }
+  for (unsigned d = 0; d < 50 && d < count; ++d) {
+    char name[16];
+    std::snprintf(name, sizeof name, "dir%02u", d);
+    top.items.push_back({name, 1});
+  }
+
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const std::uint64_t dirOffset = 12 + std::uint64_t{count} * dataSize;
+  std::string header("PACK");
+  Put32(header, static_cast<std::uint32_t>(dirOffset));
+  Put32(header, count * 64);
+  out.write(header.data(), header.size());
+  std::vector<char> block(1 << 20);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::memset(block.data(), 'a' + i % 26, std::min<std::size_t>(block.size(), dataSize));
+    for (std::uint32_t left = dataSize; left > 0;) {
+      const std::uint32_t n = std::min<std::uint32_t>(left, static_cast<std::uint32_t>(block.size()));
+      out.write(block.data(), n);
+      left -= n;
+    }
+  }
+  std::string directory;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::string record(56, '\0');
+    record.replace(0, names[i].size(), names[i]);
+    Put32(record, static_cast<std::uint32_t>(12 + std::uint64_t{i} * dataSize));
+    Put32(record, dataSize);
+    directory += record;
+  }
+  out.write(directory.data(), directory.size());
+  return top;
+}
+
+double Seconds(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double TimeList(const std::string& path, std::size_t expected) {
+  QuietHost host;
+  QuietListing listing;
+  const Clock::time_point start = Clock::now();
+  const BOOL ok = PAKListArchive(&host, path.c_str(), &listing);
+  const double t = Seconds(start);
+  if (!ok || listing.count != expected) {
+    std::fprintf(stderr, "listing failed\n");
+    std::exit(1);
+  }
+  return t;
+}
+
+double TimeDelete(const std::string& path, const char* currentPath, TopLevel selection) {
+  QuietHost host;
+  selection.next = 0;
+  const Clock::time_point start = Clock::now();
+  const BOOL ok = PAKDeleteFromArchive(&host, path.c_str(), currentPath, &TopLevel::Next,
+                                       reinterpret_cast<EnumeratorContext>(&selection));
+  const double t = Seconds(start);
+  if (!ok) {
+    std::fprintf(stderr, "deletion failed\n");
+    std::exit(1);
+  }
+  return t;
+}
+
+// What a tool that rewrites the archive must at least spend: read it whole and
+// write it to a new file.
+double TimeCopy(const std::string& from, const std::string& to) {
+  std::vector<char> buffer(1 << 20);
+  const Clock::time_point start = Clock::now();
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  std::FILE* out = std::fopen(to.c_str(), "wb");
+  if (!in || !out) {
+    std::fprintf(stderr, "cannot copy %s\n", from.c_str());
+    std::exit(1);
+  }
+  for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;)
+    std::fwrite(buffer.data(), 1, n, out);
+  std::fclose(in);
+  std::fclose(out);
+  const double t = Seconds(start);
+  fs::remove(to);
+  return t;
+}
+
+// Restores the archive and lets the system write it out, so that the timed
+// operation does not wait for the write-back of the copy.
+void CopyUntimed(const std::string& from, const std::string& to) {
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  ::sync();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path work = fs::temp_directory_path();
+  bool large = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--skip-large") == 0) large = false;
+    else work = argv[i];
+  }
+  work /= "bench_delete." + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  fs::create_directories(work);
+  const std::string pristine = (work / "pristine.pak").string();
+  const std::string archive = (work / "archive.pak").string();
+  const int rounds = 7;
+
+  std::printf("delete every entry (whole top-level selection) / list the same archive, median of %d\n",
+              rounds);
+  for (std::uint32_t count : {1000u, 10000u, 60000u}) {
+    const TopLevel top = WriteArchive(pristine, count, 16);
+    std::vector<double> lists, deletes;
+    for (int r = 0; r < rounds; ++r) {
+      CopyUntimed(pristine, archive);
+      lists.push_back(TimeList(archive, count));
+      deletes.push_back(TimeDelete(archive, "", top));
+      if (fs::file_size(archive) != 12) {
+        std::fprintf(stderr, "not every entry was deleted\n");
+        return 1;
+      }
+    }
+    const double list = Median(lists), del = Median(deletes);
+    std::printf("  %6u entries: list %8.3f ms  delete %8.3f ms  ratio %5.2f\n", count, list * 1e3,
+                del * 1e3, del / list);
+  }
+
+  if (large) {
+    // 1024 entries of 1 MiB: an archive of 1 GiB and a directory of 64 KiB.
+    const std::uint32_t count = 1024, size = 1u << 20;
+    WriteArchive(pristine, count, size);
+    ::sync();
+    TopLevel first;
+    first.items.push_back({"file000000.dat", 0});
+    // The last entry in data order, selected in its directory.
+    char entry[56], current[32];
+    std::snprintf(entry, sizeof entry, "entry%06u.txt", count - 1);
+    std::snprintf(current, sizeof current, "dir%02u\\sub%u", (count - 1) % 50, (count - 1) % 3);
+    TopLevel last;
+    last.items.push_back({entry, 0});
+
+    std::vector<double> copies, firsts, lasts;
+    for (int r = 0; r < 3; ++r) {
+      ::sync();
+      copies.push_back(TimeCopy(pristine, (work / "copy.pak").string()));
+      CopyUntimed(pristine, archive);
+      firsts.push_back(TimeDelete(archive, "", first));
+      CopyUntimed(pristine, archive);
+      lasts.push_back(TimeDelete(archive, current, last));
+      if (fs::file_size(archive) != fs::file_size(pristine) - size - 64) {
+        std::fprintf(stderr, "the last entry was not deleted\n");
+        return 1;
+      }
+    }
+    const double copy = Median(copies), f = Median(firsts), l = Median(lasts);
+    std::printf("1 GiB archive, %u entries of 1 MiB, median of 3: copy of the file %.3f s\n", count,
+                copy);
+    std::printf("  delete the first entry: %8.3f s   ratio to the copy %.4f\n", f, f / copy);
+    std::printf("  delete the last entry:  %8.3f s   ratio to the copy %.5f\n", l, l / copy);
+  }
+  fs::remove_all(work);
+  return 0;
+}
