@@ -1,0 +1,209 @@
+// Read-side benchmark: listing archives of 1,000, 10,000 and 60,000 entries
+// (time per entry and how it grows), and extracting an archive of 1 GiB made
+// of large and of many small entries, each divided by the time to copy the
+// same bytes into the same number of files, measured side by side.
+// Usage: bench_read [MIB]   (the size of the extracted archives, default 1024)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/host/test_host.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/files.h"
+#include "tests/support/plugin_api.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double Seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Fastest(int rounds, const std::function<void()>& prepare, const std::function<void()>& work) {
+  double best = 1e300;
+  for (int i = 0; i < rounds; ++i) {
+    prepare();
+    best = std::min(best, Seconds(work));
+  }
+  return best;
+}
+
+void Fail(const std::string& what) {
+  std::fprintf(stderr, "bench_read: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// A path as the host passes it.
+std::string HostPath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+// ---- Listing ----
+
+std::string ListingArchive(unsigned entries) {
+  ArchiveBuilder builder;
+  char name[64];
+  for (unsigned i = 0; i < entries; ++i) {
+    std::snprintf(name, sizeof name, "dir%03u/sub/file%05u.dat", i % 100, i);
+    builder.Add(name, std::string(16, static_cast<char>(i)));
+  }
+  return builder.Build();
+}
+
+void BenchListing(const TempDir& dir) {
+  std::printf("Listing (PAKListArchive through the test host; fastest of several runs)\n");
+  std::printf("  %8s %12s %14s %22s\n", "entries", "time ms", "us per entry", "per entry vs 1,000");
+  double perEntryAtFirst = 0;
+  for (unsigned entries : {1000u, 10000u, 60000u}) {
+    const std::string path = dir.Path("list.pak");
+    WriteFileBytes(path, ListingArchive(entries));
+    const std::string archive = HostPath(path);
+    const int rounds = entries <= 10000 ? 7 : 3;
+    const double time = Fastest(rounds, [] {}, [&] {
+      TestHost host;
+      TestListing listing(host);
+      if (!Plugin().ListArchive(&host, archive.c_str(), &listing) || listing.records.size() != entries)
+        Fail("the listing failed");
+    });
+    const double perEntry = time / entries;
+    if (perEntryAtFirst == 0) perEntryAtFirst = perEntry;
+    std::printf("  %8u %12.2f %14.3f %22.2f\n", entries, time * 1e3, perEntry * 1e6,
+                perEntry / perEntryAtFirst);
+  }
+}
+
+// ---- Extraction ----
+
+struct Layout {
+  const char* title;
+  std::uint32_t entrySize;
+  unsigned directories;  // entries are spread over this many directories
+};
+
+struct PlacedEntry {
+  std::string name;
+  std::uint32_t offset, size;
+};
+
+// Writes the archive straight to disk: the header, the data, the directory.
+std::vector<PlacedEntry> WriteBigArchive(const std::string& path, std::uint64_t bytes, const Layout& layout) {
+  const std::uint32_t count = static_cast<std::uint32_t>(bytes / layout.entrySize);
+  std::vector<PlacedEntry> entries;
+  std::string block(1 << 20, '\0');
+  std::uint32_t state = 12345;
+  for (char& c : block) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  std::ofstream out(LocalPath(path), std::ios::binary | std::ios::trunc);
+  const std::uint32_t dirOffset = 12 + count * layout.entrySize;
+  out << HeaderBytes(dirOffset, count * 64);
+  std::uint32_t at = 12;
+  char name[64];
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::snprintf(name, sizeof name, "d%02u/part%06u.bin", i % layout.directories, i);
+    entries.push_back({name, at, layout.entrySize});
+    for (std::uint32_t left = layout.entrySize; left > 0;) {
+      const std::uint32_t from = (i * 7919u + left) % static_cast<std::uint32_t>(block.size() / 2);
+      const std::uint32_t piece = std::min<std::uint32_t>(left, static_cast<std::uint32_t>(block.size() / 2));
+      out.write(block.data() + from, piece);
+      left -= piece;
+    }
+    at += layout.entrySize;
+  }
+  for (const PlacedEntry& e : entries) out << RecordBytes(e.name, e.offset, e.size);
+  if (!out) Fail("cannot write " + path);
+  return entries;
+}
+
+// The plain copy: the archive mapped once, each entry's bytes written to a
+// new file of its own, its directory made once.
+void PlainCopy(const std::string& archive, const std::vector<PlacedEntry>& entries, const fs::path& target) {
+  const int fd = open(archive.c_str(), O_RDONLY);
+  struct stat info;
+  if (fd < 0 || fstat(fd, &info) != 0) Fail("cannot open " + archive);
+  void* view = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_SHARED, fd, 0);
+  if (view == MAP_FAILED) Fail("cannot map " + archive);
+  std::set<std::string> made;
+  for (const PlacedEntry& e : entries) {
+    const fs::path file = target / e.name;
+    if (made.insert(file.parent_path().string()).second) fs::create_directories(file.parent_path());
+    const int out = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (out < 0 || write(out, static_cast<const char*>(view) + e.offset, e.size) != static_cast<ssize_t>(e.size))
+      Fail("cannot write " + file.string());
+    close(out);
+  }
+  munmap(view, static_cast<std::size_t>(info.st_size));
+  close(fd);
+}
+
+void BenchExtraction(const TempDir& dir, std::uint64_t bytes) {
+  std::printf("\nExtraction of %.0f MiB (PAKUnpackWholeArchive with the mask *, through the\n"
+              "temporary directory and the host's move) against a plain copy of the same\n"
+              "bytes into the same number of files; fastest of 3 runs each, alternating\n",
+              static_cast<double>(bytes) / (1 << 20));
+  std::printf("  %-22s %8s %11s %11s %8s\n", "entries", "count", "extract s", "copy s", "ratio");
+  const Layout layouts[] = {{"large (64 MiB)", 64u << 20, 4}, {"small (64 KiB)", 64u << 10, 64}};
+  for (const Layout& layout : layouts) {
+    if (bytes < layout.entrySize) continue;
+    const std::string archive = dir.Path("big.pak");
+    const std::vector<PlacedEntry> entries = WriteBigArchive(archive, bytes, layout);
+    const fs::path target = dir.path() / "out";
+    auto fresh = [&] {
+      fs::remove_all(target);
+      fs::create_directories(target);
+    };
+    const std::string hostArchive = HostPath(archive);
+    const std::string hostTarget = HostPath(target.string());
+    double extract = 1e300, copy = 1e300;
+    fresh();
+    PlainCopy(archive, entries, target);  // brings the archive into the cache
+    for (int round = 0; round < 3; ++round) {
+      fresh();
+      copy = std::min(copy, Seconds([&] { PlainCopy(archive, entries, target); }));
+      fresh();
+      extract = std::min(extract, Seconds([&] {
+        TestHost host;
+        if (!Plugin().UnpackWholeArchive(&host, hostArchive.c_str(), "*", hostTarget.c_str()) ||
+            !host.messages.empty())
+          Fail("the extraction failed");
+      }));
+    }
+    std::size_t files = 0;
+    for (const fs::directory_entry& item : fs::recursive_directory_iterator(target))
+      files += item.is_regular_file() ? 1 : 0;
+    if (files != entries.size()) Fail("the extraction left " + std::to_string(files) + " files");
+    std::printf("  %-22s %8zu %11.3f %11.3f %8.2f\n", layout.title, entries.size(), extract, copy,
+                extract / copy);
+    fs::remove_all(target);
+    fs::remove(archive);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::uint64_t mib = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
+  TempDir dir;
+  BenchListing(dir);
+  BenchExtraction(dir, mib << 20);
+  std::printf("\nGoals: the time per listed entry stays flat (linear growth); extraction\n"
+              "costs at most 1.3 times the plain copy.\n");
+  return 0;
+}
