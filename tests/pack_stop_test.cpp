@@ -1,0 +1,389 @@
+// Packing that stops part-way: a source that cannot be opened or read, the
+// user stopping the removal or the adding at each step, a new size that cannot
+// be set (reached by real sizes and by the fault switch), and failed
+// allocations. Each leaves an archive whose header lists exactly the entries
+// whose data is in place.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/pack_fixture.h"
+#include "tests/support/fault.h"
+
+namespace packing {
+namespace {
+
+const char* const UserBreak = "User break";
+const char* const CannotOpenSource = "Cannot open source file.";
+const char* const CannotReadSource = "Cannot read from source file.";
+const char* const CannotResize = "Cannot change file size or map resized file in to memory.\nAborting.";
+
+struct AddStopCase {
+  const char* what;
+  std::vector<SourceFile> files;  // written to the source directory
+  std::vector<SelectedItem> selection;
+  const char* currentPath;
+  const char* shape;
+  Contents contents;
+  std::vector<std::string> messages;
+};
+
+class PackAddStopTest : public PackTest, public testing::WithParamInterface<AddStopCase> {};
+
+TEST_P(PackAddStopTest, LeavesTheDirectoryBehindTheCopiedData) {
+  const AddStopCase& c = GetParam();
+  WriteArchive(TwoEntries());
+  for (const SourceFile& f : c.files) WriteSource(f.name, f.data);
+  SourceSelection selection;
+  selection.items = c.selection;
+  EXPECT_EQ(Pack(selection, c.currentPath), TRUE);
+  EXPECT_EQ(Shape(Now()), c.shape);
+  EXPECT_EQ(EntriesOf(Now()), c.contents);
+  EXPECT_EQ(Messages(), c.messages);
+  EXPECT_EQ(host.endProgressCount, 1u);
+  EXPECT_TRUE(Released());
+}
+
+const Contents KeptAB = {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}};
+const std::string LongCurrentPath = "\\" + std::string(300, 'p');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackAddStopTest,
+    testing::Values(
+        // The replaced a is gone already; nothing is added.
+        AddStopCase{"FirstSourceMissing", {{"c", "c"}}, {{"a", false, 30}, {"c", false, 1}}, "",
+                    "dir 112+64, file 176: b@12+100", {{"b", Bytes(100, 'b')}},
+                    {Message(CannotOpenSource)}},
+        AddStopCase{"SecondSourceMissing", {{"c", Bytes(50, 'c')}}, {{"c", false, 50}, {"x", false, 10}},
+                    "", "dir 262+192, file 454: a@12+100 b@112+100 c@212+50",
+                    {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}, {"c", Bytes(50, 'c')}},
+                    {Message(CannotOpenSource)}},
+        // A source path that does not fit its field is refused at its turn.
+        AddStopCase{"SourcePathTooLong", {{"c", "cc"}}, {{"c", false, 2}, {std::string(300, 'p'), false, 1}},
+                    "", "dir 214+192, file 406: a@12+100 b@112+100 c@212+2",
+                    {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}, {"c", "cc"}},
+                    {Message(CannotOpenSource)}},
+        // An archive name that cannot be built is refused the same way.
+        AddStopCase{"CurrentPathTooLong", {{"c", "cc"}}, {{"c", false, 2}}, LongCurrentPath.c_str(),
+                    "dir 212+128, file 340: a@12+100 b@112+100", KeptAB, {Message(CannotOpenSource)}},
+        // A shorter file leaves unreferenced bytes before the directory; the
+        // next file follows its data directly.
+        AddStopCase{"ShorterThanReported", {{"c", Bytes(50, 'c')}, {"d", "dddd"}},
+                    {{"c", false, 80}, {"d", false, 4}}, "",
+                    "dir 296+256, file 552: a@12+100 b@112+100 c@212+50 d@262+4",
+                    {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}, {"c", Bytes(50, 'c')}, {"d", "dddd"}},
+                    {}},
+        AddStopCase{"LongerThanReported", {{"c", "0123456789"}}, {{"c", false, 4}}, "",
+                    "dir 216+192, file 408: a@12+100 b@112+100 c@212+4",
+                    {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}, {"c", "0123"}}, {}}),
+    [](const testing::TestParamInfo<AddStopCase>& info) { return std::string(info.param.what); });
+
+// The archive itself cannot be read into itself: the exclusive open of the
+// archive keeps the source open out.
+TEST_F(PackTest, TheArchiveItselfCannotBeAdded) {
+  WriteArchive(TwoEntries());
+  SourceSelection selection;
+  selection.items = {{"a.pak", false, 340}};
+  source = HostPath(dir.Path());
+  EXPECT_EQ(Pack(selection), TRUE);
+  EXPECT_EQ(Now(), TwoEntries());
+  EXPECT_EQ(Messages(), std::vector<std::string>{Message(CannotOpenSource)});
+}
+
+TEST_F(PackTest, AFailedReadStopsLikeAFailedOpen) {
+  SKIP_WITHOUT_FAULT_SWITCH();
+  WriteArchive(TwoEntries());
+  SourceSelection selection = Files({{"c", "cc"}, {"d", "ddd"}});
+  FaultReset();
+  FaultArm("ReadFile", 2, ERROR_READ_FAULT);
+  const BOOL result = Pack(selection);
+  FaultReset();
+  EXPECT_EQ(result, TRUE);
+  EXPECT_EQ(Shape(Now()), "dir 214+192, file 406: a@12+100 b@112+100 c@212+2");
+  EXPECT_EQ(Messages(), std::vector<std::string>{Message(CannotReadSource)});
+  EXPECT_TRUE(Released());
+}
+
+// a, b, c and a directory of three; B and A replace b and a, x and y are new.
+// Step 1 removes a, step 2 b, steps 3 to 6 add B, A, x and y.
+std::string ThreeEntries() {
+  return ArchiveBuilder()
+      .Add("a", Bytes(100, 'a'))
+      .Add("b", Bytes(100, 'b'))
+      .Add("c", Bytes(50, 'c'))
+      .Build();
+}
+
+struct UserStopCase {
+  unsigned step;
+  const char* shape;
+  Contents contents;
+};
+
+class PackUserStopTest : public PackTest, public testing::WithParamInterface<UserStopCase> {};
+
+TEST_P(PackUserStopTest, StopsAtEachStepWithAConsistentArchive) {
+  const UserStopCase& c = GetParam();
+  WriteArchive(ThreeEntries());
+  SourceSelection selection =
+      Files({{"B", Bytes(20, 'B')}, {"A", Bytes(30, 'A')}, {"x", "xxxxx"}, {"y", "yyyyyyy"}});
+  host.stopAtStep = c.step;
+  host.answers = {AnswerYes};
+  EXPECT_EQ(Pack(selection), TRUE);
+  EXPECT_EQ(Shape(Now()), c.shape);
+  EXPECT_EQ(EntriesOf(Now()), c.contents);
+  std::vector<std::string> expected;
+  if (c.step != 0 && c.step <= 2) expected.push_back("Confirm Action|2|" + std::string(InterruptText));
+  if (c.step != 0) expected.push_back(Message(UserBreak, StyleNotice));
+  EXPECT_EQ(Messages(), expected);
+  EXPECT_EQ(host.endProgressCount, 1u);
+  EXPECT_TRUE(Released());
+}
+
+const Contents AllAdded = {{"c", Bytes(50, 'c')},   {"b", Bytes(20, 'B')}, {"a", Bytes(30, 'A')},
+                           {"x", "xxxxx"},          {"y", "yyyyyyy"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, PackUserStopTest,
+    testing::Values(
+        // Stopped in the removal: the file keeps its size, the shorter
+        // directory stays at the old offset. After a nothing has moved yet,
+        // since b is removed next.
+        UserStopCase{1, "dir 262+128, file 454: b@112+100 c@212+50",
+                     {{"b", Bytes(100, 'b')}, {"c", Bytes(50, 'c')}}},
+        UserStopCase{2, "dir 262+64, file 454: c@12+50", {{"c", Bytes(50, 'c')}}},
+        // Stopped while adding: everything up to the current file is in.
+        UserStopCase{3, "dir 82+128, file 210: c@12+50 b@62+20",
+                     {{"c", Bytes(50, 'c')}, {"b", Bytes(20, 'B')}}},
+        UserStopCase{4, "dir 112+192, file 304: c@12+50 b@62+20 a@82+30",
+                     {{"c", Bytes(50, 'c')}, {"b", Bytes(20, 'B')}, {"a", Bytes(30, 'A')}}},
+        UserStopCase{5, "dir 117+256, file 373: c@12+50 b@62+20 a@82+30 x@112+5",
+                     {{"c", Bytes(50, 'c')}, {"b", Bytes(20, 'B')}, {"a", Bytes(30, 'A')}, {"x", "xxxxx"}}},
+        // After the last file: all is added, and the stop is still reported.
+        UserStopCase{6, "dir 124+320, file 444: c@12+50 b@62+20 a@82+30 x@112+5 y@117+7", AllAdded},
+        UserStopCase{0, "dir 124+320, file 444: c@12+50 b@62+20 a@82+30 x@112+5 y@117+7", AllAdded}),
+    [](const testing::TestParamInfo<UserStopCase>& info) {
+      return "Step" + std::to_string(info.param.step);
+    });
+
+TEST_F(PackTest, AnsweringNoToTheInterruptQuestionGoesOn) {
+  WriteArchive(ThreeEntries());
+  SourceSelection selection =
+      Files({{"B", Bytes(20, 'B')}, {"A", Bytes(30, 'A')}, {"x", "xxxxx"}, {"y", "yyyyyyy"}});
+  host.stopAtStep = 1;
+  host.answers = {AnswerNo};
+  EXPECT_EQ(Pack(selection), TRUE);
+  EXPECT_EQ(EntriesOf(Now()), AllAdded);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Confirm Action|2|" + std::string(InterruptText)});
+}
+
+// The resize fails: the replaced a is gone, b moved down, the directory of b
+// is written behind it through the file and the file is cut there.
+const char* const AfterFailedResize = "dir 112+64, file 176: b@12+100";
+
+struct ResizeFaultCase {
+  const char* function;
+  unsigned nth;  // the call of the resize; the open made the ones before
+  DWORD error;
+};
+
+class PackResizeFaultTest : public PackTest, public testing::WithParamInterface<ResizeFaultCase> {};
+
+TEST_P(PackResizeFaultTest, KeepsTheCompactedArchiveWithoutTheNewFiles) {
+  SKIP_WITHOUT_FAULT_SWITCH();
+  const ResizeFaultCase& c = GetParam();
+  WriteArchive(TwoEntries());
+  SourceSelection selection = Files({{"a", Bytes(30, 'A')}, {"c", "cc"}});
+  FaultReset();
+  FaultArm(c.function, c.nth, c.error);
+  const BOOL result = Pack(selection);
+  const unsigned calls = FaultCalls(c.function);
+  FaultReset();
+  ASSERT_GE(calls, c.nth) << "the run made no such call";
+  EXPECT_EQ(result, TRUE);
+  EXPECT_EQ(Shape(Now()), AfterFailedResize);
+  EXPECT_EQ(EntriesOf(Now()), (Contents{{"b", Bytes(100, 'b')}}));
+  EXPECT_EQ(Messages(), std::vector<std::string>{Message(CannotResize)});
+  EXPECT_EQ(host.endProgressCount, 1u);
+  EXPECT_TRUE(Released());
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, PackResizeFaultTest,
+                         testing::Values(ResizeFaultCase{"SetFilePointer", 1, ERROR_NEGATIVE_SEEK},
+                                         ResizeFaultCase{"SetEndOfFile", 1, ERROR_DISK_FULL},
+                                         ResizeFaultCase{"CreateFileMappingA", 2, ERROR_NOT_ENOUGH_MEMORY},
+                                         ResizeFaultCase{"MapViewOfFile", 2, ERROR_NOT_ENOUGH_MEMORY}),
+                         [](const testing::TestParamInfo<ResizeFaultCase>& info) {
+                           return std::string(info.param.function);
+                         });
+
+struct HugeSizeCase {
+  const char* what;
+  std::vector<double> reported;  // for files "a" (30 bytes on disk) and "c" (2 bytes)
+  const char* shape;
+};
+
+class PackHugeSizeTest : public PackTest, public testing::WithParamInterface<HugeSizeCase> {};
+
+// Sizes are summed wide: a new size from 2 GiB up, or one that would wrap
+// around 32 bits, fails as the resize after the removal, and never cuts the
+// file short of its data.
+TEST_P(PackHugeSizeTest, RefusesANewSizeFromTwoGiBUp) {
+  const HugeSizeCase& c = GetParam();
+  WriteArchive(TwoEntries());
+  WriteSource("a", Bytes(30, 'A'));
+  WriteSource("c", "cc");
+  SourceSelection selection;
+  selection.items = {{"a", false, c.reported[0]}, {"c", false, c.reported[1]}};
+  EXPECT_EQ(Pack(selection), TRUE);
+  EXPECT_EQ(Shape(Now()), c.shape);
+  EXPECT_EQ(Messages(), std::vector<std::string>{Message(CannotResize)});
+  EXPECT_TRUE(Released());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PackHugeSizeTest,
+    testing::Values(HugeSizeCase{"JustTwoGiB", {30, 2147483648.0 - 30 - 112 - 192}, AfterFailedResize},
+                    HugeSizeCase{"WrapsAround32Bits", {30, 4294967296.0 - 2}, AfterFailedResize},
+                    HugeSizeCase{"SumWrapsAround32Bits", {2147483648.0, 2147483648.0}, AfterFailedResize},
+                    HugeSizeCase{"BeyondAnyFile", {1e300, 2}, AfterFailedResize}),
+    [](const testing::TestParamInfo<HugeSizeCase>& info) { return std::string(info.param.what); });
+
+// ---- A real archive of 2 GiB and more, sparse on disk ----
+
+// Reads and writes at 64-bit offsets through the calls the plug-in uses.
+bool SetPosition(HANDLE h, std::uint64_t offset) {
+  LONG high = static_cast<LONG>(offset >> 32);
+  SetLastError(0);
+  const DWORD low = SetFilePointer(h, static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN);
+  return low != INVALID_SET_FILE_POINTER || GetLastError() == 0;
+}
+
+// Makes `path` a sparse file of `size` bytes with `pieces` written at their offsets.
+void MakeSparseFile(const std::string& path, std::uint64_t size,
+                    const std::vector<std::pair<std::uint64_t, std::string>>& pieces) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                         nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+  ASSERT_TRUE(SetPosition(h, size) && SetEndOfFile(h)) << "cannot make " << size << " bytes, error " << GetLastError();
+  for (const auto& piece : pieces) {
+    DWORD written = 0;
+    ASSERT_TRUE(SetPosition(h, piece.first) &&
+                WriteFile(h, piece.second.data(), static_cast<DWORD>(piece.second.size()), &written, nullptr));
+  }
+  CloseHandle(h);
+}
+
+std::string ReadAt(const std::string& path, std::uint64_t offset, std::size_t length) {
+  std::string bytes(length, '\0');
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "<cannot open>";
+  DWORD read = 0;
+  if (!SetPosition(h, offset) || !ReadFile(h, &bytes[0], static_cast<DWORD>(length), &read, nullptr)) read = 0;
+  CloseHandle(h);
+  bytes.resize(read);
+  return bytes;
+}
+
+std::uint64_t SizeOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
+struct SparseCase {
+  const char* what;
+  std::uint64_t entrySize;   // the one entry "big" of the archive, at offset 12
+  std::uint64_t trailing;    // unreferenced bytes behind the directory
+  std::uint64_t sourceSize;  // the file added, sparse too
+  bool fitsA32BitProcess;    // the archive can be mapped by a 32-bit process
+};
+
+class PackSparseTest : public PackTest, public testing::WithParamInterface<SparseCase> {};
+
+TEST_P(PackSparseTest, ANewSizeOfTwoGiBFailsAfterTheRemoval) {
+  const SparseCase& c = GetParam();
+  if (sizeof(void*) == 4 && !c.fitsA32BitProcess)
+    GTEST_SKIP() << "a 32-bit process cannot map an archive of 2 GiB";
+  const std::uint64_t dirOffset = 12 + c.entrySize;
+  const std::string record = RecordBytes("big", 12, static_cast<std::uint32_t>(c.entrySize));
+  const std::string header = HeaderBytes(static_cast<std::uint32_t>(dirOffset), 64);
+  MakeSparseFile(archive, dirOffset + 64 + c.trailing,
+                 {{0, header}, {12, "first"}, {dirOffset - 4, "last"}, {dirOffset, record}});
+  const std::string added = source + "\\added";
+  MakeSparseFile(added, c.sourceSize, {{0, "data"}});
+
+  SourceSelection selection;
+  selection.items = {{"added", false, static_cast<double>(c.sourceSize)}};
+  const BOOL result = Pack(selection);
+  const std::uint64_t size = SizeOf(archive);
+  const std::string headerAfter = ReadAt(archive, 0, 12);
+  const std::string recordAfter = ReadAt(archive, dirOffset, 64);
+  const std::string first = ReadAt(archive, 12, 5);
+  const std::string last = ReadAt(archive, dirOffset - 4, 4);
+  DeleteFileA(archive.c_str());
+  DeleteFileA(added.c_str());
+
+  EXPECT_EQ(result, TRUE);
+  EXPECT_EQ(Messages(), std::vector<std::string>{Message(CannotResize)});
+  // Only the old directory was removed, and written back at its place; the
+  // file ends behind it.
+  EXPECT_EQ(size, dirOffset + 64);
+  EXPECT_EQ(headerAfter, header);
+  EXPECT_EQ(recordAfter, record);
+  EXPECT_EQ(first, "first");
+  EXPECT_EQ(last, "last");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, PackSparseTest,
+    testing::Values(
+        // Every offset stays below 2 GiB (offsets compare as signed 32-bit
+        // values); unreferenced bytes make the file larger than 2 GiB.
+        SparseCase{"ArchiveOfTwoGiB", (std::uint64_t{1} << 31) - 200, 1200, 300, false},
+        SparseCase{"ArchivePlusLargeFile", std::uint64_t{1} << 28, 0,
+                   (std::uint64_t{1} << 31) - (std::uint64_t{1} << 28), true}),
+    [](const testing::TestParamInfo<SparseCase>& info) { return std::string(info.param.what); });
+
+// Every allocation that fails before the removal ends the call with one
+// message and the archive unchanged.
+TEST_F(PackTest, AFailedAllocationLeavesTheArchiveUnchanged) {
+  SKIP_WITHOUT_FAULT_SWITCH();
+  WriteArchive(TwoEntries());
+  Files({{"a", "new"}, {"c", "cc"}, {"A", "new"}});
+  for (unsigned nth = 1;; ++nth) {
+    SCOPED_TRACE("allocation " + std::to_string(nth));
+    TestHost run;
+    SourceSelection selection;
+    selection.items = {{"a", false, 3}, {"c", false, 2}, {"A", false, 3}};
+    FaultReset();
+    FaultArm("HeapAlloc", nth, ERROR_NOT_ENOUGH_MEMORY);
+    const BOOL result = Plugin().PackToArchive(&run, archive.c_str(), "", 0, source.c_str(),
+                                               &SourceSelection::Next, selection.Context());
+    const unsigned calls = FaultCalls("HeapAlloc");
+    FaultReset();
+    if (calls < nth) {
+      EXPECT_EQ(result, TRUE);  // the run made no such allocation: complete
+      EXPECT_GT(nth, 3u);
+      break;
+    }
+    EXPECT_EQ(result, FALSE);
+    EXPECT_EQ(Now(), TwoEntries());
+    // The duplicate notice for A may come first.
+    ASSERT_FALSE(run.messages.empty());
+    const ShownMessage& error = run.messages.back();
+    EXPECT_EQ(run.messages.size() - (run.messages.front().style == StyleNotice ? 1 : 0), 1u);
+    EXPECT_EQ(error.style, StyleError);
+    EXPECT_EQ(error.caption, AddingCaption);
+    EXPECT_TRUE(error.text == "Low memory" ||
+                error.text == "Insufficient memory fo create file indexes array")
+        << error.text;
+    EXPECT_EQ(run.endProgressCount, 1u);
+    EXPECT_TRUE(Released());
+  }
+}
+
+}  // namespace
+}  // namespace packing
