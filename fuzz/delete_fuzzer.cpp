@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host.answers.push_back((parameters.answers >> bit & 1) ? AnswerYes : AnswerNo);
   Selection selection;
   selection.items = choice.items;
-  const BOOL result = Plugin().DeleteFromArchive(&host, workspace.archive.c_str(),
+  const BOOL result = Plugin().DeleteFromArchive(&host, workspace.hostArchive.c_str(),
                                                  choice.currentPath.c_str(), &Selection::Next,
                                                  selection.Context());
 

@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   {
     TestHost host;
-    const BOOL result = api.UnpackWholeArchive(&host, workspace.archive.c_str(), "*",
-                                               workspace.target.c_str());
+    const BOOL result = api.UnpackWholeArchive(&host, workspace.hostArchive.c_str(), "*",
+                                               workspace.hostTarget.c_str());
     CheckExtraction(workspace, "extracting by the mask *", bytes, host, result, false);
   }
 
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         selection.items.push_back({item.first, item.second, static_cast<double>(entry.size)});
     }
     TestHost host;
-    const BOOL result = api.UnpackArchive(&host, workspace.archive.c_str(), workspace.target.c_str(),
+    const BOOL result = api.UnpackArchive(&host, workspace.hostArchive.c_str(), workspace.hostTarget.c_str(),
                                           "", &Selection::Next, selection.Context());
     CheckExtraction(workspace, "extracting the top level", bytes, host, result, false);
   }
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TestHost host;
     const std::string path = HostForm(parsed.entries[i].name);
     const BOOL result =
-        api.UnpackOneFile(&host, workspace.archive.c_str(), path.c_str(), workspace.target.c_str());
+        api.UnpackOneFile(&host, workspace.hostArchive.c_str(), path.c_str(), workspace.hostTarget.c_str());
     // A name whose host form finds another entry first, or none, is a quiet FALSE.
     CheckExtraction(workspace, "extracting one entry", bytes, host, result, true);
   }

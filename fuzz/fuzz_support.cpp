@@ -20,6 +20,11 @@ constexpr int GuardDepth = 24;
 
 const std::string Updir = "__$UPDIR";
 
+std::string HostPath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
 bool UpdirAt(const std::string& text, std::size_t at) {
   if (text.compare(at, Updir.size(), Updir) != 0) return false;
   const std::size_t behind = at + Updir.size();
@@ -63,6 +68,9 @@ FuzzWorkspace::FuzzWorkspace() {
   source = (base / work_ / "source").string();
   fs::create_directories(target);
   fs::create_directories(source);
+  hostArchive = HostPath(archive);
+  hostTarget = HostPath(target);
+  hostSource = HostPath(source);
 }
 
 FuzzWorkspace::~FuzzWorkspace() {

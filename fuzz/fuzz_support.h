@@ -30,10 +30,15 @@ class FuzzWorkspace {
   // The archive's bytes now ("" when it is missing).
   std::string ArchiveBytes() const;
 
+  // Paths on the local file system.
   std::string root;
   std::string archive;
   std::string target;
   std::string source;
+  // The same paths as the host passes them, with '\' between components.
+  std::string hostArchive;
+  std::string hostTarget;
+  std::string hostSource;
 
  private:
   std::string work_;  // relative to root

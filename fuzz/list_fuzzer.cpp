@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TestHost host;
   TestListing listing(host);
-  const BOOL result = Plugin().ListArchive(&host, workspace.archive.c_str(), &listing);
+  const BOOL result = Plugin().ListArchive(&host, workspace.hostArchive.c_str(), &listing);
 
   Require("listing", CheckHostAfterCall(host, result, false));
   Require("listing", CheckReleased(workspace.archive));

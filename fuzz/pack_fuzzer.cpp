@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/platform.h"
 #include "tests/host/test_host.h"
 #include "tests/support/archive_invariants.h"
 #include "tests/support/files.h"
@@ -138,11 +137,6 @@ void WriteSource(const std::string& sourceDirectory, const std::string& name, co
   if (!error && !fs::exists(path, error)) WriteFileBytes(path.string(), data);
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) ==
-         CSTR_EQUAL;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -176,10 +170,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (const std::string& name : ArchiveForms(item.name, HostString::PackedName))
         if (prefix.size() + name.size() <= 50) allowed.added.push_back({prefix + name, bytes});
   }
-  allowed.sameName = SameName;
+  allowed.sameName = SameNameIgnoringCase;
   allowed.mayRemove = [&](const ParsedEntry& entry) {
     for (const AllowedChange::File& file : allowed.added)
-      if (SameName(file.name, entry.name)) return true;
+      if (SameNameIgnoringCase(file.name, entry.name)) return true;
     return false;
   };
 
@@ -187,8 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.stopAtStep = parameters.stopAtStep;
   for (int bit = 0; bit < 8; ++bit)
     host.answers.push_back((parameters.answers >> bit & 1) ? AnswerYes : AnswerNo);
-  const BOOL result = Plugin().PackToArchive(&host, workspace.archive.c_str(), currentPath.c_str(),
-                                             parameters.flags & 1, workspace.source.c_str(),
+  const BOOL result = Plugin().PackToArchive(&host, workspace.hostArchive.c_str(), currentPath.c_str(),
+                                             parameters.flags & 1, workspace.hostSource.c_str(),
                                              &SourceSelection::Next, selection.Context());
 
   Require("packing", CheckHostAfterCall(host, result, false));

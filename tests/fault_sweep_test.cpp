@@ -3,6 +3,7 @@
 // until a run reaches no further call; each run is then checked from outside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -199,12 +200,18 @@ std::vector<SweepCase> SweepCases() {
   return cases;
 }
 
+// A path as the host passes it: '\' between components on every system.
+std::string HostPath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
 // One run: a fresh directory with the archive, an empty target and the sources.
 struct SweepRun {
   TempDir root;
-  std::string archive = root.Path("a.pak");
-  std::string target = root.Path("target");
-  std::string source = root.Path("source");
+  std::string archive = HostPath(root.Path("a.pak"));
+  std::string target = HostPath(root.Path("target"));
+  std::string source = HostPath(root.Path("source"));
   std::string before;
   TestHost host;
   TestListing listing{host};
@@ -291,6 +298,7 @@ std::vector<std::string> CheckRun(const SweepCase& c, SweepRun& run, const Clean
       return false;
     };
     allowed.added = c.added;
+    allowed.sameName = SameNameIgnoringCase;
     append(CheckArchiveChange(run.before, after, allowed));
   } else if (after != run.before) {
     violations.push_back("a read-only call changed the archive");
@@ -332,7 +340,9 @@ TEST_P(FaultSweep, EveryFailingCallLeavesArchiveAndHostSound) {
     FaultReset();
     const std::vector<std::string> violations = CheckRun(c, run, nullptr, false);
     ASSERT_TRUE(violations.empty()) << "the clean run:\n" << JoinViolations(violations);
-    ASSERT_EQ(run.result, TRUE) << "the clean run failed";
+    std::string shown;
+    for (const ShownMessage& m : run.host.messages) shown += "\n  " + m.caption + ": " + m.text;
+    ASSERT_EQ(run.result, TRUE) << "the clean run failed; it showed:" << shown;
     clean.result = run.result;
     clean.notices = NonErrors(run.host.messages);
   }

@@ -75,6 +75,11 @@ void CheckAreas(const ParsedArchive& archive, std::vector<std::string>* violatio
 
 }  // namespace
 
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) ==
+         CSTR_EQUAL;
+}
+
 std::vector<std::string> CheckArchiveChange(const std::string& before, const std::string& after,
                                             const AllowedChange& allowed) {
   std::vector<std::string> violations;

@@ -30,6 +30,11 @@ struct AllowedChange {
   std::function<bool(const std::string&, const std::string&)> sameName;
 };
 
+// Names as packing rates them when it looks for an entry to replace: equal
+// regardless of case (CompareStringA with NORM_IGNORECASE). It calls the
+// platform: use it with the fault switch disarmed.
+bool SameNameIgnoringCase(const std::string& a, const std::string& b);
+
 // The archive's bytes before and after a call. Unchanged bytes always pass.
 // A changed file must open (magic, directory inside the file), hold whole
 // records, keep every record's data inside the file with no two non-empty
