@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "extract/target_path_check.h"
 #include "tests/extraction_fixture.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/plugin_api.h"
@@ -149,6 +150,35 @@ TEST(EntryWriter, DataOutsideTheFileAreNeitherReadNorWritten) {
       EXPECT_EQ(run.host.steps.size(), 1u);
     }
     EXPECT_EQ(scene.TempLeftovers(), std::vector<std::string>{});
+  }
+}
+
+// The second line of defence behind the lexical rules: the path as the file
+// system resolves it must lie below the prefix as it resolves.
+TEST(TargetPathCheck, TheResolvedPathMustLieBelowTheResolvedPrefix) {
+  TempDir dir;
+  const std::string prefix = dir.Path() + "\\";
+  const std::string leaf = dir.path().filename().string();
+  const struct {
+    std::string name;
+    bool below;
+  } cases[] = {
+      {"a", true},
+      {"a\\b", true},
+      {"a\\..\\b", true},
+      {"x. . ", true},                          // trailing dots and spaces go
+      {"..\\" + leaf + "\\y", true},          // out and back in
+      {"..\\" + leaf + "x\\y", false},        // a sibling whose name begins like the prefix
+      {"a\\..\\..\\x", false},
+      {"..", false},
+      {"a\\..", false},                        // the prefix directory itself
+      {".", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = prefix + c.name;
+    EXPECT_EQ(PathResolvesBelow(path.c_str(), static_cast<int>(prefix.size())), c.below)
+        << "[" << c.name << "]";
   }
 }
 
