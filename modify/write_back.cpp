@@ -27,9 +27,12 @@ void FinishCompletedRemoval(WorkingDirectory* working, OpenedArchive* archive,
   CloseHandle(archive->mappingHandle);
   archive->view = nullptr;
   archive->mappingHandle = nullptr;
-  // The file can only be cut once no mapping of it is open.
-  SetFilePointer(archive->fileHandle, static_cast<LONG>(dataEnd + length), nullptr, FILE_BEGIN);
-  SetEndOfFile(archive->fileHandle);
+  // The file can only be cut once no mapping of it is open. Where the pointer
+  // cannot be set (from 2 GiB up), cutting would cut at the old pointer and
+  // lose the archive: the file keeps its size, with the directory in place.
+  if (SetFilePointer(archive->fileHandle, static_cast<LONG>(dataEnd + length), nullptr,
+                     FILE_BEGIN) != INVALID_SET_FILE_POINTER)
+    SetEndOfFile(archive->fileHandle);
 }
 
 void WriteBackAfterInterruption(WorkingDirectory* working, OpenedArchive* archive,

@@ -358,6 +358,34 @@ TEST_F(DeleteTest, FailedAllocationEndsWithNoMemoryBeforeAnythingChanges) {
   }
 }
 
+// The directory is written before the file is cut: a cut that cannot be made
+// leaves a valid archive of the old size, never one cut at another place.
+TEST_F(DeleteTest, FailedCutKeepsTheFileSizeWithTheNewDirectory) {
+  SKIP_WITHOUT_FAULT_SWITCH();
+  const struct {
+    const char* function;
+    DWORD error;
+  } cases[] = {
+      {"SetFilePointer", ERROR_NEGATIVE_SEEK},  // what a size from 2 GiB up gives
+      {"SetEndOfFile", ERROR_DISK_FULL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.function);
+    Write(TwoEntries());
+    FaultReset();
+    FaultArm(c.function, 1, c.error);
+    EXPECT_EQ(Delete({{"a"}}), TRUE);
+    FaultReset();
+    const ParsedArchive after = ParseArchive(Now());
+    ASSERT_TRUE(after.valid);
+    EXPECT_EQ(after.fileSize, 340u);
+    EXPECT_EQ(after.dirOffset, 112u);
+    EXPECT_EQ(Contents(after),
+              (std::vector<std::pair<std::string, std::string>>{{"b", Bytes(100, 'b')}}));
+    EXPECT_TRUE(OpenableExclusively());
+  }
+}
+
 TEST_F(DeleteTest, InterruptionBeforeTheOldDirectoryWritesItBackInPlace) {
   Write(ArchiveBuilder().Add("a", Bytes(100, 'a')).Add("b", Bytes(100, 'b')).Add("c", "cc").Build());
   host.stopAtStep = 1;
