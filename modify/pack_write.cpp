@@ -103,6 +103,71 @@ bool ResizeArchive(OpenedArchive* archive, std::uint64_t size) {
   return true;
 }
 
+// The directory that the header names lies at `directory`, `length` bytes
+// long. Reads each file of the add list with one ReadFile into the view at
+// *pos and appends its record to the directory, keeping the header's length
+// current. Returns 0 when every file is in, else the message of the stop:
+// a source that cannot be opened or read, or the user stopping.
+unsigned AddFiles(PackWork* work, HostServices* host, const char* sourceDirectory,
+                  std::uint32_t directory, std::uint32_t* length, std::uint32_t* pos) {
+  BYTE* const view = work->archive.view;
+  char progress[MAX_PATH];
+  JoinText(progress, sizeof progress, LoadMessage(MsgAddingPrefix), "");
+  const std::size_t progressPrefix = std::strlen(progress);
+  const std::size_t nameStart = std::strlen(sourceDirectory) + 1;
+
+  AddList& list = work->addList;
+  for (list.cursor = list.head; list.cursor != nullptr; list.cursor = list.cursor->next) {
+    const AddItem& item = *list.cursor;
+    const std::size_t pathLength = std::strlen(item.sourcePath);
+    JoinText(progress + progressPrefix, sizeof progress - progressPrefix,
+             item.sourcePath + (nameStart < pathLength ? nameStart : pathLength), "");
+    host->SetProgressText(progress);
+
+    const HANDLE source =
+        item.pathTooLong ? INVALID_HANDLE_VALUE
+                         : CreateFileA(item.sourcePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                                       nullptr);
+    if (source == INVALID_HANDLE_VALUE) return MsgCannotOpenSource;
+    // The space reserved in front of the directory holds every requested byte.
+    DWORD read = 0;
+    const BOOL readDone = ReadFile(source, view + *pos,
+                                   static_cast<DWORD>(RequestedBytes(item.size)), &read, nullptr);
+    CloseHandle(source);
+    if (!readDone) return MsgCannotReadSource;
+
+    PakEntry& record = *reinterpret_cast<PakEntry*>(view + directory + *length);
+    record.offset.set(*pos);
+    record.size.set(read);
+    std::memcpy(record.name, item.archiveName, std::strlen(item.archiveName) + 1);
+    *length += PakEntrySize;
+    work->archive.header.dirLength = *length;
+    WritePakHeader(view, work->archive.header);
+    *pos += read;
+
+    if (host->StepProgress(ProgressAmount(item.size)) == 0) return MsgUserBreak;
+  }
+  return 0;
+}
+
+// Moves the directory down behind the data copied so far, cuts the file
+// behind it and reports the stop.
+void StopWhileAdding(PackWork* work, HostServices* host, WorkingDirectory* working, unsigned stop,
+                     std::uint32_t directory, std::uint32_t length, std::uint32_t pos) {
+  OpenedArchive& archive = work->archive;
+  std::memmove(archive.view + pos, archive.view + directory, length);
+  WriteHeader(archive.view, pos, length);
+  UnmapViewOfFile(archive.view);
+  CloseHandle(archive.mappingHandle);
+  if (SetFilePosition(archive.fileHandle, static_cast<std::uint64_t>(pos) + length))
+    SetEndOfFile(archive.fileHandle);
+  ReportMessage(host, MsgAddingCaption, stop, stop == MsgUserBreak ? StyleNotice : StyleError);
+  FreeWorkingDirectory(working);
+  host->EndProgress();
+  CloseHandle(archive.fileHandle);
+  DestroyPackLists(work);
+}
+
 }  // namespace
 
 BOOL WriteIntoArchive(PackWork* work, HostServices* host, const char* archiveName,
@@ -162,74 +227,16 @@ BOOL WriteIntoArchive(PackWork* work, HostServices* host, const char* archiveNam
   }
 
   // From here every offset lies below 2 GiB.
-  BYTE* const view = archive.view;
   const std::uint32_t directory = static_cast<std::uint32_t>(dataEnd + reserved);
-  std::memcpy(view + directory, working.entries, length);
-  WriteHeader(view, directory, length);
-  archive.header = ReadPakHeader(view);
+  std::memcpy(archive.view + directory, working.entries, length);
+  archive.header = PakHeader{PakMagic, directory, length};
+  WritePakHeader(archive.view, archive.header);
 
   host->SetProgressText(LoadMessage(MsgAddingFiles));
-  char progress[MAX_PATH];
-  JoinText(progress, sizeof progress, LoadMessage(MsgAddingPrefix), "");
-  const std::size_t progressPrefix = std::strlen(progress);
-  const std::size_t nameStart = std::strlen(sourceDirectory) + 1;
-
   std::uint32_t pos = dataEnd;
-  unsigned stop = 0;  // the message of an early stop
-  for (work->addList.cursor = work->addList.head; work->addList.cursor != nullptr;
-       work->addList.cursor = work->addList.cursor->next) {
-    const AddItem& item = *work->addList.cursor;
-    const std::size_t pathLength = std::strlen(item.sourcePath);
-    JoinText(progress + progressPrefix, sizeof progress - progressPrefix,
-             item.sourcePath + (nameStart < pathLength ? nameStart : pathLength), "");
-    host->SetProgressText(progress);
-
-    const HANDLE source =
-        item.pathTooLong ? INVALID_HANDLE_VALUE
-                         : CreateFileA(item.sourcePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
-                                       nullptr);
-    if (source == INVALID_HANDLE_VALUE) {
-      stop = MsgCannotOpenSource;
-      break;
-    }
-    DWORD read = 0;
-    const BOOL readDone = ReadFile(source, view + pos, static_cast<DWORD>(RequestedBytes(item.size)),
-                                   &read, nullptr);
-    CloseHandle(source);
-    if (!readDone) {
-      stop = MsgCannotReadSource;
-      break;
-    }
-
-    PakEntry& record = *reinterpret_cast<PakEntry*>(view + directory + length);
-    record.offset.set(pos);
-    record.size.set(read);
-    std::memcpy(record.name, item.archiveName, std::strlen(item.archiveName) + 1);
-    length += PakEntrySize;
-    StoreU32(view + 8, length);
-    archive.header.dirLength = length;
-    pos += read;
-
-    if (host->StepProgress(ProgressAmount(item.size)) == 0) {
-      stop = MsgUserBreak;
-      break;
-    }
-  }
-
+  const unsigned stop = AddFiles(work, host, sourceDirectory, directory, &length, &pos);
   if (stop != 0) {
-    // The directory moves down behind the data copied so far, and the file
-    // is cut behind it.
-    std::memmove(view + pos, view + directory, length);
-    WriteHeader(view, pos, length);
-    UnmapViewOfFile(view);
-    CloseHandle(archive.mappingHandle);
-    if (SetFilePosition(archive.fileHandle, static_cast<std::uint64_t>(pos) + length))
-      SetEndOfFile(archive.fileHandle);
-    ReportMessage(host, MsgAddingCaption, stop, stop == MsgUserBreak ? StyleNotice : StyleError);
-    FreeWorkingDirectory(&working);
-    host->EndProgress();
-    CloseHandle(archive.fileHandle);
-    DestroyPackLists(work);
+    StopWhileAdding(work, host, &working, stop, directory, length, pos);
     return TRUE;
   }
 
