@@ -369,6 +369,137 @@ TEST_F(PackTest, ArchiveNameWithoutADirectoryIsRefused) {
   EXPECT_EQ(host.endProgressCount, 1u);
 }
 
+// What packing writes reads back through the listing and the extraction.
+TEST_F(PackTest, WrittenArchiveReadsBackThroughListingAndExtraction) {
+  SourceSelection selection = Files({{"Docs\\A.txt", "alpha"},
+                                     {"Docs\\Sub\\b.bin", Bytes(3000, '\x7F')},
+                                     {"top.dat", "top"},
+                                     {"empty", ""}});
+  ASSERT_EQ(Pack(selection, "\\Pak"), TRUE);
+
+  TestHost listHost;
+  TestListing listing(listHost);
+  ASSERT_EQ(Plugin().ListArchive(&listHost, archive.c_str(), &listing), TRUE);
+  EXPECT_EQ(listing.Paths(), (std::vector<std::string>{"pak\\docs\\a.txt", "pak\\docs\\sub\\b.bin",
+                                                       "pak\\top.dat", "pak\\empty"}));
+
+  const std::string target = HostPath(dir.Path("out"));
+  CreateDirectoryA(target.c_str(), nullptr);
+  TestHost extractHost;
+  ASSERT_EQ(Plugin().UnpackWholeArchive(&extractHost, archive.c_str(), "*", target.c_str()), TRUE);
+  EXPECT_EQ(TreeContents(target),
+            (std::vector<std::pair<std::string, std::string>>{{"pak/docs/a.txt", "alpha"},
+                                                              {"pak/docs/sub/b.bin", Bytes(3000, '\x7F')},
+                                                              {"pak/empty", ""},
+                                                              {"pak/top.dat", "top"}}));
+}
+
+// Many names against many entries: the result equals what a walk over the
+// records in data order (signed offset, then record number) with
+// CompareStringA finds for each name, duplicates included.
+TEST_F(PackTest, FindsWhatAWalkInDataOrderFinds) {
+  std::uint32_t seed = 12345;
+  auto random = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  // A name of the pool in a random spelling: capitals, or a soft hyphen.
+  auto spell = [&random](std::uint32_t base, char first) {
+    std::string name = std::string(1, first) + std::to_string(base) + ".Txt";
+    for (char& ch : name)
+      if (random(2)) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (random(8) == 0) name.insert(1, "\xAD");
+    return name;
+  };
+
+  // 300 records: data blocks in one order, the directory in another, and
+  // some records of size 0 that share the offset of the block behind them.
+  struct Record {
+    std::string name, data;
+    std::uint32_t offset, number;
+  };
+  std::vector<Record> records(300);
+  std::string data;
+  for (std::uint32_t i = 0; i < records.size(); ++i) {
+    Record& r = records[i];
+    r.name = spell(random(80), 'n');
+    r.offset = 12 + static_cast<std::uint32_t>(data.size());
+    if (random(5) != 0) r.data = "d" + std::to_string(i);
+    data += r.data;
+  }
+  std::vector<std::uint32_t> order(records.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  for (std::uint32_t i = static_cast<std::uint32_t>(order.size()) - 1; i > 0; --i)
+    std::swap(order[i], order[random(i + 1)]);
+  std::string directory;
+  for (std::uint32_t k = 0; k < order.size(); ++k) {
+    Record& r = records[order[k]];
+    r.number = k;
+    directory += RecordBytes(r.name, r.offset, static_cast<std::uint32_t>(r.data.size()));
+  }
+  WriteArchive(HeaderBytes(12 + static_cast<std::uint32_t>(data.size()),
+                           static_cast<std::uint32_t>(directory.size())) +
+               data + directory);
+
+  auto lower = [](std::string name) {
+    CharLowerBuffA(&name[0], static_cast<DWORD>(name.size()));
+    return name;
+  };
+  auto same = [](const std::string& a, const std::string& b) {
+    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) ==
+           CSTR_EQUAL;
+  };
+  std::vector<const Record*> walk;
+  for (const Record& r : records) walk.push_back(&r);
+  std::stable_sort(walk.begin(), walk.end(), [](const Record* a, const Record* b) {
+    if (a->offset != b->offset) return static_cast<std::int32_t>(a->offset) < static_cast<std::int32_t>(b->offset);
+    return a->number < b->number;
+  });
+
+  // 200 files, a third of them with names the archive does not hold. Names
+  // equal regardless of case are one file on Windows: the data follows the
+  // lower-case name.
+  SourceSelection selection;
+  std::set<const Record*> replaced;
+  std::vector<std::string> added;  // lower-case names kept, in order
+  Contents expectedAdded;
+  std::size_t duplicates = 0;
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = spell(random(120), random(3) ? 'n' : 'm');
+    const std::string stored = lower(name);
+    WriteSource(name, "s" + stored);
+    selection.items.push_back({name, false, static_cast<double>(stored.size() + 1)});
+    const Record* match = nullptr;
+    for (const Record* r : walk)
+      if (same(r->name, stored)) {
+        match = r;
+        break;
+      }
+    bool duplicate = false;
+    if (match) {
+      duplicate = !replaced.insert(match).second;
+    } else {
+      for (const std::string& other : added) duplicate = duplicate || same(other, stored);
+      if (!duplicate) added.push_back(stored);
+    }
+    if (duplicate) {
+      ++duplicates;
+      continue;
+    }
+    expectedAdded.emplace_back(stored, "s" + stored);
+  }
+
+  ASSERT_EQ(Pack(selection), TRUE);
+  Contents expected;
+  for (std::uint32_t k : order)
+    if (!replaced.count(&records[k])) expected.emplace_back(records[k].name, records[k].data);
+  expected.insert(expected.end(), expectedAdded.begin(), expectedAdded.end());
+  EXPECT_EQ(EntriesOf(Now()), expected);
+  EXPECT_EQ(host.messages.size(), duplicates);
+  EXPECT_GT(replaced.size(), 20u);
+  EXPECT_GT(duplicates, 10u);
+}
+
 // Records that overlap would be damaged by the moves: refused before anything changes.
 TEST_F(PackTest, OverlappingRecordsAreRefused) {
   std::string bytes = TwoEntries();
