@@ -2,6 +2,8 @@
 // which entries the masks choose, and a whole tree rebuilt byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,43 @@ TEST(UnpackWholeArchive, RebuildsTheArchivesTreeByteForByte) {
                                    &Selection::Next, selection.Context()),
             TRUE);
   EXPECT_EQ(again.Target(), tree);
+}
+
+// An archive the plug-in itself packed from a tree on disk comes back out as
+// that tree.
+TEST(UnpackWholeArchive, RebuildsATreeThePlugInPacked) {
+  std::string binary;
+  for (int i = 0; i < 50000; ++i) binary += static_cast<char>((i * 13 + i / 256) & 0xFF);
+  const Tree tree = {
+      {"a/b/c/deep.bin", binary},
+      {"a/b/second.txt", "second"},
+      {"a/empty", ""},
+      {"top.dat", std::string(1, '\0') + "\xFF\r\n"},
+  };
+  TempDir dir;
+  const std::string source = dir.Path("src");
+  SourceSelection selection;
+  for (const auto& [name, data] : tree) {
+    std::filesystem::create_directories(LocalPath(source + "/" + name).parent_path());
+    WriteFileBytes(source + "/" + name, data);
+    std::string hostName = name;
+    std::replace(hostName.begin(), hostName.end(), '/', '\\');
+    selection.items.push_back({hostName, false, static_cast<double>(data.size())});
+  }
+  // Packing takes the directory of the archive from its name in host form.
+  const std::string archive = dir.Path() + "\\packed.pak";
+  TestHost packing;
+  ASSERT_EQ(Plugin().PackToArchive(&packing, archive.c_str(), "", 0, source.c_str(),
+                                   &SourceSelection::Next, selection.Context()),
+            TRUE)
+      << (packing.messages.empty() ? std::string("no message") : packing.messages[0].text);
+
+  const std::string target = dir.Path("out");
+  std::filesystem::create_directory(LocalPath(target));
+  TestHost host;
+  EXPECT_EQ(Plugin().UnpackWholeArchive(&host, archive.c_str(), "*.*", target.c_str()), TRUE);
+  EXPECT_EQ(extraction::Messages(host), std::vector<std::string>{});
+  EXPECT_EQ(TreeContents(target), tree);
 }
 
 }  // namespace
