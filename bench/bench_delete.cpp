@@ -1,7 +1,7 @@
 // Benchmark of deletion: deleting every entry against listing the same
 // archive, and deleting the first or the last entry of a 1 GiB archive
 // against copying the archive file. Prints ratios measured side by side.
-// Native only: it settles the page cache with sync() between runs.
+// Native only: it lets the file system settle with sync() between runs.
 //
 // Usage: bench_delete [work directory] [--skip-large]
 #include <algorithm>
@@ -186,11 +186,18 @@ double TimeCopy(const std::string& from, const std::string& to) {
   return t;
 }
 
-// Restores the archive and lets the system write it out, so that the timed
-// operation does not wait for the write-back of the copy.
+// Writes everything out and waits for the file system to settle, so that a
+// timed operation starts on clean pages, as with an archive that has lain on
+// disk, and does not wait for the write-back of what was written before it.
+void Settle() {
+  ::sync();
+  ::usleep(300000);
+}
+
+// Restores the archive from its pristine copy.
 void CopyUntimed(const std::string& from, const std::string& to) {
   fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-  ::sync();
+  Settle();
 }
 
 }  // namespace
@@ -206,7 +213,7 @@ int main(int argc, char** argv) {
   fs::create_directories(work);
   const std::string pristine = (work / "pristine.pak").string();
   const std::string archive = (work / "archive.pak").string();
-  const int rounds = 7;
+  const int rounds = 7, largeRounds = 5;
 
   std::printf("delete every entry (whole top-level selection) / list the same archive, median of %d\n",
               rounds);
@@ -231,7 +238,6 @@ int main(int argc, char** argv) {
     // 1024 entries of 1 MiB: an archive of 1 GiB and a directory of 64 KiB.
     const std::uint32_t count = 1024, size = 1u << 20;
     WriteArchive(pristine, count, size);
-    ::sync();
     TopLevel first;
     first.items.push_back({"file000000.dat", 0});
     // The last entry in data order, selected in its directory.
@@ -242,8 +248,8 @@ int main(int argc, char** argv) {
     last.items.push_back({entry, 0});
 
     std::vector<double> copies, firsts, lasts;
-    for (int r = 0; r < 3; ++r) {
-      ::sync();
+    for (int r = 0; r < largeRounds; ++r) {
+      Settle();
       copies.push_back(TimeCopy(pristine, (work / "copy.pak").string()));
       CopyUntimed(pristine, archive);
       firsts.push_back(TimeDelete(archive, "", first));
@@ -255,8 +261,8 @@ int main(int argc, char** argv) {
       }
     }
     const double copy = Median(copies), f = Median(firsts), l = Median(lasts);
-    std::printf("1 GiB archive, %u entries of 1 MiB, median of 3: copy of the file %.3f s\n", count,
-                copy);
+    std::printf("1 GiB archive, %u entries of 1 MiB, median of %d: copy of the file %.3f s\n", count,
+                largeRounds, copy);
     std::printf("  delete the first entry: %8.3f s   ratio to the copy %.4f\n", f, f / copy);
     std::printf("  delete the last entry:  %8.3f s   ratio to the copy %.5f\n", l, l / copy);
   }
