@@ -13,7 +13,8 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(list_fuzzer extract_fuzzer delete_fuzzer pack_fuzzer)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAK_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target fuzz_all
+cmake --build "$build" -j "$jobs" --target fuzz_all >"$build/build.log" 2>&1 ||
+  { tail -n 60 "$build/build.log"; echo "fuzz: the build failed"; exit 1; }
 
 rm -rf "$build/seeds"
 "$build/fuzz/make_corpus" "$build/seeds"
