@@ -56,6 +56,23 @@ std::string HostPath(std::string path) {
 
 // ---- Listing ----
 
+// The test host without its records of each call, and a directory view that
+// only counts: what is timed is the plug-in, not the host's bookkeeping.
+struct LeanHost : TestHost {
+  void* WINAPI AllocMemory(DWORD bytes) override { return std::malloc(bytes ? bytes : 1); }
+  void WINAPI FreeMemory(void* memory) override { std::free(memory); }
+};
+
+struct CountingListing : HostDirectory {
+  unsigned records = 0;
+  void WINAPI ClearListing() override { records = 0; }
+  BOOL WINAPI AddFileRecord(const char*, HostFileRecord* record) override {
+    ++records;
+    std::free(record->name);  // the host owns the name once it accepted the record
+    return TRUE;
+  }
+};
+
 std::string ListingArchive(unsigned entries) {
   ArchiveBuilder builder;
   char name[64];
@@ -67,18 +84,18 @@ std::string ListingArchive(unsigned entries) {
 }
 
 void BenchListing(const TempDir& dir) {
-  std::printf("Listing (PAKListArchive through the test host; fastest of several runs)\n");
+  std::printf("Listing (PAKListArchive; fastest of several runs)\n");
   std::printf("  %8s %12s %14s %22s\n", "entries", "time ms", "us per entry", "per entry vs 1,000");
   double perEntryAtFirst = 0;
   for (unsigned entries : {1000u, 10000u, 60000u}) {
     const std::string path = dir.Path("list.pak");
     WriteFileBytes(path, ListingArchive(entries));
     const std::string archive = HostPath(path);
-    const int rounds = entries <= 10000 ? 7 : 3;
+    const int rounds = 600000 / entries;  // about the same work for every size
     const double time = Fastest(rounds, [] {}, [&] {
-      TestHost host;
-      TestListing listing(host);
-      if (!Plugin().ListArchive(&host, archive.c_str(), &listing) || listing.records.size() != entries)
+      LeanHost host;
+      CountingListing listing;
+      if (!Plugin().ListArchive(&host, archive.c_str(), &listing) || listing.records != entries)
         Fail("the listing failed");
     });
     const double perEntry = time / entries;
