@@ -58,16 +58,6 @@ bool ReleasesResource(const std::string& function) {
   return function == "CloseHandle" || function == "UnmapViewOfFile" || function == "HeapFree";
 }
 
-// The functions the switch knows; none where the real Win32 runs.
-const char* const* SweptFunctions() {
-#ifdef _WIN32
-  static const char* const none[] = {nullptr};
-  return none;
-#else
-  return FaultFunctions();
-#endif
-}
-
 enum class Call { List, UnpackOne, UnpackSelection, UnpackMasks, Delete, Pack };
 
 bool ChangesArchive(Call call) { return call == Call::Delete || call == Call::Pack; }
@@ -336,7 +326,7 @@ TEST_P(FaultSweep, EveryFailingCallLeavesArchiveAndHostSound) {
     FaultReset();
     SweepRun run(c);
     run.Perform(c);
-    for (const char* const* f = SweptFunctions(); *f != nullptr; ++f) clean.calls[*f] = FaultCalls(*f);
+    for (const char* const* f = FaultFunctions(); *f != nullptr; ++f) clean.calls[*f] = FaultCalls(*f);
     FaultReset();
     const std::vector<std::string> violations = CheckRun(c, run, nullptr, false);
     ASSERT_TRUE(violations.empty()) << "the clean run:\n" << JoinViolations(violations);
