@@ -18,7 +18,8 @@ struct HostServices;
 // A heap copy of the archive's directory. Records 0 .. recordCount-1 are the
 // archive's whole records; record recordCount, behind them, is the
 // old-directory record (first name byte 1, offset and size of the old
-// directory area). A record is marked as removed by a first name byte of 0.
+// directory area). A record is marked as removed in `removed`, not in its
+// name, so that an entry whose name is empty is not taken for a removed one.
 // The bytes of a partial last record of the archive's directory lie where the
 // old-directory record goes: they are no entry, and they are reclaimed with
 // the old directory area.
@@ -27,7 +28,8 @@ struct WorkingDirectory {
   std::uint32_t recordCount;  // N: whole records of the archive's directory
   std::uint32_t dirOffset;    // the archive's directory offset when copied
   std::uint32_t dirLength;    // the archive's directory length when copied
-  std::size_t bytes;          // size of the block, at least dirLength + 64
+  std::size_t bytes;          // bytes for records at `entries`, at least dirLength + 64
+  BYTE* removed;              // one mark per record 0 .. recordCount, nonzero once removed
 };
 
 // The records in data order: ascending data offset compared as signed 32-bit
@@ -117,7 +119,8 @@ int RemoveEntries(const RemovalList& removal, const DataOrderList& order,
 
 // Drops the marked records of the working copy (records 0 .. N, the
 // old-directory record included) and moves the kept ones down in their
-// order. Returns the new directory length: 64 per kept record.
+// order. Returns the new directory length: 64 per kept record. The marks do
+// not apply to the squeezed records; squeezing is the last use of them.
 std::uint32_t SqueezeDirectory(WorkingDirectory* working);
 
 // ---- Writing back ----

@@ -55,7 +55,7 @@ int RemoveEntries(const RemovalList& removal, const DataOrderList& order,
     while (next < count && !queued(next)) ++next;
 
     if (r != silentIndex) host->SetProgressText(text.For(record, nameSkip));
-    record.name[0] = 0;
+    entries->removed[r] = 1;
     removed += size;
 
     if (next == position + 1) {

@@ -7,7 +7,7 @@ std::uint32_t SqueezeDirectory(WorkingDirectory* working) {
   std::uint32_t kept = 0;
   // Whole records only: N archive records and the old-directory record.
   for (std::uint32_t r = 0; r <= working->recordCount; ++r) {
-    if (working->entries[r].name[0] == 0) continue;
+    if (working->removed[r]) continue;
     if (kept != r) std::memcpy(&working->entries[kept], &working->entries[r], PakEntrySize);
     ++kept;
   }

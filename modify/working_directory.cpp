@@ -10,12 +10,17 @@ bool CreateWorkingDirectory(WorkingDirectory* working, const OpenedArchive& arch
   if (extraRecords == 0) extraRecords = 1;
   const std::uint64_t bytes =
       static_cast<std::uint64_t>(archive.header.dirLength) + std::uint64_t{PakEntrySize} * extraRecords;
-  if (bytes > static_cast<std::uint64_t>(static_cast<SIZE_T>(-1))) return false;
-  void* block = HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(bytes));
+  // The marks follow the records in the same block.
+  const std::uint32_t recordCount = EntryCount(archive.header);
+  const std::uint64_t total = bytes + recordCount + 1;
+  if (total > static_cast<std::uint64_t>(static_cast<SIZE_T>(-1))) return false;
+  BYTE* block = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(total)));
   if (block == nullptr) return false;
   std::memcpy(block, archive.view + archive.header.dirOffset, archive.header.dirLength);
-  working->entries = static_cast<PakEntry*>(block);
-  working->recordCount = EntryCount(archive.header);
+  std::memset(block + bytes, 0, static_cast<std::size_t>(recordCount) + 1);
+  working->entries = reinterpret_cast<PakEntry*>(block);
+  working->removed = block + bytes;
+  working->recordCount = recordCount;
   working->dirOffset = archive.header.dirOffset;
   working->dirLength = archive.header.dirLength;
   working->bytes = static_cast<std::size_t>(bytes);

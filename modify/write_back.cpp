@@ -37,10 +37,10 @@ void FinishCompletedRemoval(WorkingDirectory* working, OpenedArchive* archive,
 
 void WriteBackAfterInterruption(WorkingDirectory* working, OpenedArchive* archive,
                                 HostServices* host, std::uint32_t dataEnd, unsigned captionId) {
-  PakEntry& oldDirectory = working->entries[working->recordCount];
-  if (oldDirectory.name[0] != 0) {
+  BYTE& oldDirectoryRemoved = working->removed[working->recordCount];
+  if (!oldDirectoryRemoved) {
     // The old directory area is intact and at least as long as the new directory.
-    oldDirectory.name[0] = 0;
+    oldDirectoryRemoved = 1;
     const std::uint32_t length = SqueezeDirectory(working);
     WriteDirectory(*working, archive, archive->header.dirOffset, length);
   } else {

@@ -256,6 +256,30 @@ TEST_F(DeleteTest, EmptyEntryStoredBehindDataThatStartsAtItsOffsetKeepsTheData) 
             (std::vector<std::pair<std::string, std::string>>{{"a", "AAAA"}, {"e", ""}, {"k", "K"}}));
 }
 
+TEST_F(DeleteTest, EntryWithAnEmptyNameIsKeptUnlessSelected) {
+  const std::string bytes = ArchiveBuilder().Add("a", "aa").Add("", "unnamed").Add("b", "b").Build();
+  const struct {
+    const char* what;
+    std::vector<SelectedItem> selection;
+    std::vector<std::pair<std::string, std::string>> kept;
+  } cases[] = {
+      {"another entry removed", {{"a"}}, {{"", "unnamed"}, {"b", "b"}}},
+      {"interrupted after another entry", {{"a"}, {"b"}}, {{"", "unnamed"}, {"b", "b"}}},
+      {"selected by its empty name", {{""}}, {{"a", "aa"}, {"b", "b"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(bytes);
+    TestHost h;
+    h.stopAtStep = c.selection.size() == 2 ? 1 : 0;
+    Selection selection;
+    selection.items = c.selection;
+    ASSERT_EQ(Plugin().DeleteFromArchive(&h, path.c_str(), "", &Selection::Next, selection.Context()),
+              TRUE);
+    EXPECT_EQ(Contents(ParseArchive(Now())), c.kept);
+  }
+}
+
 TEST_F(DeleteTest, EmptyFileBecomesAnEmptyArchive) {
   Write("");
   ASSERT_EQ(Delete({{"a"}}), TRUE);

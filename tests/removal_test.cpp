@@ -148,7 +148,7 @@ TEST_F(RemovalTest, RemoveEntriesMovesEachRunOnceAndReportsTheCompactedEnd) {
     EXPECT_EQ(dataEnd, c.dataEnd);
     for (std::uint32_t r = 0; r < 3; ++r) {
       EXPECT_EQ(p.working.entries[r].offset.get(), c.offsets[r]) << "record " << r;
-      const bool removed = p.working.entries[r].name[0] == 0;
+      const bool removed = p.working.removed[r] != 0;
       if (!removed) {
         const std::string expected(r == 2 ? 50 : 100, "abc"[r]);
         EXPECT_EQ(memory.bytes.substr(c.offsets[r], expected.size()), expected) << "record " << r;
@@ -173,8 +173,9 @@ TEST_F(RemovalTest, InterruptedRemovalSetsTheEndOfWhatWasCompacted) {
   std::uint32_t dataEnd = 0;
   ASSERT_EQ(p.Remove(host, &dataEnd), RemoveInterrupted);
   EXPECT_EQ(dataEnd, 112u) << "b moved down to 12";
-  EXPECT_EQ(p.working.entries[2].name[0], 'c') << "c not reached";
-  EXPECT_EQ(p.working.entries[3].name[0], 1) << "the old directory not reached";
+  EXPECT_EQ(p.working.removed[0], 1) << "a removed";
+  EXPECT_EQ(p.working.removed[2], 0) << "c not reached";
+  EXPECT_EQ(p.working.removed[3], 0) << "the old directory not reached";
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].caption, "Confirm Action");
 }
