@@ -31,6 +31,9 @@ struct LayoutWalk {
 
 bool LayoutAllowsRemoval(const DataOrderList& order, const PakEntry* records,
                          const PakHeader& header, std::uint64_t fileSize) {
+  // The new directory goes where the old one's area ends up: never into the
+  // header, even when the old directory is empty.
+  if (header.dirOffset < PakHeaderSize) return false;
   LayoutWalk walk{fileSize};
   const std::int32_t directoryKey = static_cast<std::int32_t>(header.dirOffset);
   bool directoryVisited = false;

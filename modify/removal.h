@@ -86,8 +86,9 @@ bool QueueForRemoval(RemovalList* removal, std::uint32_t record);
 // joins) with the directory area of `header` taken as one more record at its
 // place, every record lies inside the file of `fileSize` bytes, data offsets
 // rise in the file in data order, no record of nonzero size shares bytes with
-// the header, another record or the directory area, and no record of size 0
-// starts inside another's data. False: the caller reports ID 14 "Corrupted
+// the header, another record or the directory area, no record of size 0
+// starts inside another's data, and the directory does not start inside the
+// header. False: the caller reports ID 14 "Corrupted
 // data format" with its caption, before anything has changed.
 bool LayoutAllowsRemoval(const DataOrderList& order, const PakEntry* records,
                          const PakHeader& header, std::uint64_t fileSize);

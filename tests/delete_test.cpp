@@ -343,6 +343,17 @@ TEST_F(DeleteTest, OverlappingLayoutsAreRefusedUnchanged) {
     EXPECT_EQ(host.CallNames(), std::vector<std::string>{"ShowMessage"}) << "no progress display";
     EXPECT_TRUE(OpenableExclusively());
   }
+  // An empty directory inside the header: the new directory would go there.
+  {
+    host.calls.clear();
+    host.messages.clear();
+    const std::string bytes = HeaderBytes(4, 0) + "rest";
+    Write(bytes);
+    EXPECT_EQ(Delete({{"a"}}), FALSE);
+    EXPECT_EQ(Now(), bytes);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "Corrupted data format");
+  }
   // The control: the unpatched archive, and empty records in the header or at the end.
   std::string empties = ArchiveBuilder().Add("a", "AAAA").Add("z0", "").Add("b", "BBBB").Add("z1", "").Build();
   PatchU32(empties, 12 + 8 + 64 + 56, 0);
