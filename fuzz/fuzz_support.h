@@ -59,8 +59,8 @@ std::vector<std::string> Components(const std::string& archiveName);
 enum class HostString { CurrentPath, SelectedName, PackedName };
 std::vector<std::string> ArchiveForms(const std::string& host, HostString kind);
 
-// The first `count` elements of an input's parameter bytes, read from its end
-// (so that the rest of the input, from its start, stays the archive).
+// An input's parameter bytes, taken one at a time from its end, so that the
+// rest of the input, from its start, stays the archive; 0 once it is used up.
 class InputTail {
  public:
   InputTail(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
