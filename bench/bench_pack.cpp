@@ -19,35 +19,12 @@
 #include <vector>
 
 #include "plugin/exports.h"
+#include "bench/bench_support.h"
 #include "plugin/host_interface.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-// A host that does what a host must and records nothing, so that the figures
-// are the plug-in's.
-struct QuietHost : HostServices {
-  int WINAPI ShowMessage(const char* text, const char*, int) override {
-    std::fprintf(stderr, "unexpected message: %s\n", text);
-    return AnswerNo;
-  }
-  int WINAPI MakeDirectory(const char*, int) override { return 1; }
-  int WINAPI CheckFreeSpace(const char*, double, const char*) override { return 1; }
-  void WINAPI BeginProgress(const char*) override {}
-  void WINAPI SetProgressTotal(double) override {}
-  void WINAPI SetProgressText(const char*) override {}
-  int WINAPI StepProgress(DWORD) override { return 1; }
-  void WINAPI EndProgress() override {}
-  void WINAPI RemoveDirectoryTree(const char*) override {}
-  int WINAPI MoveTree(const char*, const char*, const char*, const char*) override { return 1; }
-  void WINAPI CompileMask(char*, const char*) override {}
-  int WINAPI MatchMask(const char*, const char*, int) override { return 0; }
-  void WINAPI Reserved12() override { std::abort(); }
-  void* WINAPI AllocMemory(DWORD bytes) override { return std::malloc(bytes ? bytes : 1); }
-  void WINAPI FreeMemory(void* memory) override { std::free(memory); }
-};
 
 // The selected files, relative to the source directory, with their sizes.
 struct Sources {
@@ -112,15 +89,6 @@ std::string OtherEntries(std::uint32_t n) {
     Put32(bytes, dataSize);
   }
   return bytes;
-}
-
-double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 double TimeAddition(const std::string& archive, const std::string& before, const std::string& source,

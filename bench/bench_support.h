@@ -1,0 +1,49 @@
+// What the benchmarks share: a host that records nothing, so that the
+// figures are the plug-in's, and timing helpers.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "plugin/host_interface.h"
+
+using Clock = std::chrono::steady_clock;
+
+// Does what a host must and nothing more; any message is unexpected.
+struct QuietHost : HostServices {
+  int WINAPI ShowMessage(const char* text, const char*, int) override {
+    std::fprintf(stderr, "unexpected message: %s\n", text);
+    return AnswerNo;
+  }
+  int WINAPI MakeDirectory(const char*, int) override { return 1; }
+  int WINAPI CheckFreeSpace(const char*, double, const char*) override { return 1; }
+  void WINAPI BeginProgress(const char*) override {}
+  void WINAPI SetProgressTotal(double) override {}
+  void WINAPI SetProgressText(const char*) override {}
+  int WINAPI StepProgress(DWORD) override { return 1; }
+  void WINAPI EndProgress() override {}
+  void WINAPI RemoveDirectoryTree(const char*) override {}
+  int WINAPI MoveTree(const char*, const char*, const char*, const char*) override { return 1; }
+  void WINAPI CompileMask(char*, const char*) override {}
+  int WINAPI MatchMask(const char*, const char*, int) override { return 0; }
+  void WINAPI Reserved12() override { std::abort(); }
+  void* WINAPI AllocMemory(DWORD bytes) override { return std::malloc(bytes ? bytes : 1); }
+  void WINAPI FreeMemory(void* memory) override { std::free(memory); }
+};
+
+// Counts the records it is given and frees their names at once.
+struct QuietListing : HostDirectory {
+  void WINAPI ClearListing() override { count = 0; }
+  BOOL WINAPI AddFileRecord(const char*, HostFileRecord* record) override {
+    std::free(record->name);
+    ++count;
+    return TRUE;
+  }
+  std::size_t count = 0;
+};
+
+double Seconds(Clock::time_point start);
+double Median(std::vector<double> values);
