@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "tests/host/test_host.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/files.h"
@@ -28,17 +28,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
+double Timed(const std::function<void()>& work) {
+  const Clock::time_point start = Clock::now();
   work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return Seconds(start);
 }
 
 double Fastest(int rounds, const std::function<void()>& prepare, const std::function<void()>& work) {
   double best = 1e300;
   for (int i = 0; i < rounds; ++i) {
     prepare();
-    best = std::min(best, Seconds(work));
+    best = std::min(best, Timed(work));
   }
   return best;
 }
@@ -55,23 +55,6 @@ std::string HostPath(std::string path) {
 }
 
 // ---- Listing ----
-
-// The test host without its records of each call, and a directory view that
-// only counts: what is timed is the plug-in, not the host's bookkeeping.
-struct LeanHost : TestHost {
-  void* WINAPI AllocMemory(DWORD bytes) override { return std::malloc(bytes ? bytes : 1); }
-  void WINAPI FreeMemory(void* memory) override { std::free(memory); }
-};
-
-struct CountingListing : HostDirectory {
-  unsigned records = 0;
-  void WINAPI ClearListing() override { records = 0; }
-  BOOL WINAPI AddFileRecord(const char*, HostFileRecord* record) override {
-    ++records;
-    std::free(record->name);  // the host owns the name once it accepted the record
-    return TRUE;
-  }
-};
 
 std::string ListingArchive(unsigned entries) {
   ArchiveBuilder builder;
@@ -93,9 +76,9 @@ void BenchListing(const TempDir& dir) {
     const std::string archive = HostPath(path);
     const int rounds = 600000 / entries;  // about the same work for every size
     const double time = Fastest(rounds, [] {}, [&] {
-      LeanHost host;
-      CountingListing listing;
-      if (!Plugin().ListArchive(&host, archive.c_str(), &listing) || listing.records != entries)
+      QuietHost host;
+      QuietListing listing;
+      if (!Plugin().ListArchive(&host, archive.c_str(), &listing) || listing.count != entries)
         Fail("the listing failed");
     });
     const double perEntry = time / entries;
@@ -193,9 +176,9 @@ void BenchExtraction(const TempDir& dir, std::uint64_t bytes) {
     PlainCopy(archive, entries, target);  // brings the archive into the cache
     for (int round = 0; round < 3; ++round) {
       fresh();
-      copy = std::min(copy, Seconds([&] { PlainCopy(archive, entries, target); }));
+      copy = std::min(copy, Timed([&] { PlainCopy(archive, entries, target); }));
       fresh();
-      extract = std::min(extract, Seconds([&] {
+      extract = std::min(extract, Timed([&] {
         TestHost host;
         if (!Plugin().UnpackWholeArchive(&host, hostArchive.c_str(), "*", hostTarget.c_str()) ||
             !host.messages.empty())
