@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "tests/host/test_host.h"
+#include "tests/host/host_work.h"
+#include "tests/host/wildcard_mask.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/files.h"
 #include "tests/support/plugin_api.h"
@@ -47,6 +48,25 @@ void Fail(const std::string& what) {
   std::fprintf(stderr, "bench_read: %s\n", what.c_str());
   std::exit(1);
 }
+
+// A host that does the directory work a file manager does for an extraction,
+// and records nothing.
+struct ExtractingHost : QuietHost {
+  int WINAPI ShowMessage(const char* text, const char* caption, int style) override {
+    ++messages;
+    return QuietHost::ShowMessage(text, caption, style);
+  }
+  int WINAPI MakeDirectory(const char* path, int) override { return MakeDirectoryTree(path) ? 1 : 0; }
+  void WINAPI RemoveDirectoryTree(const char* directory) override { RemoveTree(directory); }
+  int WINAPI MoveTree(const char* source, const char* target, const char*, const char*) override {
+    return MoveTreeMerging(source, target) ? 1 : 0;
+  }
+  void WINAPI CompileMask(char* slot, const char* mask) override { CompileWildcardMask(slot, mask); }
+  int WINAPI MatchMask(const char* name, const char* slot, int hasDot) override {
+    return MatchWildcardMask(name, slot, hasDot) ? 1 : 0;
+  }
+  unsigned messages = 0;
+};
 
 // A path as the host passes it.
 std::string HostPath(std::string path) {
@@ -179,9 +199,9 @@ void BenchExtraction(const TempDir& dir, std::uint64_t bytes) {
       copy = std::min(copy, Timed([&] { PlainCopy(archive, entries, target); }));
       fresh();
       extract = std::min(extract, Timed([&] {
-        TestHost host;
+        ExtractingHost host;
         if (!Plugin().UnpackWholeArchive(&host, hostArchive.c_str(), "*", hostTarget.c_str()) ||
-            !host.messages.empty())
+            host.messages != 0)
           Fail("the extraction failed");
       }));
     }
