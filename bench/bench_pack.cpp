@@ -21,6 +21,7 @@
 #include "plugin/exports.h"
 #include "bench/bench_support.h"
 #include "plugin/host_interface.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -42,12 +43,6 @@ struct Sources {
     return self->names[self->next++].c_str();
   }
 };
-
-// Paths as the host passes them: '\' between components.
-std::string HostPath(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
 
 void Put32(std::string& out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i)));

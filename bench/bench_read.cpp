@@ -68,12 +68,6 @@ struct ExtractingHost : QuietHost {
   unsigned messages = 0;
 };
 
-// A path as the host passes it.
-std::string HostPath(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
 // ---- Listing ----
 
 std::string ListingArchive(unsigned entries) {

@@ -20,11 +20,6 @@ constexpr int GuardDepth = 24;
 
 const std::string Updir = "__$UPDIR";
 
-std::string HostPath(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
 bool UpdirAt(const std::string& text, std::size_t at) {
   if (text.compare(at, Updir.size(), Updir) != 0) return false;
   const std::size_t behind = at + Updir.size();

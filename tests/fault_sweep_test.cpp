@@ -190,12 +190,6 @@ std::vector<SweepCase> SweepCases() {
   return cases;
 }
 
-// A path as the host passes it: '\' between components on every system.
-std::string HostPath(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
 // One run: a fresh directory with the archive, an empty target and the sources.
 struct SweepRun {
   TempDir root;

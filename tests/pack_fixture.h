@@ -33,12 +33,6 @@ const char* const InterruptText =
 
 inline std::string Bytes(std::size_t n, char c) { return std::string(n, c); }
 
-// A path as the host passes it: '\' between components on every system.
-inline std::string HostPath(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
 // The archive of the worked examples: a at 12 and b at 112, 100 bytes each,
 // the directory of two records at 212; 340 bytes.
 inline std::string TwoEntries() {

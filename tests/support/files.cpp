@@ -36,6 +36,11 @@ std::string TempDir::Path(const std::string& relative) const {
   return (path_ / LocalPath(relative)).string();
 }
 
+std::string HostPath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
 fs::path LocalPath(const std::string& path) {
   std::string local = path;
 #ifndef _WIN32

@@ -25,6 +25,10 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A path as the host passes it to the plug-in: '\' between components on
+// every system (packing finds the archive's directory by its last '\').
+std::string HostPath(std::string path);
+
 // A path given with '\' or '/' separators, as the local file system takes it.
 std::filesystem::path LocalPath(const std::string& path);
 
