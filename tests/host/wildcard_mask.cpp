@@ -3,18 +3,15 @@
 
 #include <cstring>
 
+#include "platform/platform.h"
+
 namespace {
 
+// Letter case by the system's ANSI mapping (Windows-1252), as packing folds names.
 unsigned char Fold(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 0x20);
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
-  switch (c) {
-    case 0x8A: return 0x9A;
-    case 0x8C: return 0x9C;
-    case 0x8E: return 0x9E;
-    case 0x9F: return 0xFF;
-    default: return c;
-  }
+  char folded = static_cast<char>(c);
+  CharLowerBuffA(&folded, 1);
+  return static_cast<unsigned char>(folded);
 }
 
 // Classic iterative wildcard match with one backtracking point for '*'.
