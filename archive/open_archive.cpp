@@ -1,8 +1,8 @@
 // OpenArchive and CloseArchive.
 #include "archive/open_archive.h"
 
-#include "plugin/host_interface.h"
-#include "plugin/load_message.h"
+#include "plugin/host/host_interface.h"
+#include "plugin/host/load_message.h"
 
 const OpenMode ReadOnlyMode = {GENERIC_READ, PAGE_READONLY, FILE_MAP_READ};
 const OpenMode ReadWriteMode = {GENERIC_READ | GENERIC_WRITE, PAGE_READWRITE, FILE_MAP_WRITE};

@@ -21,9 +21,9 @@
 
 #include <unistd.h>
 
-#include "plugin/exports.h"
+#include "plugin/entry/exports.h"
 #include "bench/bench_support.h"
-#include "plugin/host_interface.h"
+#include "plugin/host/host_interface.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "plugin/host_interface.h"
+#include "plugin/host/host_interface.h"
 
 using Clock = std::chrono::steady_clock;
 

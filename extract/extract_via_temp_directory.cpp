@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "extract/write_entry_file.h"
-#include "plugin/load_message.h"
+#include "plugin/host/load_message.h"
 
 namespace {
 

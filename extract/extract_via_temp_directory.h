@@ -4,7 +4,7 @@
 
 #include "archive/open_archive.h"
 #include "extract/file_index_array.h"
-#include "plugin/host_interface.h"
+#include "plugin/host/host_interface.h"
 
 // Writes the chosen entries, each without its first `leaveOff` name characters,
 // into a temporary directory made in `targetDirectory`, with the progress

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "plugin/host_interface.h"
+#include "plugin/host/host_interface.h"
 
 // Bytes of one prepared mask in the MaskTable.
 constexpr std::size_t MaskTableSlotSize = MAX_PATH;

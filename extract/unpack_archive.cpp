@@ -8,7 +8,7 @@
 #include "archive/open_archive.h"
 #include "extract/extract_via_temp_directory.h"
 #include "extract/file_index_array.h"
-#include "plugin/load_message.h"
+#include "plugin/host/load_message.h"
 
 namespace {
 

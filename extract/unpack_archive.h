@@ -2,7 +2,7 @@
 // and directories with every entry below them.
 #pragma once
 
-#include "plugin/host_interface.h"
+#include "plugin/host/host_interface.h"
 
 BOOL UnpackArchive(HostServices* host, const char* archiveName, const char* targetDirectory,
                    const char* currentPath, SelectionEnumerator enumerator,

@@ -7,7 +7,7 @@
 #include "archive/name_conversion.h"
 #include "archive/open_archive.h"
 #include "extract/write_entry_file.h"
-#include "plugin/load_message.h"
+#include "plugin/host/load_message.h"
 
 BOOL UnpackOneFile(HostServices* host, const char* archiveName, const char* entryPath,
                    const char* targetDirectory) {

@@ -1,7 +1,7 @@
 // Extraction of one entry, named by its path, into a directory on disk.
 #pragma once
 
-#include "plugin/host_interface.h"
+#include "plugin/host/host_interface.h"
 
 // TRUE when the entry was written or the archive file is empty; FALSE after a
 // failure (shown) and, without a message, when no entry has that exact name.

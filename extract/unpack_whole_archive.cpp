@@ -8,7 +8,7 @@
 #include "extract/extract_via_temp_directory.h"
 #include "extract/file_index_array.h"
 #include "extract/parse_mask_list.h"
-#include "plugin/load_message.h"
+#include "plugin/host/load_message.h"
 
 BOOL UnpackWholeArchive(HostServices* host, const char* archiveName, const char* masks,
                         const char* targetDirectory) {

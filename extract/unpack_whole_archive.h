@@ -2,7 +2,7 @@
 // full archive path, through a temporary directory.
 #pragma once
 
-#include "plugin/host_interface.h"
+#include "plugin/host/host_interface.h"
 
 BOOL UnpackWholeArchive(HostServices* host, const char* archiveName, const char* masks,
                         const char* targetDirectory);

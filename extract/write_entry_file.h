@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "archive/pak_format.h"
-#include "plugin/host_interface.h"
+#include "plugin/host/host_interface.h"
 
 // Appends the host form of `name` (a point inside entry->name) to the prefix
 // directory in pathBuffer[0 .. prefixLength) (a 260-byte buffer; the prefix

@@ -5,8 +5,8 @@
 
 #include "archive/name_conversion.h"
 #include "archive/open_archive.h"
-#include "plugin/host_interface.h"
-#include "plugin/load_message.h"
+#include "plugin/host/host_interface.h"
+#include "plugin/host/load_message.h"
 
 BOOL ListArchive(HostServices* host, const char* archiveName, HostDirectory* listing) {
   OpenedArchive archive;

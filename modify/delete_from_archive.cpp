@@ -8,7 +8,7 @@
 #include "archive/open_archive.h"
 #include "modify/removal.h"
 #include "modify/select_for_removal.h"
-#include "plugin/load_message.h"
+#include "plugin/host/load_message.h"
 
 namespace {
 

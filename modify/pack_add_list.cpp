@@ -6,7 +6,7 @@
 
 #include "modify/pack_name_index.h"
 #include "modify/pack_names.h"
-#include "plugin/load_message.h"
+#include "plugin/host/load_message.h"
 
 void AppendAddItem(AddList* list, AddItem* item) {
   item->next = nullptr;

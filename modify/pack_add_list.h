@@ -7,7 +7,7 @@
 
 #include "archive/open_archive.h"
 #include "modify/removal.h"
-#include "plugin/host_interface.h"
+#include "plugin/host/host_interface.h"
 
 // One file to add.
 struct AddItem {

@@ -8,7 +8,7 @@
 #include "archive/open_archive.h"
 #include "modify/pack_add_list.h"
 #include "modify/pack_write.h"
-#include "plugin/load_message.h"
+#include "plugin/host/load_message.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "modify/pack_names.h"
-#include "plugin/load_message.h"
+#include "plugin/host/load_message.h"
 
 namespace {
 

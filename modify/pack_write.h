@@ -3,7 +3,7 @@
 #pragma once
 
 #include "modify/pack_add_list.h"
-#include "plugin/host_interface.h"
+#include "plugin/host/host_interface.h"
 
 // Runs with the archive open, the progress display open and a non-empty add
 // list; closes the archive, ends the progress display and destroys the lists

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "modify/removal.h"
-#include "plugin/host_interface.h"
-#include "plugin/load_message.h"
+#include "plugin/host/host_interface.h"
+#include "plugin/host/load_message.h"
 
 namespace {
 

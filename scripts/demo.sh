@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The demonstration of the main job: the console host on a sample archive it
+# The demonstration: the console host on a sample archive it
 # makes itself (create, add a directory, list, extract, delete, list again),
 # natively with build/native/pak and then with build/win32/pak.exe and the
 # real pak.dll under Wine. PAK_NATIVE_BUILD and PAK_WIN32_BUILD choose other
@@ -10,9 +10,10 @@ native=$(cd "${PAK_NATIVE_BUILD:-$root/build/native}" && pwd)
 win32=$(cd "${PAK_WIN32_BUILD:-$root/build/win32}" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pak-demo-XXXXXX")
+source "$root/scripts/wine_env.sh"
 wine_started=false
 cleanup() {
-  if $wine_started; then wineserver -k >/dev/null 2>&1 || true; fi
+  if $wine_started; then wine_stop; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -55,16 +56,8 @@ demonstrate() {
 
 demonstrate native "$native/pak"
 
-export WINEPREFIX="$win32/wineprefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX"
-# The server and the prefix's services must not keep our output open.
-wineserver -p </dev/null >/dev/null 2>&1
 wine_started=true
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i </dev/null >/dev/null 2>&1 || true
-fi
+wine_start "$win32"
 demonstrate wine wine "$win32/pak.exe"
 echo
 echo "demonstration done"

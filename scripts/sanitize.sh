@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/asan"
 jobs=${PAK_JOBS:-$(nproc)}
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAK_SANITIZE=ON >/dev/null
+(cd "$root" && cmake --preset asan >/dev/null)
 cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1 ||
   { tail -n 60 "$build/build.log"; echo "sanitize: the build failed"; exit 1; }
 

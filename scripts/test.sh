@@ -1,23 +1,31 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the native suite, the Win32 suite
 # under Wine against the real pak.dll, and the sanitizer and fuzzing runs.
+# With --quick: builds build/native only and runs the native suite (for
+# development; CI runs everything).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+jobs=${PAK_JOBS:-$(nproc)}
+
+if [ "${1:-}" = "--quick" ]; then
+  cmake --preset native >/dev/null
+  cmake --build build/native -j "$jobs"
+  (cd build/native && ctest --output-on-failure -j "$jobs")
+  exit 0
+fi
 
 bash scripts/setup.sh
 bash scripts/build.sh
 
 echo "== native suite =="
-(cd build/native && ctest --output-on-failure -j "${PAK_JOBS:-$(nproc)}")
+(cd build/native && ctest --output-on-failure -j "$jobs")
 
 echo "== Win32 suite under Wine (build/win32/pak.dll) =="
-bash scripts/wine_ctest.sh build/win32 --output-on-failure -j "${PAK_JOBS:-$(nproc)}"
+bash scripts/wine_ctest.sh build/win32 --output-on-failure -j "$jobs"
 
-for step in scripts/sanitize.sh scripts/fuzz.sh; do
-  if [ -f "$step" ]; then
-    echo "== $step =="
-    bash "$step"
-  fi
-done
+echo "== scripts/sanitize.sh =="
+bash scripts/sanitize.sh
+echo "== scripts/fuzz.sh =="
+bash scripts/fuzz.sh
 echo "== all tests passed =="

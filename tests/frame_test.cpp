@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "plugin/exports.h"
-#include "plugin/load_message.h"
+#include "plugin/entry/exports.h"
+#include "plugin/host/load_message.h"
 #include "tests/host/test_host.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/files.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "plugin/load_message.h"
+#include "plugin/host/load_message.h"
 #include "tests/support/plugin_api.h"
 
 namespace {

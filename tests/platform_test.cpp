@@ -1210,7 +1210,7 @@ struct Message {
 
 const Message kMessages[] = {
 #define PAK_MESSAGE(id, name, text) {id, text},
-#include "plugin/messages.h"
+#include "plugin/host/messages.h"
 #undef PAK_MESSAGE
 };
 

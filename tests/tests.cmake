@@ -1,22 +1,38 @@
 # The test suite: the same sources natively and for Win32 (run under Wine,
 # where the entry points are reached through pak.dll only).
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# GoogleTest: an installed package where there is one for this target, else
+# built from Debian's sources (the cross build always takes this way).
+find_package(GTest QUIET)
+if(GTest_FOUND AND NOT WIN32)
+  add_library(pak_gtest INTERFACE)
+  target_link_libraries(pak_gtest INTERFACE GTest::gtest GTest::gtest_main)
+elseif(EXISTS /usr/src/googletest/CMakeLists.txt)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_library(pak_gtest INTERFACE)
+  target_link_libraries(pak_gtest INTERFACE gtest gtest_main)
+else()
+  message(FATAL_ERROR "GoogleTest not found: run scripts/setup.sh, or configure with -DPAK_TESTS=OFF")
+endif()
 include(GoogleTest)
 
-file(GLOB PAK_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
+set(PAK_TEST_SOURCES
+  delete_test.cpp entry_writer_test.cpp extract_masks_test.cpp extract_one_file_test.cpp
+  extract_selection_test.cpp extract_temp_directory_test.cpp fault_sweep_test.cpp frame_test.cpp
+  listing_test.cpp load_message_test.cpp name_conversion_test.cpp open_archive_test.cpp
+  pack_stop_test.cpp pack_test.cpp platform_test.cpp removal_test.cpp)
+list(TRANSFORM PAK_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tests/)
 add_executable(pak_tests ${PAK_TEST_SOURCES} ${PAK_TEST_HOST_SOURCES})
-target_compile_options(pak_tests PRIVATE ${PAK_WARNINGS})
-target_include_directories(pak_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(pak_tests PRIVATE pak_options)
 if(WIN32)
   target_sources(pak_tests PRIVATE $<TARGET_OBJECTS:pakcore>)
-  target_link_libraries(pak_tests PRIVATE gtest gtest_main)
+  target_link_libraries(pak_tests PRIVATE pak_gtest)
   target_link_options(pak_tests PRIVATE ${PAK_STATIC_RUNTIME})
   add_dependencies(pak_tests pak)
   set(PAK_SUITE win32)
 else()
-  target_link_libraries(pak_tests PRIVATE pakcore gtest gtest_main)
+  target_link_libraries(pak_tests PRIVATE pakcore pak_gtest)
   set(PAK_SUITE native)
 endif()
 gtest_discover_tests(pak_tests TEST_PREFIX "${PAK_SUITE}." DISCOVERY_MODE PRE_TEST

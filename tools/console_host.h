@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plugin/host_interface.h"
+#include "plugin/host/host_interface.h"
 
 // How questions (style 2) are answered.
 enum class AnswerMode { Ask, Yes, No };

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/host_interface.h"
+#include "plugin/host/host_interface.h"
 #include "tools/archive_contents.h"
 
 // Yields the names of one group of archive items (one parent directory).

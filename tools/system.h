@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plugin/exports.h"
+#include "plugin/entry/exports.h"
 
 // The six entry points: linked in natively, found in pak.dll beside pak.exe
 // on Windows.

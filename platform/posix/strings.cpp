@@ -1,4 +1,4 @@
-// The module's string table: LoadStringA, built from the X-macro list of plugin/messages.h.
+// The module's string table: LoadStringA, built from the X-macro list of plugin/host/messages.h.
 #include <cstring>
 
 #include "platform/posix/fault_switch.h"
@@ -13,7 +13,7 @@ struct TableString {
 
 const TableString kStringTable[] = {
 #define PAK_MESSAGE(id, name, text) {id, text},
-#include "plugin/messages.h"
+#include "plugin/host/messages.h"
 #undef PAK_MESSAGE
 };
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "plugin/load_message.h"
+#include "plugin/host/load_message.h"
 #include "tests/support/module.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // on Windows the exports of pak.dll found with GetProcAddress.
 #pragma once
 
-#include "plugin/exports.h"
+#include "plugin/entry/exports.h"
 
 struct PluginApi {
   decltype(&PAKDeleteFromArchive) DeleteFromArchive;

@@ -3,6 +3,6 @@
 
 enum MessageId : unsigned {
 #define PAK_MESSAGE(id, name, text) Msg##name = id,
-#include "plugin/messages.h"
+#include "plugin/host/messages.h"
 #undef PAK_MESSAGE
 };

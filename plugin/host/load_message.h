@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "plugin/message_ids.h"
+#include "plugin/host/message_ids.h"
 
 // The module's instance handle, recorded by DllMain on process attach.
 extern HINSTANCE ModuleInstance;

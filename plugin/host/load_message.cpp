@@ -1,7 +1,7 @@
 // LoadMessage and the string ring.
-#include "plugin/load_message.h"
+#include "plugin/host/load_message.h"
 
-#include "plugin/host_interface.h"
+#include "plugin/host/host_interface.h"
 
 HINSTANCE ModuleInstance = nullptr;
 
