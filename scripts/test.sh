@@ -24,6 +24,9 @@ echo "== native suite =="
 echo "== Win32 suite under Wine (build/win32/pak.dll) =="
 bash scripts/wine_ctest.sh build/win32 --output-on-failure -j "$jobs"
 
+echo "== packages =="
+bash scripts/package.sh
+
 echo "== scripts/sanitize.sh =="
 bash scripts/sanitize.sh
 echo "== scripts/fuzz.sh =="
