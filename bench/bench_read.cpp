@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "tests/host/host_work.h"
-#include "tests/host/wildcard_mask.h"
+#include "hostlib/directory_work.h"
+#include "hostlib/wildcard_mask.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/files.h"
 #include "tests/support/plugin_api.h"

@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 #include "tests/support/fault.h"
 #include "tests/support/files.h"
-#include "tests/support/module.h"
+#include "tests/support/plugin_api.h"
 
 namespace {
 

@@ -23,8 +23,8 @@ set(PAK_TEST_SOURCES
   listing_test.cpp load_message_test.cpp name_conversion_test.cpp open_archive_test.cpp
   pack_stop_test.cpp pack_test.cpp platform_test.cpp removal_test.cpp)
 list(TRANSFORM PAK_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tests/)
-add_executable(pak_tests ${PAK_TEST_SOURCES} ${PAK_TEST_HOST_SOURCES})
-target_link_libraries(pak_tests PRIVATE pak_options)
+add_executable(pak_tests ${PAK_TEST_SOURCES})
+target_link_libraries(pak_tests PRIVATE pak_options pak_testsupport)
 if(WIN32)
   target_sources(pak_tests PRIVATE $<TARGET_OBJECTS:pakcore>)
   target_link_libraries(pak_tests PRIVATE pak_gtest)

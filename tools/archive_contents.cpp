@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "hostlib/path_forms.h"
+
 void WINAPI ArchiveListing::ClearListing() { entries.clear(); }
 
 BOOL WINAPI ArchiveListing::AddFileRecord(const char* directory, HostFileRecord* record) {
@@ -16,12 +18,9 @@ BOOL WINAPI ArchiveListing::AddFileRecord(const char* directory, HostFileRecord*
   return TRUE;
 }
 
-std::string HostArchivePath(const std::string& path) {
-  std::string host = path;
-  for (char& c : host)
-    if (c == '/') c = '\\';
-  while (!host.empty() && host.back() == '\\') host.pop_back();
-  return host;
+std::string WithoutTrailingSeparators(std::string path) {
+  while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  return path;
 }
 
 bool ResolveArchivePaths(const std::vector<ListedEntry>& entries,
@@ -38,7 +37,7 @@ bool ResolveArchivePaths(const std::vector<ListedEntry>& entries,
   }
   std::set<std::string> seen;
   for (const std::string& given : paths) {
-    const std::string path = HostArchivePath(given);
+    const std::string path = WithoutTrailingSeparators(HostPath(given));
     const auto file = files.find(path);
     const auto directory = directories.find(path);
     if (file == files.end() && directory == directories.end()) {

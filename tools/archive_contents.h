@@ -37,8 +37,9 @@ struct ArchiveItem {
   double size;  // the file's size, or the sum of the sizes below the directory
 };
 
-// A user's PATH in host form: either separator accepted, no trailing one.
-std::string HostArchivePath(const std::string& path);
+// `path` without the separators at its end: a PATH inside the archive names
+// a file or directory the same with or without them.
+std::string WithoutTrailingSeparators(std::string path);
 
 // Resolves each PATH against the listing, in the given order and without
 // repeats. False, with the first PATH that names nothing in *missing, when

@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "tests/host/host_work.h"
-#include "tests/support/files.h"
+#include "hostlib/directory_work.h"
+#include "hostlib/path_forms.h"
 #include "tools/archive_contents.h"
 #include "tools/json_text.h"
 #include "tools/selections.h"
+#include "tools/system.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ bool ArchiveExists(ConsoleHost& host, const std::string& archive) {
 }
 
 // The PATHs inside the archive as selected items, from a listing of it.
-int ResolveInArchive(const EntryPoints& plugin, ConsoleHost& host, const std::string& archive,
+int ResolveInArchive(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
                      const std::vector<std::string>& paths, std::vector<ArchiveItem>* items) {
   ArchiveListing listing(host);
   if (!plugin.ListArchive(&host, archive.c_str(), &listing)) return ExitFailure;
@@ -48,10 +49,10 @@ int ResolveInArchive(const EntryPoints& plugin, ConsoleHost& host, const std::st
 
 }  // namespace
 
-int RunList(const EntryPoints& plugin, const CommandLine& line) {
+int RunList(const PluginApi& plugin, const CommandLine& line) {
   ConsoleHost host(line.host);
   ArchiveListing listing(host);
-  const std::string archive = HostDiskPath(line.archive);
+  const std::string archive = HostPath(FullPath(line.archive));
   if (!ArchiveExists(host, line.archive)) return ExitFailure;
   const BOOL result = plugin.ListArchive(&host, archive.c_str(), &listing);
   if (line.json) {
@@ -76,7 +77,7 @@ int RunList(const EntryPoints& plugin, const CommandLine& line) {
   return Outcome(result, host);
 }
 
-int RunExtract(const EntryPoints& plugin, const CommandLine& line) {
+int RunExtract(const PluginApi& plugin, const CommandLine& line) {
   CatchInterrupts();
   ConsoleHost host(line.host);
   if (!ArchiveExists(host, line.archive)) return ExitFailure;
@@ -85,8 +86,8 @@ int RunExtract(const EntryPoints& plugin, const CommandLine& line) {
     host.Say("cannot create the directory " + targetGiven);
     return ExitFailure;
   }
-  const std::string archive = HostDiskPath(line.archive);
-  const std::string target = HostDiskPath(targetGiven);
+  const std::string archive = HostPath(FullPath(line.archive));
+  const std::string target = HostPath(FullPath(targetGiven));
   if (line.paths.empty()) {
     const std::string masks = line.hasMasks ? line.masks : "*";
     return Outcome(
@@ -117,10 +118,10 @@ int RunExtract(const EntryPoints& plugin, const CommandLine& line) {
   return Outcome(result, host);
 }
 
-int RunAdd(const EntryPoints& plugin, const CommandLine& line) {
+int RunAdd(const PluginApi& plugin, const CommandLine& line) {
   CatchInterrupts();
   ConsoleHost host(line.host);
-  const std::string archive = HostDiskPath(line.archive);
+  const std::string archive = HostPath(FullPath(line.archive));
   std::vector<SourceGroup> groups;
   std::string error;
   switch (CollectSources(line.paths, archive, host, &groups, &error)) {
@@ -134,7 +135,7 @@ int RunAdd(const EntryPoints& plugin, const CommandLine& line) {
       host.Say("stopped before anything was added");
       return ExitInterrupted;
   }
-  std::string into = line.hasInto ? HostArchivePath(line.into) : std::string();
+  std::string into = line.hasInto ? WithoutTrailingSeparators(HostPath(line.into)) : std::string();
   while (!into.empty() && into.front() == '\\') into.erase(0, 1);
   BOOL result = TRUE;
   for (const SourceGroup& group : groups) {
@@ -150,10 +151,10 @@ int RunAdd(const EntryPoints& plugin, const CommandLine& line) {
   return Outcome(result, host);
 }
 
-int RunDelete(const EntryPoints& plugin, const CommandLine& line) {
+int RunDelete(const PluginApi& plugin, const CommandLine& line) {
   CatchInterrupts();
   ConsoleHost host(line.host);
-  const std::string archive = HostDiskPath(line.archive);
+  const std::string archive = HostPath(FullPath(line.archive));
   if (!ArchiveExists(host, line.archive)) return ExitFailure;
   std::vector<ArchiveItem> items;
   const int resolved = ResolveInArchive(plugin, host, archive, line.paths, &items);

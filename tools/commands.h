@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "hostlib/plugin_loader.h"
 #include "tools/console_host.h"
-#include "tools/system.h"
 
 // The exit statuses of pak.
 enum ExitStatus : int {
@@ -30,7 +30,7 @@ struct CommandLine {
   std::string into;
 };
 
-int RunList(const EntryPoints& plugin, const CommandLine& line);
-int RunExtract(const EntryPoints& plugin, const CommandLine& line);
-int RunAdd(const EntryPoints& plugin, const CommandLine& line);
-int RunDelete(const EntryPoints& plugin, const CommandLine& line);
+int RunList(const PluginApi& plugin, const CommandLine& line);
+int RunExtract(const PluginApi& plugin, const CommandLine& line);
+int RunAdd(const PluginApi& plugin, const CommandLine& line);
+int RunDelete(const PluginApi& plugin, const CommandLine& line);

@@ -5,10 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
-#include "tests/host/host_work.h"
-#include "tests/host/wildcard_mask.h"
-#include "tests/support/files.h"
+#include "hostlib/directory_work.h"
+#include "hostlib/path_forms.h"
+#include "hostlib/wildcard_mask.h"
 #include "tools/system.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "hostlib/plugin_loader.h"
 #include "tools/commands.h"
-#include "tools/system.h"
 
 namespace {
 
@@ -151,14 +151,14 @@ int main(int argc, char** argv) {
   }
   if (parsed != ExitSuccess) return parsed;
 
-  const Plugin plugin;
-  if (plugin.entryPoints() == nullptr) {
+  const LoadedPlugin plugin;
+  if (plugin.api() == nullptr) {
     std::fprintf(stderr, "pak: %s\n", plugin.error().c_str());
     return ExitFailure;
   }
-  const EntryPoints& entryPoints = *plugin.entryPoints();
-  if (line.command == "list") return RunList(entryPoints, line);
-  if (line.command == "extract") return RunExtract(entryPoints, line);
-  if (line.command == "add") return RunAdd(entryPoints, line);
-  return RunDelete(entryPoints, line);
+  const PluginApi& api = *plugin.api();
+  if (line.command == "list") return RunList(api, line);
+  if (line.command == "extract") return RunExtract(api, line);
+  if (line.command == "add") return RunAdd(api, line);
+  return RunDelete(api, line);
 }

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <map>
 
-#include "tests/support/files.h"
+#include "hostlib/path_forms.h"
 #include "tools/console_host.h"
 #include "tools/system.h"
 
@@ -109,7 +109,7 @@ CollectResult CollectSources(const std::vector<std::string>& paths, const std::s
   const bool archiveExists = fs::exists(archive, ec);
   std::map<std::string, std::size_t> groupOf;
   for (const std::string& given : paths) {
-    const std::string full = HostDiskPath(given);
+    const std::string full = HostPath(FullPath(given));
     const std::string::size_type slash = full.rfind('\\');
     if (slash == std::string::npos || slash + 1 == full.size()) {
       *error = given + ": names no file or directory inside a directory";

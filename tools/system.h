@@ -1,40 +1,8 @@
-// What differs between the two systems the console host runs on: how it
-// reaches the entry points, the terminal, Ctrl-C and the form of disk paths.
+// What differs between the two systems the console host runs on: the
+// terminal, Ctrl-C and the full form of disk paths.
 #pragma once
 
 #include <string>
-
-#include "plugin/entry/exports.h"
-
-// The six entry points: linked in natively, found in pak.dll beside pak.exe
-// on Windows.
-struct EntryPoints {
-  decltype(&PAKDeleteFromArchive) DeleteFromArchive;
-  decltype(&PAKListArchive) ListArchive;
-  decltype(&PAKPackToArchive) PackToArchive;
-  decltype(&PAKUnpackArchive) UnpackArchive;
-  decltype(&PAKUnpackOneFile) UnpackOneFile;
-  decltype(&PAKUnpackWholeArchive) UnpackWholeArchive;
-};
-
-// Holds the plug-in for the life of the object.
-class Plugin {
- public:
-  Plugin();
-  ~Plugin();
-  Plugin(const Plugin&) = delete;
-  Plugin& operator=(const Plugin&) = delete;
-
-  // Null, with error() telling why, when the plug-in cannot be loaded.
-  const EntryPoints* entryPoints() const { return loaded_ ? &entryPoints_ : nullptr; }
-  const std::string& error() const { return error_; }
-
- private:
-  EntryPoints entryPoints_{};
-  bool loaded_ = false;
-  std::string error_;
-  void* module_ = nullptr;
-};
 
 bool StdinIsTerminal();
 bool StderrIsTerminal();
@@ -49,6 +17,13 @@ bool TakeInterrupt();
 // True while a Ctrl-C is waiting to be taken.
 bool InterruptPending();
 
-// `path` as a full path in the form the plug-in takes disk paths: '\'
-// separators (our POSIX layer accepts them), no trailing separator.
-std::string HostDiskPath(const std::string& path);
+// For the Ctrl-C handlers: sets the stop request; true when one was pending
+// already. Safe in a signal handler.
+bool RaiseInterrupt();
+// What a second Ctrl-C writes to stderr before it ends the process.
+extern const char SecondInterruptText[];
+extern const unsigned SecondInterruptLength;
+
+// The full path of `path` on disk, without a trailing separator except at a
+// root ("/", "C:\").
+std::string FullPath(const std::string& path);

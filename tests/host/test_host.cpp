@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/host/host_work.h"
-#include "tests/host/wildcard_mask.h"
+#include "hostlib/directory_work.h"
+#include "hostlib/wildcard_mask.h"
 
 namespace {
 

@@ -36,19 +36,6 @@ std::string TempDir::Path(const std::string& relative) const {
   return (path_ / LocalPath(relative)).string();
 }
 
-std::string HostPath(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
-fs::path LocalPath(const std::string& path) {
-  std::string local = path;
-#ifndef _WIN32
-  std::replace(local.begin(), local.end(), '\\', '/');
-#endif
-  return fs::path(local);
-}
-
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(LocalPath(path), std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);

@@ -1,11 +1,13 @@
-// Files for tests: a fresh temporary directory per test, whole-file reads and
-// writes, and paths in the form the plug-in is given them.
+// Files for tests: a fresh temporary directory per test and whole-file reads
+// and writes. Paths may be given in host or local form.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "hostlib/path_forms.h"
 
 // A new empty directory under the system's temporary directory, removed with
 // everything in it when the object goes.
@@ -24,13 +26,6 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
-
-// A path as the host passes it to the plug-in: '\' between components on
-// every system (packing finds the archive's directory by its last '\').
-std::string HostPath(std::string path);
-
-// A path given with '\' or '/' separators, as the local file system takes it.
-std::filesystem::path LocalPath(const std::string& path);
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

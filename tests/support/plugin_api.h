@@ -1,21 +1,15 @@
-// The six entry points as the tests reach them: natively the linked functions,
-// on Windows the exports of pak.dll found with GetProcAddress.
+// The plug-in as the tests reach it: one LoadedPlugin for the whole process.
 #pragma once
 
-#include "plugin/entry/exports.h"
-
-struct PluginApi {
-  decltype(&PAKDeleteFromArchive) DeleteFromArchive;
-  decltype(&PAKListArchive) ListArchive;
-  decltype(&PAKPackToArchive) PackToArchive;
-  decltype(&PAKUnpackArchive) UnpackArchive;
-  decltype(&PAKUnpackOneFile) UnpackOneFile;
-  decltype(&PAKUnpackWholeArchive) UnpackWholeArchive;
-};
+#include "hostlib/plugin_loader.h"
 
 // The entry points; the process stops with a message when pak.dll or one of
 // its exports cannot be found.
 const PluginApi& Plugin();
+
+// The module that holds the plug-in's string table: pak.dll on Windows; null
+// on other systems, where there is no module.
+HINSTANCE PluginModule();
 
 // The address of the export at `ordinal` (1 to 6) of pak.dll; null natively,
 // where there is no DLL.

@@ -1,5 +1,5 @@
 // Wildcard masks with '*' and '?', matched without regard to case.
-#include "tests/host/wildcard_mask.h"
+#include "hostlib/wildcard_mask.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 // Directory work on the local file system for hosts of the plug-in.
-#include "tests/host/host_work.h"
+#include "hostlib/directory_work.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "tests/support/files.h"
+#include "hostlib/path_forms.h"
 
 namespace fs = std::filesystem;
 

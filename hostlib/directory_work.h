@@ -1,5 +1,6 @@
-// The real work a host does for the plug-in: making and removing directories
-// and moving an extracted tree. Shared by the test host and the console host.
+// The directory work a host does for the plug-in on the local file system:
+// making, removing and moving a tree, and the free space. Paths in host form
+// ('\' between components) or local form.
 #pragma once
 
 #include <string>
