@@ -8,7 +8,7 @@
 #include "hostlib/directory_work.h"
 #include "hostlib/path_forms.h"
 #include "tools/archive_contents.h"
-#include "tools/json_text.h"
+#include "tools/listing_printer.h"
 #include "tools/selections.h"
 #include "tools/system.h"
 
@@ -17,12 +17,6 @@ namespace {
 int Outcome(BOOL result, const ConsoleHost& host) {
   if (host.interrupted()) return ExitInterrupted;
   return result && !host.failed() ? ExitSuccess : ExitFailure;
-}
-
-std::string DisplayPath(std::string path) {
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return path;
 }
 
 // The plug-in turns a missing archive into a new empty file even when it only
@@ -51,26 +45,11 @@ int ResolveInArchive(const PluginApi& plugin, ConsoleHost& host, const std::stri
 
 int RunList(const PluginApi& plugin, const CommandLine& line) {
   ConsoleHost host(line.host);
-  ArchiveListing listing(host);
-  const std::string archive = HostPath(FullPath(line.archive));
   if (!ArchiveExists(host, line.archive)) return ExitFailure;
-  const BOOL result = plugin.ListArchive(&host, archive.c_str(), &listing);
-  if (line.json) {
-    std::fputs("[", stdout);
-    const char* separator = "\n";
-    for (const ListedEntry& entry : listing.entries) {
-      std::printf("%s  {\"path\": %s, \"size\": %lu}", separator,
-                  JsonString(DisplayPath(entry.path)).c_str(),
-                  static_cast<unsigned long>(entry.size));
-      separator = ",\n";
-    }
-    std::fputs(listing.entries.empty() ? "]\n" : "\n]\n", stdout);
-  } else {
-    for (const ListedEntry& entry : listing.entries)
-      std::printf("%10lu  %s\n", static_cast<unsigned long>(entry.size),
-                  DisplayPath(entry.path).c_str());
-  }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+  const std::string archive = HostPath(FullPath(line.archive));
+  ListingPrinter printer(host, line.json ? ListingForm::Json : ListingForm::Lines, stdout);
+  const BOOL result = plugin.ListArchive(&host, archive.c_str(), &printer);
+  if (!printer.Finish()) {
     host.Say("cannot write the listing");
     return ExitFailure;
   }

@@ -1,8 +1,6 @@
 // JSON strings from Windows-1252 text.
 #include "tools/json_text.h"
 
-#include <cstdio>
-
 namespace {
 
 // The characters of 0x80 to 0x9F in Windows-1252; the five unassigned bytes
@@ -13,24 +11,25 @@ const unsigned short Windows1252High[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+const char HexDigits[] = "0123456789abcdef";
+
 }  // namespace
 
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte == '"' || byte == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      out += c;
-    } else {
-      const unsigned code = byte >= 0x80 && byte < 0xA0 ? Windows1252High[byte - 0x80] : byte;
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", code);
-      out += escape;
-    }
+char* PutJsonCharacter(char* out, char c) {
+  const unsigned char byte = static_cast<unsigned char>(c);
+  if (byte == '"' || byte == '\\') {
+    *out++ = '\\';
+    *out++ = c;
+  } else if (byte >= 0x20 && byte < 0x7F) {
+    *out++ = c;
+  } else {
+    const unsigned code = byte >= 0x80 && byte < 0xA0 ? Windows1252High[byte - 0x80] : byte;
+    *out++ = '\\';
+    *out++ = 'u';
+    *out++ = HexDigits[code >> 12];
+    *out++ = HexDigits[(code >> 8) & 15];
+    *out++ = HexDigits[(code >> 4) & 15];
+    *out++ = HexDigits[code & 15];
   }
-  out += '"';
   return out;
 }

@@ -2,8 +2,10 @@
 // strings of ASCII characters.
 #pragma once
 
-#include <string>
+// The longest form one character takes inside a JSON string: \uXXXX.
+constexpr unsigned JsonCharacterMost = 6;
 
-// `text` as a quoted JSON string; every byte above 0x7F is read as a
-// Windows-1252 character and written as a \u escape.
-std::string JsonString(const std::string& text);
+// Writes one character of a string's contents at `out` as JSON, at most
+// JsonCharacterMost bytes, and returns the end of what it wrote. A byte
+// above 0x7F is read as a Windows-1252 character and written as a \u escape.
+char* PutJsonCharacter(char* out, char c);

@@ -150,11 +150,19 @@ test_roundtrip() {
     fail "archive added into itself: $(listing self/s.pak)"
 
   if [ -z "${PAK_RUNNER:-}" ]; then
-    # Names are Windows-1252 text; JSON gets them as \u escapes.
+    # Names are Windows-1252 text; JSON gets them as \u escapes, a quote and
+    # a control character escaped.
     mkdir -p latin && printf 'e' >"latin/caf$(printf '\351').txt"
+    printf 'q' >'latin/say"hi".txt' && printf 't' >"latin/tab$(printf '\t').txt"
     run add l.pak latin
     run list l.pak --json
-    grep -qF 'latin/caf\u00e9.txt' out || fail "JSON of a Windows-1252 name: $(cat out)"
+    cp out l.json
+    "$CMAKE_COMMAND" -DFILE=l.json -DOUT=l.txt -P "$PAK_JSON_SCRIPT" ||
+      fail "the JSON listing of escaped names does not parse: $(cat l.json)"
+    local escaped
+    for escaped in 'latin/caf\u00e9.txt' 'latin/say\"hi\".txt' 'latin/tab\u0009.txt'; do
+      grep -qF "\"$escaped\"" out || fail "JSON lacks $escaped: $(cat out)"
+    done
   fi
 }
 

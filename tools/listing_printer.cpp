@@ -1,0 +1,116 @@
+// ListingPrinter: `pak list` output formatted record by record.
+#include "tools/listing_printer.h"
+
+#include <cstring>
+
+#include "tools/json_text.h"
+
+namespace {
+
+// Output is handed to the stream in blocks of about this size.
+constexpr std::size_t BlockSize = 64 * 1024;
+
+// The most a record adds beside its path: the JSON text around it (or the
+// padded size column and the line end) and a 32-bit size in decimal.
+constexpr std::size_t RecordFrame = 48;
+
+char* PutText(char* out, const char* text) {
+  const std::size_t length = std::strlen(text);
+  std::memcpy(out, text, length);
+  return out + length;
+}
+
+// `value` in decimal, right-aligned in `width` columns (none when 0).
+char* PutNumber(char* out, DWORD value, std::size_t width) {
+  char digits[10];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (; width > count; --width) *out++ = ' ';
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+}  // namespace
+
+ListingPrinter::ListingPrinter(HostServices& host, ListingForm form, std::FILE* out)
+    : host_(host), form_(form), out_(out), buffer_(BlockSize + 1024) {
+  if (form_ == ListingForm::Json) Put("[", 1);
+}
+
+// The plug-in clears the listing before its first record; nothing has been
+// written by then.
+void WINAPI ListingPrinter::ClearListing() {}
+
+BOOL WINAPI ListingPrinter::AddFileRecord(const char* directory, HostFileRecord* record) {
+  const std::size_t pathLength = std::strlen(directory) + 1 + std::strlen(record->name);
+  const std::size_t pathMost =
+      form_ == ListingForm::Json ? pathLength * JsonCharacterMost : pathLength;
+  char* out = Room(pathMost + RecordFrame);
+  char* const start = out;
+  if (form_ == ListingForm::Json) {
+    out = PutText(out, empty_ ? "\n  {\"path\": \"" : ",\n  {\"path\": \"");
+    out = PutPath(out, directory, record->name);
+    out = PutText(out, "\", \"size\": ");
+    out = PutNumber(out, record->size, 0);
+    *out++ = '}';
+  } else {
+    out = PutNumber(out, record->size, 10);
+    *out++ = ' ';
+    *out++ = ' ';
+    out = PutPath(out, directory, record->name);
+    *out++ = '\n';
+  }
+  used_ += static_cast<std::size_t>(out - start);
+  empty_ = false;
+  // The name memory is the host's once the record is accepted.
+  host_.FreeMemory(record->name);
+  if (used_ >= BlockSize) WriteBuffer();
+  return TRUE;
+}
+
+// At least `most` bytes free behind what is buffered.
+char* ListingPrinter::Room(std::size_t most) {
+  if (buffer_.size() - used_ < most) buffer_.resize(used_ + most);
+  return buffer_.data() + used_;
+}
+
+// The entry's path with '/' between components, as pak shows names, where
+// the plug-in's host form has '\'.
+char* ListingPrinter::PutPath(char* out, const char* directory, const char* name) const {
+  const bool json = form_ == ListingForm::Json;
+  const auto put = [&](const char* text) {
+    for (const char* c = text; *c != '\0'; ++c) {
+      const char shown = *c == '\\' ? '/' : *c;
+      out = json ? PutJsonCharacter(out, shown) : (*out = shown, out + 1);
+    }
+  };
+  put(directory);
+  if (*directory != '\0') *out++ = '/';
+  put(name);
+  return out;
+}
+
+void ListingPrinter::Put(const char* text, std::size_t length) {
+  std::memcpy(Room(length), text, length);
+  used_ += length;
+}
+
+void ListingPrinter::WriteBuffer() {
+  if (used_ > 0 && std::fwrite(buffer_.data(), 1, used_, out_) != used_) writeFailed_ = true;
+  used_ = 0;
+}
+
+bool ListingPrinter::Finish() {
+  if (form_ == ListingForm::Json) {
+    if (empty_) {
+      Put("]\n", 2);
+    } else {
+      Put("\n]\n", 3);
+    }
+  }
+  WriteBuffer();
+  return std::fflush(out_) == 0 && !std::ferror(out_) && !writeFailed_;
+}

@@ -1,0 +1,38 @@
+// The output of `pak list`: each record the plug-in hands over is formatted
+// at once, as a line or as an element of one JSON array, and written out in
+// large blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+#include "plugin/host/host_interface.h"
+
+enum class ListingForm { Lines, Json };
+
+class ListingPrinter : public HostDirectory {
+ public:
+  ListingPrinter(HostServices& host, ListingForm form, std::FILE* out);
+
+  void WINAPI ClearListing() override;
+  BOOL WINAPI AddFileRecord(const char* directory, HostFileRecord* record) override;
+
+  // Ends the listing and writes what is still buffered; false when any
+  // write failed.
+  bool Finish();
+
+ private:
+  char* Room(std::size_t most);
+  char* PutPath(char* out, const char* directory, const char* name) const;
+  void Put(const char* text, std::size_t length);
+  void WriteBuffer();
+
+  HostServices& host_;
+  ListingForm form_;
+  std::FILE* out_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+  bool empty_ = true;
+  bool writeFailed_ = false;
+};
