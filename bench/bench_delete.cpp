@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,10 +47,6 @@ struct TopLevel {
   }
 };
 
-void Put32(std::string& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
-}
-
 // An archive of `count` entries, `dataSize` bytes each, with the directory at
 // its end: a quarter of the entries at the top level, the others spread over
 // 50 directories with one subdirectory level. Returns the top-level items.
@@ -74,30 +69,9 @@ TopLevel WriteArchive(const std::string& path, std::uint32_t count, std::uint32_
     top.items.push_back({name, 1});
   }
 
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  const std::uint64_t dirOffset = 12 + std::uint64_t{count} * dataSize;
-  std::string header("PACK");
-  Put32(header, static_cast<std::uint32_t>(dirOffset));
-  Put32(header, count * 64);
-  out.write(header.data(), header.size());
-  std::vector<char> block(1 << 20);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    std::memset(block.data(), 'a' + i % 26, std::min<std::size_t>(block.size(), dataSize));
-    for (std::uint32_t left = dataSize; left > 0;) {
-      const std::uint32_t n = std::min<std::uint32_t>(left, static_cast<std::uint32_t>(block.size()));
-      out.write(block.data(), n);
-      left -= n;
-    }
-  }
-  std::string directory;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    std::string record(56, '\0');
-    record.replace(0, names[i].size(), names[i]);
-    Put32(record, static_cast<std::uint32_t>(12 + std::uint64_t{i} * dataSize));
-    Put32(record, dataSize);
-    directory += record;
-  }
-  out.write(directory.data(), directory.size());
+  std::vector<BenchEntry> entries;
+  for (const std::string& name : names) entries.push_back(BenchEntry{name, dataSize});
+  WriteBenchArchive(path, entries);
   return top;
 }
 

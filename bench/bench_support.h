@@ -1,11 +1,13 @@
 // What the benchmarks share: a host that records nothing, so that the
-// figures are the plug-in's, and timing helpers.
+// figures are the plug-in's, an archive writer and timing helpers.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "plugin/host/host_interface.h"
@@ -44,6 +46,17 @@ struct QuietListing : HostDirectory {
   }
   std::size_t count = 0;
 };
+
+// One entry of a benchmark archive: its name and the size of its data.
+struct BenchEntry {
+  std::string name;
+  std::uint32_t size;
+};
+
+// Writes an archive straight to disk: the header, the data of the entries in
+// their order (entry i filled with the byte 'a' + i % 26), and the directory
+// at the end. Exits on a write error.
+void WriteBenchArchive(const std::string& path, const std::vector<BenchEntry>& entries);
 
 double Seconds(Clock::time_point start);
 double Median(std::vector<double> values);

@@ -1,0 +1,261 @@
+// Benchmark of whole commands of the console host, each pak command run as a
+// process of its own: `pak delete` of k entries spread over the 100 folders
+// of a 20,000-file archive against a rewrite of the archive without them, and
+// `pak list` against a minimal reader of the directory. Prints ratios
+// measured side by side in one run; the goals are delete / rewrite below 0.5
+// at every k and list / minimal reader below 1.2. Native only.
+//
+// Usage: bench_commands [work directory]; built and run with
+//   cmake --preset bench && cmake --build build/bench --target bench_commands &&
+//   build/bench/bench/bench_commands
+// It needs about 200 MiB in the work directory (default: the system's
+// temporary directory).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "tests/support/files.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t Folders = 100;
+constexpr std::uint32_t FilesPerFolder = 200;
+
+// 20,000 files of 512 bytes to 4.5 KiB (2.5 KiB on average, 50 MB in all),
+// named dNNN/fNNN.bin, folder by folder.
+std::vector<BenchEntry> SpreadArchive() {
+  std::vector<BenchEntry> entries;
+  for (std::uint32_t d = 0; d < Folders; ++d) {
+    for (std::uint32_t f = 0; f < FilesPerFolder; ++f) {
+      char name[32];
+      std::snprintf(name, sizeof name, "d%03u/f%03u.bin", d, f);
+      const std::uint32_t i = d * FilesPerFolder + f;
+      entries.push_back(BenchEntry{name, 512 + (i * 7919u) % 4096});
+    }
+  }
+  return entries;
+}
+
+// Runs a command with stdin and stdout on /dev/null and returns its time;
+// exits when it fails.
+double TimeCommand(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const Clock::time_point start = Clock::now();
+  pid_t pid = 0;
+  int status = -1;
+  const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+  if (started) waitpid(pid, &status, 0);
+  const double t = Seconds(start);
+  posix_spawn_file_actions_destroy(&actions);
+  if (!started || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::string line;
+    for (const std::string& argument : command) line += " " + argument;
+    std::fprintf(stderr, "failed:%s\n", line.substr(0, 300).c_str());
+    std::exit(1);
+  }
+  return t;
+}
+
+std::uint32_t Load32(const unsigned char* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+void Store32(unsigned char* p, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// The header and directory of an archive, checked against the file's size.
+bool ReadDirectory(std::FILE* in, std::uint32_t* dirOffset, std::vector<unsigned char>* directory) {
+  unsigned char header[12];
+  if (std::fread(header, 1, sizeof header, in) != sizeof header || std::memcmp(header, "PACK", 4))
+    return false;
+  std::fseek(in, 0, SEEK_END);
+  const long size = std::ftell(in);
+  *dirOffset = Load32(header + 4);
+  const std::uint32_t dirLength = Load32(header + 8);
+  if (size < 0 || *dirOffset > static_cast<unsigned long>(size) ||
+      dirLength > static_cast<unsigned long>(size) - *dirOffset)
+    return false;
+  directory->resize(dirLength);
+  std::fseek(in, static_cast<long>(*dirOffset), SEEK_SET);
+  return std::fread(directory->data(), 1, dirLength, in) == dirLength;
+}
+
+std::string RecordName(const unsigned char* record) {
+  const char* name = reinterpret_cast<const char*>(record);
+  return std::string(name, strnlen(name, 56));
+}
+
+// The minimal reader: walks the directory and prints each name.
+int MinimalReader(const char* path) {
+  std::FILE* in = std::fopen(path, "rb");
+  std::uint32_t dirOffset = 0;
+  std::vector<unsigned char> directory;
+  const bool read = in != nullptr && ReadDirectory(in, &dirOffset, &directory);
+  if (in != nullptr) std::fclose(in);
+  if (!read) return 1;
+  for (std::size_t at = 0; at + 64 <= directory.size(); at += 64) {
+    const char* name = reinterpret_cast<const char*>(&directory[at]);
+    std::fwrite(name, 1, strnlen(name, 56), stdout);
+    std::putc('\n', stdout);
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// What a tool that rewrites the archive does: reads each kept entry and
+// writes it to a new file behind the ones before, then the directory and the
+// header, and renames the new file over the old one.
+void Rewrite(const std::string& path, const std::unordered_set<std::string>& removed) {
+  const std::string newPath = path + ".new";
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  std::FILE* out = std::fopen(newPath.c_str(), "wb");
+  std::uint32_t dirOffset = 0;
+  std::vector<unsigned char> directory;
+  if (in == nullptr || out == nullptr || !ReadDirectory(in, &dirOffset, &directory)) {
+    std::fprintf(stderr, "cannot rewrite %s\n", path.c_str());
+    std::exit(1);
+  }
+  unsigned char header[12] = {'P', 'A', 'C', 'K'};
+  bool ok = std::fwrite(header, 1, sizeof header, out) == sizeof header;
+  std::vector<unsigned char> kept;
+  std::vector<char> data;
+  std::uint32_t position = sizeof header;
+  for (std::size_t at = 0; at + 64 <= directory.size() && ok; at += 64) {
+    unsigned char* record = &directory[at];
+    if (removed.count(RecordName(record)) != 0) continue;
+    const std::uint32_t offset = Load32(record + 56), size = Load32(record + 60);
+    data.resize(size);
+    ok = std::fseek(in, static_cast<long>(offset), SEEK_SET) == 0 &&
+         std::fread(data.data(), 1, size, in) == size &&
+         std::fwrite(data.data(), 1, size, out) == size;
+    Store32(record + 56, position);
+    position += size;
+    kept.insert(kept.end(), record, record + 64);
+  }
+  Store32(header + 4, position);
+  Store32(header + 8, static_cast<std::uint32_t>(kept.size()));
+  ok = ok && std::fwrite(kept.data(), 1, kept.size(), out) == kept.size() &&
+       std::fseek(out, 0, SEEK_SET) == 0 && std::fwrite(header, 1, sizeof header, out) == sizeof header;
+  std::fclose(in);
+  if (std::fclose(out) != 0 || !ok || std::rename(newPath.c_str(), path.c_str()) != 0) {
+    std::fprintf(stderr, "cannot rewrite %s\n", path.c_str());
+    std::exit(1);
+  }
+}
+
+// Writes everything out and waits for the file system to settle, so that a
+// timed command starts on clean pages, as with an archive that has lain on
+// disk, and does not wait for the write-back of what came before it.
+void Settle() {
+  ::sync();
+  ::usleep(300000);
+}
+
+void Restore(const std::string& from, const std::string& to) {
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  Settle();
+}
+
+std::string SelfPath() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    std::fprintf(stderr, "cannot find the benchmark's own program\n");
+    std::exit(1);
+  }
+  return self.string();
+}
+
+void BenchDelete(const fs::path& work, const std::string& pristine) {
+  const std::string archive = (work / "archive.pak").string();
+  const std::string deleted = (work / "deleted.pak").string();
+  const std::vector<BenchEntry> entries = SpreadArchive();
+  const int rounds = 5;
+  std::printf("pak delete of k entries spread over %u folders of a %zu-file archive (%.0f MB) /\n"
+              "a rewrite without them, median of %d\n",
+              Folders, entries.size(), fs::file_size(pristine) / 1e6, rounds);
+  for (std::uint32_t k : {1u, 100u, 1000u}) {
+    // Every (20,000 / k)-th entry from the first on: the whole archive behind
+    // the first entry moves.
+    std::vector<std::string> command = {PAK_CONSOLE, "delete", archive, "--quiet"};
+    std::unordered_set<std::string> removed;
+    for (std::uint32_t j = 0; j < k; ++j) {
+      const std::string& name = entries[j * (entries.size() / k)].name;
+      command.push_back(name);
+      removed.insert(name);
+    }
+    std::vector<double> deletes, rewrites;
+    for (int r = 0; r < rounds; ++r) {
+      Restore(pristine, archive);
+      deletes.push_back(TimeCommand(command));
+      if (r == 0) fs::copy_file(archive, deleted, fs::copy_options::overwrite_existing);
+      Restore(pristine, archive);
+      const Clock::time_point start = Clock::now();
+      Rewrite(archive, removed);
+      rewrites.push_back(Seconds(start));
+    }
+    // Both keep the entries in their order: the results are the same bytes.
+    if (ReadFileBytes(archive) != ReadFileBytes(deleted)) {
+      std::fprintf(stderr, "pak delete and the rewrite differ for k = %u\n", k);
+      std::exit(1);
+    }
+    const double del = Median(deletes), rewrite = Median(rewrites);
+    std::printf("  k = %4u: pak delete %8.1f ms  rewrite %8.1f ms  ratio %6.2f\n", k, del * 1e3,
+                rewrite * 1e3, del / rewrite);
+  }
+}
+
+void BenchList(const std::string& pristine) {
+  const std::string self = SelfPath();
+  const int rounds = 31;
+  std::vector<double> lists, jsons, readers;
+  for (int r = 0; r < rounds; ++r) {
+    lists.push_back(TimeCommand({PAK_CONSOLE, "list", pristine}));
+    readers.push_back(TimeCommand({self, "--minimal-reader", pristine}));
+    jsons.push_back(TimeCommand({PAK_CONSOLE, "list", pristine, "--json"}));
+  }
+  const double list = Median(lists), json = Median(jsons), reader = Median(readers);
+  std::printf("pak list of the same archive / a minimal reader that prints each name, median of %d\n",
+              rounds);
+  std::printf("  pak list %6.2f ms  minimal reader %6.2f ms  ratio %5.2f\n", list * 1e3,
+              reader * 1e3, list / reader);
+  std::printf("  pak list --json %6.2f ms  ratio to pak list %5.2f\n", json * 1e3, json / list);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--minimal-reader") == 0) return MinimalReader(argv[2]);
+  fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
+  work /= "bench_commands." + std::to_string(Clock::now().time_since_epoch().count());
+  fs::create_directories(work);
+  const std::string pristine = (work / "pristine.pak").string();
+  WriteBenchArchive(pristine, SpreadArchive());
+  Settle();
+  BenchList(pristine);
+  BenchDelete(work, pristine);
+  fs::remove_all(work);
+  return 0;
+}
