@@ -131,7 +131,9 @@ double TimeCopy(const std::string& target, const std::string& source, const Sour
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "bench_pack";
+  // A folder of its own inside the given one, which may hold other files.
+  const fs::path work = (argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path()) /
+                        ("bench_pack." + std::to_string(Clock::now().time_since_epoch().count()));
   std::printf("%8s %12s %12s %8s\n", "files", "add ms", "copy ms", "ratio");
   for (const std::uint32_t n : {1000u, 10000u, 60000u}) {
     fs::remove_all(work);
