@@ -33,7 +33,7 @@ const char* const InterruptText =
 
 inline std::string Bytes(std::size_t n, char c) { return std::string(n, c); }
 
-// The archive of the worked examples: a at 12 and b at 112, 100 bytes each,
+// The two-entry archive: a at 12 and b at 112, 100 bytes each,
 // the directory of two records at 212; 340 bytes.
 inline std::string TwoEntries() {
   return ArchiveBuilder().Add("a", Bytes(100, 'a')).Add("b", Bytes(100, 'b')).Build();

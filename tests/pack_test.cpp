@@ -16,7 +16,7 @@ namespace {
 
 struct LayoutCase {
   const char* what;
-  bool twoEntries;  // the worked archive; else a missing file
+  bool twoEntries;  // the two-entry archive; else a missing file
   std::vector<SourceFile> files;
   const char* shape;
   Contents contents;
@@ -37,7 +37,7 @@ TEST_P(PackLayoutTest, LaysOutDataThenDirectory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    WorkedExamples, PackLayoutTest,
+    SmallArchives, PackLayoutTest,
     testing::Values(
         // Only the old directory goes; c's data takes its place.
         LayoutCase{"AddingC", true, {{"c", Bytes(50, 'c')}},
