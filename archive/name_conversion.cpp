@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace pak {
+
 const char UpdirName[] = "__$UPDIR";
 
 namespace {
@@ -120,3 +122,5 @@ int HostToArchivePath(const char* input, std::size_t inputLength, HostPathVarian
   w.Terminate();
   return static_cast<int>(w.used);
 }
+
+}  // namespace pak

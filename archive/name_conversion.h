@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace pak {
+
 // The name under which the host sees a ".." component.
 extern const char UpdirName[];  // "__$UPDIR"
 constexpr std::size_t UpdirLength = 8;
@@ -54,3 +56,5 @@ enum class HostPathVariant {
 int HostToArchivePath(const char* input, std::size_t inputLength, HostPathVariant variant,
                       char* out, std::size_t outSize, bool endIsListEnd = true,
                       int* lastSlash = nullptr);
+
+}  // namespace pak

@@ -4,13 +4,20 @@
 #include "plugin/host/host_interface.h"
 #include "plugin/host/load_message.h"
 
-const OpenMode ReadOnlyMode = {GENERIC_READ, PAGE_READONLY, FILE_MAP_READ};
-const OpenMode ReadWriteMode = {GENERIC_READ | GENERIC_WRITE, PAGE_READWRITE, FILE_MAP_WRITE};
+namespace pak {
+
+const OpenMode ReadOnlyMode = {GENERIC_READ, PAGE_READONLY, FILE_MAP_READ, false};
+const OpenMode ReadWriteMode = {GENERIC_READ | GENERIC_WRITE, PAGE_READWRITE, FILE_MAP_WRITE, true};
+
+OpenedArchive::~OpenedArchive() { CloseArchive(this); }
 
 namespace {
 
-void Report(HostServices* host, unsigned textId) {
+// Every failure of the open: its message, then whatever was opened is closed.
+OpenResult Fail(OpenedArchive* archive, HostServices* host, MessageId textId) {
   ReportMessage(host, MsgPakArchive, textId, StyleError);
+  CloseArchive(archive);
+  return OpenResult::Failed;
 }
 
 // Gives an empty file opened for writing the header of an archive without entries.
@@ -25,81 +32,56 @@ bool WriteNewHeader(OpenedArchive* archive) {
 
 }  // namespace
 
-int OpenArchive(const char* archiveName, OpenedArchive* archive, HostServices* host,
-                const OpenMode& mode) {
+OpenResult OpenArchive(const char* archiveName, OpenedArchive* archive, HostServices* host,
+                       const OpenMode& mode) {
   archive->fileHandle = CreateFileA(archiveName, mode.access, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
-  archive->mappingHandle = nullptr;
-  archive->view = nullptr;
-  if (archive->fileHandle == INVALID_HANDLE_VALUE) {
-    Report(host, MsgCannotOpenPak);
-    return OpenFailed;
-  }
+  if (archive->fileHandle == INVALID_HANDLE_VALUE) return Fail(archive, host, MsgCannotOpenPak);
 
-  if (!GetFileAttributesExA(archiveName, GetFileExInfoStandard, &archive->fileData)) {
-    Report(host, MsgCannotReadAttributes);
-    CloseHandle(archive->fileHandle);
-    return OpenFailed;
-  }
+  if (!GetFileAttributesExA(archiveName, GetFileExInfoStandard, &archive->fileData))
+    return Fail(archive, host, MsgCannotReadAttributes);
 
   // Compared as a double, which is exact for every file size.
   double size = static_cast<double>(archive->fileData.nFileSizeHigh) * 4294967296.0 +
                 static_cast<double>(archive->fileData.nFileSizeLow);
   if (size == 0.0) {
-    if (&mode != &ReadWriteMode) {
-      CloseHandle(archive->fileHandle);
-      return OpenEmptyFile;
+    if (!mode.headerForEmptyFile) {
+      CloseArchive(archive);
+      return OpenResult::EmptyFile;
     }
-    if (!WriteNewHeader(archive)) {
-      Report(host, MsgCannotWriteHeader);
-      CloseHandle(archive->fileHandle);
-      return OpenFailed;
-    }
+    if (!WriteNewHeader(archive)) return Fail(archive, host, MsgCannotWriteHeader);
     size = PakHeaderSize;
   } else if (size < PakHeaderSize) {
-    Report(host, MsgIsntPakFile);
-    CloseHandle(archive->fileHandle);
-    return OpenFailed;
+    return Fail(archive, host, MsgIsntPakFile);
   }
   archive->size = static_cast<std::uint64_t>(size);
 
   archive->mappingHandle =
       CreateFileMappingA(archive->fileHandle, nullptr, mode.protection, 0, 0, nullptr);
-  if (archive->mappingHandle == nullptr) {
-    Report(host, MsgCannotCreateMapping);
-    CloseHandle(archive->fileHandle);
-    return OpenFailed;
-  }
+  if (archive->mappingHandle == nullptr) return Fail(archive, host, MsgCannotCreateMapping);
 
   archive->view = static_cast<BYTE*>(MapViewOfFile(archive->mappingHandle, mode.viewAccess, 0, 0, 0));
-  if (archive->view == nullptr) {
-    Report(host, MsgCannotMapView);
-    CloseHandle(archive->mappingHandle);
-    CloseHandle(archive->fileHandle);
-    return OpenFailed;
-  }
+  if (archive->view == nullptr) return Fail(archive, host, MsgCannotMapView);
 
-  if (LoadU32(archive->view) != PakMagic) {
-    Report(host, MsgIsntPakFile);
-    CloseArchive(archive);
-    return OpenFailed;
-  }
+  if (LoadU32(archive->view) != PakMagic) return Fail(archive, host, MsgIsntPakFile);
   archive->header = ReadPakHeader(archive->view);
 
   const std::uint64_t dirEnd =
       static_cast<std::uint64_t>(archive->header.dirOffset) + archive->header.dirLength;
-  if (dirEnd > archive->size) {
-    Report(host, MsgCorruptedData);
-    CloseArchive(archive);
-    return OpenFailed;
-  }
-  return OpenDone;
+  if (dirEnd > archive->size) return Fail(archive, host, MsgCorruptedData);
+  return OpenResult::Opened;
+}
+
+void UnmapArchive(OpenedArchive* archive) {
+  if (archive->view != nullptr) UnmapViewOfFile(archive->view);
+  if (archive->mappingHandle != nullptr) CloseHandle(archive->mappingHandle);
+  archive->view = nullptr;
+  archive->mappingHandle = nullptr;
 }
 
 void CloseArchive(OpenedArchive* archive) {
-  UnmapViewOfFile(archive->view);
-  CloseHandle(archive->mappingHandle);
-  CloseHandle(archive->fileHandle);
-  archive->view = nullptr;
-  archive->mappingHandle = nullptr;
+  UnmapArchive(archive);
+  if (archive->fileHandle != INVALID_HANDLE_VALUE) CloseHandle(archive->fileHandle);
   archive->fileHandle = INVALID_HANDLE_VALUE;
 }
+
+}  // namespace pak

@@ -8,37 +8,50 @@
 
 struct HostServices;
 
+namespace pak {
+
 // How an archive is opened: access of the file, protection of the mapping,
-// access of the view.
+// access of the view, and whether an empty file becomes a new archive.
 struct OpenMode {
   DWORD access;
   DWORD protection;
   DWORD viewAccess;
+  bool headerForEmptyFile;  // write the header of an archive without entries
 };
 
 extern const OpenMode ReadOnlyMode;
 extern const OpenMode ReadWriteMode;
 
-// An archive opened by one call of an entry point, for the length of that call.
+// An archive opened by one call of an entry point, for the length of that
+// call. It owns what is open: CloseArchive, or the owner's end, releases it.
 struct OpenedArchive {
-  HANDLE fileHandle;                   // the archive file, opened without sharing
-  HANDLE mappingHandle;                // unnamed mapping of the whole file
-  BYTE* view;                          // the whole file; the header is at view + 0
-  WIN32_FILE_ATTRIBUTE_DATA fileData;  // attributes, times and size as opened
-  PakHeader header;                    // copy of the validated header
-  std::uint64_t size;                  // bytes in the view; bounds every read
+  HANDLE fileHandle = INVALID_HANDLE_VALUE;  // the archive file, opened without sharing
+  HANDLE mappingHandle = nullptr;            // unnamed mapping of the whole file
+  BYTE* view = nullptr;                      // the whole file; the header is at view + 0
+  WIN32_FILE_ATTRIBUTE_DATA fileData = {};   // attributes, times and size as opened
+  PakHeader header = {};                     // copy of the validated header
+  std::uint64_t size = 0;                    // bytes in the view; bounds every read
+
+  OpenedArchive() = default;
+  ~OpenedArchive();
+  OpenedArchive(const OpenedArchive&) = delete;
+  OpenedArchive& operator=(const OpenedArchive&) = delete;
 };
 
-// Results of OpenArchive.
-enum OpenResult : int { OpenFailed = 0, OpenDone = 1, OpenEmptyFile = 2 };
+enum class OpenResult {
+  Failed,     // one message has been shown and nothing is open
+  Opened,     // every field is valid
+  EmptyFile,  // a 0-byte file opened read-only: nothing is open, nothing shown
+};
 
-// Opens `archiveName` in `mode`. OpenFailed: one message has been shown and
-// nothing is open. OpenDone: every field is valid. OpenEmptyFile: a 0-byte file
-// opened read-only; nothing is open and nothing was shown.
-int OpenArchive(const char* archiveName, OpenedArchive* archive, HostServices* host,
-                const OpenMode& mode);
+OpenResult OpenArchive(const char* archiveName, OpenedArchive* archive, HostServices* host,
+                       const OpenMode& mode);
 
-// Unmaps the view, closes the mapping, closes the file.
+// Unmaps the view and closes the mapping; the file stays open, to be resized.
+void UnmapArchive(OpenedArchive* archive);
+
+// Unmaps the view, closes the mapping, closes the file: whatever of them is
+// still open, in this order.
 void CloseArchive(OpenedArchive* archive);
 
 // The directory record `index` in the view (index below EntryCount).
@@ -51,3 +64,5 @@ inline PakEntry* ArchiveEntry(const OpenedArchive& archive, std::uint32_t index)
 inline bool EntryDataInside(const OpenedArchive& archive, const PakEntry& entry) {
   return RangeInside(archive.size, entry.offset.get(), entry.size.get());
 }
+
+}  // namespace pak

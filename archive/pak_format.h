@@ -8,6 +8,8 @@
 
 #include "platform/platform.h"
 
+namespace pak {
+
 // "PACK" read as a little-endian u32.
 constexpr std::uint32_t PakMagic = 0x4B434150u;
 constexpr std::uint32_t PakHeaderSize = 12;
@@ -79,3 +81,5 @@ inline bool RangeInside(std::uint64_t size, std::uint64_t offset, std::uint64_t 
 
 // The number of whole records in a directory; a partial last record is no entry.
 inline std::uint32_t EntryCount(const PakHeader& header) { return header.dirLength / PakEntrySize; }
+
+}  // namespace pak

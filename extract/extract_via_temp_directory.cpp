@@ -7,17 +7,18 @@
 #include "extract/write_entry_file.h"
 #include "plugin/host/load_message.h"
 
+namespace pak {
+
 namespace {
 
-void ReleaseAll(OpenedArchive* archive, FileIndexArray* indexes, char* maskTable) {
-  if (maskTable != nullptr) HeapFree(GetProcessHeap(), 0, maskTable);
-  FreeFileIndexArray(indexes);
-  CloseArchive(archive);
-}
-
-void ReportExtractFailure(HostServices* host, unsigned textId, int style) {
-  ReportMessage(host, MsgExtractingCaption, textId, style);
-}
+// How a run ends; each way has its own message and its own use of the tree.
+enum class Ending {
+  NoTree,           // the temporary directory could not be named or made
+  NoFreeSpace,      // the host has told the user; the tree is removed
+  Written,          // every entry written; the tree is moved
+  WriterFailed,     // the writer's message; what was written is moved
+  UserBreak,        // MsgUserBreak as a notice; the tree is removed
+};
 
 // Copies at most what fits behind `length` characters of line[MAX_PATH].
 void AppendToLine(char* line, std::size_t length, const char* text, std::size_t textLength) {
@@ -26,92 +27,110 @@ void AppendToLine(char* line, std::size_t length, const char* text, std::size_t 
   line[length + textLength] = '\0';
 }
 
-}  // namespace
+// Names a unique directory in the target directory and makes it; tempPath
+// then ends with '\'. MsgNone, or the message of the failure.
+MessageId MakeTempDirectory(const char* targetDirectory, char* tempPath, std::size_t* tempLength) {
+  // The call creates the file, which becomes a directory of the same name.
+  if (GetTempFileNameA(targetDirectory, "Wox", 0, tempPath) == 0) return MsgCannotObtainTempName;
+  // The path must leave room for the '\' and an entry name behind it.
+  const std::size_t length = std::strlen(tempPath);
+  if (!DeleteFileA(tempPath) || length + 2 > MAX_PATH || !CreateDirectoryA(tempPath, nullptr))
+    return MsgCannotCreateTempDirectory;
+  tempPath[length] = '\\';
+  tempPath[length + 1] = '\0';
+  *tempLength = length + 1;
+  return MsgNone;
+}
 
-BOOL ExtractViaTempDirectory(HostServices* host, const char* archiveName,
-                             const char* targetDirectory, OpenedArchive* archive,
-                             FileIndexArray* indexes, double total, int leaveOff,
-                             char* maskTable) {
-  // A unique name in the target directory; the call creates the file.
-  char tempPath[MAX_PATH];
-  if (GetTempFileNameA(targetDirectory, "Wox", 0, tempPath) == 0) {
-    host->EndProgress();
-    ReportExtractFailure(host, MsgCannotObtainTempName, StyleError);
-    ReleaseAll(archive, indexes, maskTable);
-    return FALSE;
-  }
-
-  // The file becomes a directory of the same name, which must leave room
-  // for the '\' and an entry name behind it.
-  const std::size_t tempLength = std::strlen(tempPath);
-  if (!DeleteFileA(tempPath) || tempLength + 2 > MAX_PATH || !CreateDirectoryA(tempPath, nullptr)) {
-    host->EndProgress();
-    ReportExtractFailure(host, MsgCannotCreateTempDirectory, StyleError);
-    ReleaseAll(archive, indexes, maskTable);
-    return FALSE;
-  }
-
-  // With its '\', the prefix of every written path and what the host is given.
-  tempPath[tempLength] = '\\';
-  tempPath[tempLength + 1] = '\0';
-  const int prefixLength = static_cast<int>(tempLength + 1);
-
-  // The host tells the user itself when the space does not suffice.
-  if (host->CheckFreeSpace(tempPath, total, LoadMessage(MsgExtractingCaption)) == 0) {
-    host->EndProgress();
-    ReleaseAll(archive, indexes, maskTable);
-    host->RemoveDirectoryTree(tempPath);
-    return FALSE;
-  }
-
-  host->SetProgressTotal(total);
+// Writes the chosen entries in order into the directory at tempPath (which
+// ends with '\'), one progress step each. MsgNone, the writer's failure, or
+// MsgUserBreak when a step returned 0.
+MessageId WriteChosenEntries(HostServices* host, const OpenedArchive& archive,
+                             const FileIndexArray& indexes, char* tempPath,
+                             std::size_t tempLength, std::size_t prefixLength) {
   char line[MAX_PATH];
-  const char* prefix = LoadMessage(MsgExtractingPrefix);
-  AppendToLine(line, 0, prefix, std::strlen(prefix));
+  const char* lead = LoadMessage(MsgExtractingPrefix);
+  AppendToLine(line, 0, lead, std::strlen(lead));
   const std::size_t lineStart = std::strlen(line);
 
-  // In the order the entries were chosen.
-  int failure = 0;
-  bool stopped = false;
-  for (DWORD i = 1; i <= indexes->elements[0]; ++i) {
-    const PakEntry* entry = ArchiveEntry(*archive, indexes->elements[i]);
+  for (DWORD i = 1; i <= indexes.Count(); ++i) {
+    const PakEntry* entry = ArchiveEntry(archive, indexes.Element(i));
     const std::size_t nameLength = EntryNameLength(*entry);
-    std::size_t skipped = static_cast<std::size_t>(leaveOff);
-    if (skipped > nameLength) skipped = nameLength;
+    const std::size_t skipped = prefixLength < nameLength ? prefixLength : nameLength;
     AppendToLine(line, lineStart, entry->name + skipped, nameLength - skipped);
     host->SetProgressText(line);
 
-    failure = WriteEntryFile(entry->name + skipped, tempPath, prefixLength, entry, host,
-                             archive->view, archive->size);
-    tempPath[prefixLength] = '\0';
-    if (failure != 0) break;
+    const MessageId failure = WriteEntryFile(entry->name + skipped, tempPath, tempLength, entry,
+                                             host, archive.view, archive.size);
+    tempPath[tempLength] = '\0';
+    if (failure != MsgNone) return failure;
+    if (host->StepProgress(entry->size.get()) == 0) return MsgUserBreak;
+  }
+  return MsgNone;
+}
 
-    if (host->StepProgress(entry->size.get()) == 0) {
-      stopped = true;
-      break;
+}  // namespace
+
+bool BeginExtraction(HostServices* host, const char* archiveName, OpenedArchive* archive,
+                     FileIndexArray* indexes, BOOL* result) {
+  *result = FALSE;
+  switch (OpenArchive(archiveName, archive, host, ReadOnlyMode)) {
+    case OpenResult::Failed: return false;
+    case OpenResult::EmptyFile: *result = TRUE; return false;
+    case OpenResult::Opened: break;
+  }
+  if (!indexes->Allocate(EntryCount(archive->header))) {
+    ReportMessage(host, MsgExtractingCaption, MsgNoMemoryForIndexes, StyleError);
+    return false;
+  }
+  return true;
+}
+
+BOOL ExtractViaTempDirectory(HostServices* host, const char* archiveName,
+                             const char* targetDirectory, OpenedArchive* archive,
+                             FileIndexArray* indexes, ProgressDisplay* progress, double total,
+                             std::size_t prefixLength) {
+  // The temporary directory's path, with its '\', is the prefix of every
+  // written path and what the host is given.
+  char tempPath[MAX_PATH];
+  std::size_t tempLength = 0;
+  MessageId message = MakeTempDirectory(targetDirectory, tempPath, &tempLength);
+  Ending ending = Ending::NoTree;
+  if (message == MsgNone) {
+    if (host->CheckFreeSpace(tempPath, total, LoadMessage(MsgExtractingCaption)) == 0) {
+      ending = Ending::NoFreeSpace;
+    } else {
+      host->SetProgressTotal(total);
+      message = WriteChosenEntries(host, *archive, *indexes, tempPath, tempLength, prefixLength);
+      ending = message == MsgNone        ? Ending::Written
+               : message == MsgUserBreak ? Ending::UserBreak
+                                         : Ending::WriterFailed;
     }
   }
 
-  host->EndProgress();
-  if (stopped) {
-    // The user's stop: nothing reaches the target directory.
-    ReportExtractFailure(host, MsgUserBreak, StyleNotice);
-    ReleaseAll(archive, indexes, maskTable);
-    host->RemoveDirectoryTree(tempPath);
-    return FALSE;
-  }
-  if (failure != 0) {
-    // A writer failure: what was written before it still reaches the target
-    // directory; the archive is released before the move.
-    ReportExtractFailure(host, static_cast<unsigned>(failure), StyleError);
-    ReleaseAll(archive, indexes, maskTable);
-    if (host->MoveTree(tempPath, targetDirectory, tempPath, archiveName) != 0)
+  progress->End();
+  if (message != MsgNone)
+    ReportMessage(host, MsgExtractingCaption, message,
+                  ending == Ending::UserBreak ? StyleNotice : StyleError);
+  indexes->Release();
+  // Only a complete run keeps the archive open while the host moves the tree.
+  if (ending != Ending::Written) CloseArchive(archive);
+
+  switch (ending) {
+    case Ending::Written:
+    case Ending::WriterFailed:
+      if (host->MoveTree(tempPath, targetDirectory, tempPath, archiveName) != 0)
+        host->RemoveDirectoryTree(tempPath);
+      return TRUE;
+    case Ending::NoFreeSpace:
+    case Ending::UserBreak:
+      // Nothing reaches the target directory.
       host->RemoveDirectoryTree(tempPath);
-    return TRUE;
+      return FALSE;
+    case Ending::NoTree:
+      break;
   }
-  // All written: the archive stays open while the host moves the tree.
-  if (host->MoveTree(tempPath, targetDirectory, tempPath, archiveName) != 0)
-    host->RemoveDirectoryTree(tempPath);
-  ReleaseAll(archive, indexes, maskTable);
-  return TRUE;
+  return FALSE;
 }
+
+}  // namespace pak

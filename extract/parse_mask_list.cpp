@@ -6,18 +6,16 @@
 
 #include "archive/name_conversion.h"
 
-int ParseMaskList(char** maskTable, const char* masks, HostServices* host) {
-  *maskTable = nullptr;
-  std::size_t count = 1;
+namespace pak {
+
+int ParseMaskList(MaskTable* table, const char* masks, HostServices* host) {
+  std::uint64_t count = 1;
   for (const char* p = masks; *p != '\0'; ++p)
     if (*p == ';') ++count;
-  if (count > INT_MAX || count > static_cast<SIZE_T>(-1) / MaskTableSlotSize) return 0;
-
-  *maskTable = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, count * MaskTableSlotSize));
-  if (*maskTable == nullptr) return 0;
+  if (count > INT_MAX || !table->slots_.Allocate(count * MaskTableSlotSize)) return 0;
 
   const char* item = masks;
-  for (std::size_t k = 0;; ++k) {
+  for (int k = 0;; ++k) {
     const char* end = std::strchr(item, ';');
     const bool endsList = end == nullptr;
     if (endsList) end = item + std::strlen(item);
@@ -26,9 +24,11 @@ int ParseMaskList(char** maskTable, const char* masks, HostServices* host) {
     char work[MAX_PATH];
     HostToArchivePath(item, static_cast<std::size_t>(end - item), HostPathVariant::MaskItem, work,
                       sizeof work, endsList);
-    host->CompileMask(*maskTable + MaskTableSlotSize * k, work);
+    host->CompileMask(table->slots_.get() + MaskTableSlotSize * static_cast<std::size_t>(k), work);
     if (endsList) break;
     item = end + 1;
   }
   return static_cast<int>(count);
 }
+
+}  // namespace pak

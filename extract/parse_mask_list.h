@@ -4,14 +4,30 @@
 
 #include <cstddef>
 
+#include "archive/heap_array.h"
 #include "plugin/host/host_interface.h"
+
+namespace pak {
 
 // Bytes of one prepared mask in the MaskTable.
 constexpr std::size_t MaskTableSlotSize = MAX_PATH;
 
-// Stores in *maskTable a table from the process heap with one slot per mask,
-// 1 + the number of ';' (an empty item, also behind a trailing ';', is an
-// empty mask), each prepared by HostServices::CompileMask from the mask in
-// archive form. Returns the mask count, or 0 when the table cannot be
-// allocated (*maskTable is then null).
-int ParseMaskList(char** maskTable, const char* masks, HostServices* host);
+// One slot per mask from the process heap, each as HostServices::CompileMask
+// wrote it; the plug-in never looks into a slot itself.
+class MaskTable {
+ public:
+  const char* Slot(int k) const { return slots_.get() + MaskTableSlotSize * static_cast<std::size_t>(k); }
+  void Release() { slots_.Release(); }
+
+ private:
+  friend int ParseMaskList(MaskTable* table, const char* masks, HostServices* host);
+  HeapArray<char> slots_;
+};
+
+// Fills the table with one slot per mask, 1 + the number of ';' (an empty
+// item, also behind a trailing ';', is an empty mask), each prepared by
+// HostServices::CompileMask from the mask in archive form. Returns the mask
+// count, or 0 when the table cannot be allocated.
+int ParseMaskList(MaskTable* table, const char* masks, HostServices* host);
+
+}  // namespace pak

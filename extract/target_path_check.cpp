@@ -5,6 +5,8 @@
 
 #include "platform/platform.h"
 
+namespace pak {
+
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -55,10 +57,10 @@ bool NameStaysBelow(const char* name) {
   }
 }
 
-bool PathResolvesBelow(const char* path, int prefixLength) {
-  if (prefixLength <= 0 || prefixLength >= MAX_PATH) return false;
+bool PathResolvesBelow(const char* path, std::size_t prefixLength) {
+  if (prefixLength == 0 || prefixLength >= MAX_PATH) return false;
   char prefix[MAX_PATH];
-  std::memcpy(prefix, path, static_cast<std::size_t>(prefixLength));
+  std::memcpy(prefix, path, prefixLength);
   prefix[prefixLength] = '\0';
 
   char resolvedPrefix[MAX_PATH];
@@ -80,3 +82,5 @@ bool PathResolvesBelow(const char* path, int prefixLength) {
   }
   return pathLengthResolved > below;
 }
+
+}  // namespace pak

@@ -1,6 +1,10 @@
 // Whether a path built by the entry writer stays inside its prefix directory.
 #pragma once
 
+#include <cstddef>
+
+namespace pak {
+
 // True when `name`, a host-form name to be placed behind a directory, cannot
 // by its letters leave that directory or name a device: it does not begin
 // with '\' or '/', holds no ':' (a drive or a data stream), and none of its
@@ -11,4 +15,6 @@ bool NameStaysBelow(const char* name);
 
 // True when path[prefixLength ..] is non-empty and the whole path, resolved by
 // GetFullPathNameA, lies below path[0 .. prefixLength) resolved the same way.
-bool PathResolvesBelow(const char* path, int prefixLength);
+bool PathResolvesBelow(const char* path, std::size_t prefixLength);
+
+}  // namespace pak

@@ -4,6 +4,10 @@
 
 #include "plugin/host/host_interface.h"
 
+namespace pak {
+
 BOOL UnpackArchive(HostServices* host, const char* archiveName, const char* targetDirectory,
                    const char* currentPath, SelectionEnumerator enumerator,
                    EnumeratorContext context);
+
+}  // namespace pak

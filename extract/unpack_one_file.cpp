@@ -9,12 +9,47 @@
 #include "extract/write_entry_file.h"
 #include "plugin/host/load_message.h"
 
+namespace pak {
+
+namespace {
+
+// The first entry in directory order whose name is name[0 .. length) byte for
+// byte, or null.
+const PakEntry* FindEntry(const OpenedArchive& archive, const char* name, std::size_t length) {
+  const std::uint32_t count = EntryCount(archive.header);
+  for (std::uint32_t index = 0; index < count; ++index) {
+    const PakEntry* entry = ArchiveEntry(archive, index);
+    if (EntryNameLength(*entry) == length && std::memcmp(entry->name, name, length) == 0)
+      return entry;
+  }
+  return nullptr;
+}
+
+// The target directory and one '\', always added, then the entry's file name.
+// A directory that leaves no room behind it is a target file that cannot be
+// created.
+MessageId WriteIntoTarget(HostServices* host, const OpenedArchive& archive, const PakEntry* entry,
+                          const char* fileName, const char* targetDirectory) {
+  char pathBuffer[MAX_PATH];
+  const std::size_t targetLength = std::strlen(targetDirectory);
+  if (targetLength + 1 >= MAX_PATH) return MsgCannotCreateTargetFile;
+  std::memcpy(pathBuffer, targetDirectory, targetLength);
+  pathBuffer[targetLength] = '\\';
+  pathBuffer[targetLength + 1] = '\0';
+  return WriteEntryFile(fileName, pathBuffer, targetLength + 1, entry, host, archive.view,
+                        archive.size);
+}
+
+}  // namespace
+
 BOOL UnpackOneFile(HostServices* host, const char* archiveName, const char* entryPath,
                    const char* targetDirectory) {
   OpenedArchive archive;
-  const int opened = OpenArchive(archiveName, &archive, host, ReadOnlyMode);
-  if (opened == OpenFailed) return FALSE;
-  if (opened == OpenEmptyFile) return TRUE;
+  switch (OpenArchive(archiveName, &archive, host, ReadOnlyMode)) {
+    case OpenResult::Failed: return FALSE;
+    case OpenResult::EmptyFile: return TRUE;
+    case OpenResult::Opened: break;
+  }
 
   // A path whose archive form does not fit the buffer is longer than any
   // entry name, so it finds nothing.
@@ -23,37 +58,17 @@ BOOL UnpackOneFile(HostServices* host, const char* archiveName, const char* entr
   const int nameLength = HostToArchivePath(entryPath, std::strlen(entryPath),
                                            HostPathVariant::EntryPath, nameBuffer,
                                            sizeof nameBuffer, true, &lastSlash);
+  const PakEntry* found =
+      nameLength < 0 ? nullptr : FindEntry(archive, nameBuffer, static_cast<std::size_t>(nameLength));
+  // No entry of that name: FALSE without a message.
+  if (found == nullptr) return FALSE;
+
   // The file name starts behind the last '/', unless that is the first character.
-  const int baseOffset = lastSlash > 0 ? lastSlash + 1 : 0;
-
-  const PakEntry* found = nullptr;
-  const std::uint32_t count = EntryCount(archive.header);
-  for (std::uint32_t index = 0; nameLength >= 0 && index < count; ++index) {
-    const PakEntry* entry = ArchiveEntry(archive, index);
-    if (EntryNameLength(*entry) == static_cast<std::size_t>(nameLength) &&
-        std::memcmp(entry->name, nameBuffer, static_cast<std::size_t>(nameLength)) == 0) {
-      found = entry;
-      break;
-    }
-  }
-  if (found == nullptr) {
-    CloseArchive(&archive);
-    return FALSE;
-  }
-
-  // The target directory and one '\', always added; a directory that leaves
-  // no room behind it is a target file that cannot be created.
-  char pathBuffer[MAX_PATH];
-  const std::size_t targetLength = std::strlen(targetDirectory);
-  int result = MsgCannotCreateTargetFile;
-  if (targetLength + 1 < MAX_PATH) {
-    std::memcpy(pathBuffer, targetDirectory, targetLength);
-    pathBuffer[targetLength] = '\\';
-    pathBuffer[targetLength + 1] = '\0';
-    result = WriteEntryFile(found->name + baseOffset, pathBuffer, static_cast<int>(targetLength + 1),
-                            found, host, archive.view, archive.size);
-  }
-  if (result != 0) ReportMessage(host, MsgExtractingCaption, static_cast<unsigned>(result), StyleError);
-  CloseArchive(&archive);
-  return result == 0 ? TRUE : FALSE;
+  const std::size_t baseOffset = lastSlash > 0 ? static_cast<std::size_t>(lastSlash) + 1 : 0;
+  const MessageId failure =
+      WriteIntoTarget(host, archive, found, found->name + baseOffset, targetDirectory);
+  if (failure != MsgNone) ReportMessage(host, MsgExtractingCaption, failure, StyleError);
+  return failure == MsgNone ? TRUE : FALSE;
 }
+
+}  // namespace pak

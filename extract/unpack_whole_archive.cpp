@@ -9,36 +9,17 @@
 #include "extract/file_index_array.h"
 #include "extract/parse_mask_list.h"
 #include "plugin/host/load_message.h"
+#include "plugin/host/progress_display.h"
 
-BOOL UnpackWholeArchive(HostServices* host, const char* archiveName, const char* masks,
-                        const char* targetDirectory) {
-  char* maskTable = nullptr;
-  const int maskCount = ParseMaskList(&maskTable, masks, host);
-  if (maskCount == 0) {
-    ReportMessage(host, MsgPakArchive, MsgLowMemory, StyleError);
-    return FALSE;
-  }
+namespace pak {
 
-  OpenedArchive archive;
-  const int opened = OpenArchive(archiveName, &archive, host, ReadOnlyMode);
-  if (opened != OpenDone) {
-    HeapFree(GetProcessHeap(), 0, maskTable);
-    return opened == OpenEmptyFile ? TRUE : FALSE;
-  }
+namespace {
 
-  FileIndexArray indexes;
-  if (!AllocateFileIndexArray(&indexes, EntryCount(archive.header))) {
-    ReportMessage(host, MsgExtractingCaption, MsgNoMemoryForIndexes, StyleError);
-    CloseArchive(&archive);
-    HeapFree(GetProcessHeap(), 0, maskTable);
-    return FALSE;
-  }
-
-  host->BeginProgress(LoadMessage(MsgExtractingCaption));
-  host->SetProgressText(LoadMessage(MsgCreatingFileList));
-
-  // Each entry is offered to the masks in table order until one matches, so
-  // it is chosen at most once and extraction follows directory order.
+// Offers each entry to the masks in table order until one matches, so that
+// it is chosen at most once and extraction follows directory order. Returns
+// the sum of the chosen entries' sizes.
+double ChooseMatchingEntries(HostServices* host, const OpenedArchive& archive,
+                             const MaskTable& masks, int maskCount, FileIndexArray* indexes) {
   double total = 0.0;
   const std::uint32_t count = EntryCount(archive.header);
   for (std::uint32_t index = 0; index < count; ++index) {
@@ -57,14 +38,40 @@ BOOL UnpackWholeArchive(HostServices* host, const char* archiveName, const char*
     }
 
     for (int k = 0; k < maskCount; ++k) {
-      if (host->MatchMask(name, maskTable + MaskTableSlotSize * k, hasDot) != 0) {
-        ChooseEntry(&indexes, index);
+      if (host->MatchMask(name, masks.Slot(k), hasDot) != 0) {
+        indexes->Choose(index);
         total += entry.size.get();
         break;
       }
     }
   }
-
-  return ExtractViaTempDirectory(host, archiveName, targetDirectory, &archive, &indexes, total, 0,
-                                 maskTable);
+  return total;
 }
+
+}  // namespace
+
+BOOL UnpackWholeArchive(HostServices* host, const char* archiveName, const char* masks,
+                        const char* targetDirectory) {
+  MaskTable maskTable;
+  const int maskCount = ParseMaskList(&maskTable, masks, host);
+  if (maskCount == 0) {
+    ReportMessage(host, MsgPakArchive, MsgLowMemory, StyleError);
+    return FALSE;
+  }
+
+  OpenedArchive archive;
+  FileIndexArray indexes;
+  BOOL result = FALSE;
+  if (!BeginExtraction(host, archiveName, &archive, &indexes, &result)) return result;
+
+  ProgressDisplay progress(host, MsgExtractingCaption);
+  host->SetProgressText(LoadMessage(MsgCreatingFileList));
+  const double total = ChooseMatchingEntries(host, archive, maskTable, maskCount, &indexes);
+  // The masks are not needed any more: freed before the array and the archive.
+  maskTable.Release();
+
+  return ExtractViaTempDirectory(host, archiveName, targetDirectory, &archive, &indexes, &progress,
+                                 total, 0);
+}
+
+}  // namespace pak

@@ -4,5 +4,9 @@
 
 #include "plugin/host/host_interface.h"
 
+namespace pak {
+
 BOOL UnpackWholeArchive(HostServices* host, const char* archiveName, const char* masks,
                         const char* targetDirectory);
+
+}  // namespace pak

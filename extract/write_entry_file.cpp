@@ -6,6 +6,8 @@
 #include "extract/target_path_check.h"
 #include "plugin/host/load_message.h"
 
+namespace pak {
+
 namespace {
 
 void ShowUpdirWarning(void* host) {
@@ -14,12 +16,13 @@ void ShowUpdirWarning(void* host) {
 
 }  // namespace
 
-int WriteEntryFile(const char* name, char* pathBuffer, int prefixLength, const PakEntry* entry,
-                   HostServices* host, const BYTE* view, std::uint64_t viewSize) {
+MessageId WriteEntryFile(const char* name, char* pathBuffer, std::size_t prefixLength,
+                         const PakEntry* entry, HostServices* host, const BYTE* view,
+                         std::uint64_t viewSize) {
   const std::uint32_t offset = entry->offset.get();
   const std::uint32_t size = entry->size.get();
   if (!RangeInside(viewSize, offset, size)) return MsgCorruptedData;
-  if (prefixLength <= 0 || prefixLength >= MAX_PATH) return MsgCannotCreateTargetFile;
+  if (prefixLength == 0 || prefixLength >= MAX_PATH) return MsgCannotCreateTargetFile;
 
   // The host form of the name behind the prefix; each ".." component is
   // written as "__$UPDIR", with a warning line.
@@ -48,5 +51,7 @@ int WriteEntryFile(const char* name, char* pathBuffer, int prefixLength, const P
   const BOOL wrote = WriteFile(file, view + offset, size, &written, nullptr);
   CloseHandle(file);
   if (!wrote) return MsgCannotWriteTargetFile;
-  return 0;
+  return MsgNone;
 }
+
+}  // namespace pak

@@ -8,64 +8,74 @@
 #include "plugin/host/host_interface.h"
 #include "plugin/host/load_message.h"
 
-BOOL ListArchive(HostServices* host, const char* archiveName, HostDirectory* listing) {
-  OpenedArchive archive;
-  const int opened = OpenArchive(archiveName, &archive, host, ReadOnlyMode);
-  if (opened == OpenFailed) return FALSE;
-  listing->ClearListing();
-  if (opened == OpenEmptyFile) return TRUE;
+namespace pak {
 
+namespace {
+
+// Fills the record of one entry and hands it to the host. The name memory
+// passes to the host when it accepts the record. MsgNone, or the message of
+// the failure.
+MessageId AddEntry(HostServices* host, HostDirectory* listing, const OpenedArchive& archive,
+                   const PakEntry& entry) {
   // A name of 56 characters becomes at most three times as long, so every
   // entry fits this buffer.
   char buffer[MAX_PATH];
-  HostFileRecord record;
-  BOOL result = TRUE;
-  const std::uint32_t count = EntryCount(archive.header);
-  for (std::uint32_t index = 0; index < count; ++index) {
-    const PakEntry& entry = *ArchiveEntry(archive, index);
-    ArchiveToHostTrack track;
-    ArchiveToHostPath(entry.name, entry.name, entry.name + EntryNameLength(entry), buffer,
-                      sizeof buffer, ArchiveToHostCopy::Listing, &track, nullptr, nullptr);
+  ArchiveToHostTrack track;
+  ArchiveToHostPath(entry.name, entry.name, entry.name + EntryNameLength(entry), buffer,
+                    sizeof buffer, ArchiveToHostCopy::Listing, &track, nullptr, nullptr);
 
-    const char* directoryPart = "";
-    char* namePart = buffer;
-    if (track.lastSeparator != nullptr) {
-      *track.lastSeparator = '\0';
-      directoryPart = buffer;
-      namePart = track.lastSeparator + 1;
-    }
-
-    char* name = static_cast<char*>(host->AllocMemory(static_cast<DWORD>(track.nameLength + 1)));
-    if (name == nullptr) {
-      ReportMessage(host, MsgPakArchive, MsgLowMemory, StyleError);
-      result = FALSE;
-      break;
-    }
-    std::memcpy(name, namePart, track.nameLength + 1);
-
-    // The extension is empty when the name has no '.' or its only leading one.
-    char* extension = name + track.nameLength;
-    if (track.dotEnd != nullptr) {
-      const std::ptrdiff_t d = track.dotEnd - namePart;
-      if (d != 1) extension = name + d;
-    }
-
-    record.name = name;
-    record.extension = extension;
-    record.size = entry.size.get();
-    record.reserved1 = 0;
-    record.attributes = archive.fileData.dwFileAttributes;
-    record.time = archive.fileData.ftLastWriteTime;
-    record.reserved2 = 0;
-    record.flags = static_cast<DWORD>(track.nameLength) & 0x1FF;
-
-    if (!listing->AddFileRecord(directoryPart, &record)) {
-      host->FreeMemory(name);
-      ReportMessage(host, MsgPakArchive, MsgCannotAddFileInList, StyleError);
-      result = FALSE;
-      break;
-    }
+  const char* directoryPart = "";
+  char* namePart = buffer;
+  if (track.lastSeparator != nullptr) {
+    *track.lastSeparator = '\0';
+    directoryPart = buffer;
+    namePart = track.lastSeparator + 1;
   }
-  CloseArchive(&archive);
-  return result;
+
+  char* name = static_cast<char*>(host->AllocMemory(static_cast<DWORD>(track.nameLength + 1)));
+  if (name == nullptr) return MsgLowMemory;
+  std::memcpy(name, namePart, track.nameLength + 1);
+
+  // The extension is empty when the name has no '.' or its only leading one.
+  char* extension = name + track.nameLength;
+  if (track.dotEnd != nullptr) {
+    const std::ptrdiff_t d = track.dotEnd - namePart;
+    if (d != 1) extension = name + d;
+  }
+
+  HostFileRecord record;
+  record.name = name;
+  record.extension = extension;
+  record.size = entry.size.get();
+  record.reserved1 = 0;
+  record.attributes = archive.fileData.dwFileAttributes;
+  record.time = archive.fileData.ftLastWriteTime;
+  record.reserved2 = 0;
+  record.flags = static_cast<DWORD>(track.nameLength) & 0x1FF;
+
+  if (!listing->AddFileRecord(directoryPart, &record)) {
+    host->FreeMemory(name);
+    return MsgCannotAddFileInList;
+  }
+  return MsgNone;
 }
+
+}  // namespace
+
+BOOL ListArchive(HostServices* host, const char* archiveName, HostDirectory* listing) {
+  OpenedArchive archive;
+  const OpenResult opened = OpenArchive(archiveName, &archive, host, ReadOnlyMode);
+  if (opened == OpenResult::Failed) return FALSE;
+  listing->ClearListing();
+  if (opened == OpenResult::EmptyFile) return TRUE;
+
+  // In directory order; the first failure ends the listing.
+  MessageId failure = MsgNone;
+  const std::uint32_t count = EntryCount(archive.header);
+  for (std::uint32_t index = 0; index < count && failure == MsgNone; ++index)
+    failure = AddEntry(host, listing, archive, *ArchiveEntry(archive, index));
+  if (failure != MsgNone) ReportMessage(host, MsgPakArchive, failure, StyleError);
+  return failure == MsgNone ? TRUE : FALSE;
+}
+
+}  // namespace pak

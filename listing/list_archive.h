@@ -6,4 +6,8 @@
 struct HostServices;
 struct HostDirectory;
 
+namespace pak {
+
 BOOL ListArchive(HostServices* host, const char* archiveName, HostDirectory* listing);
+
+}  // namespace pak

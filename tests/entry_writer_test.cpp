@@ -177,7 +177,7 @@ TEST(TargetPathCheck, TheResolvedPathMustLieBelowTheResolvedPrefix) {
   };
   for (const auto& c : cases) {
     const std::string path = prefix + c.name;
-    EXPECT_EQ(PathResolvesBelow(path.c_str(), static_cast<int>(prefix.size())), c.below)
+    EXPECT_EQ(pak::PathResolvesBelow(path.c_str(), prefix.size()), c.below)
         << "[" << c.name << "]";
   }
 }

@@ -14,15 +14,15 @@
 namespace {
 
 TEST(DllMain, RecordsTheInstanceOnProcessAttachOnly) {
-  HINSTANCE saved = ModuleInstance;
+  HINSTANCE saved = pak::ModuleInstance;
   HINSTANCE marker = reinterpret_cast<HINSTANCE>(static_cast<ULONG_PTR>(0x1230000));
   for (DWORD reason : {DLL_PROCESS_DETACH, DLL_THREAD_ATTACH, DLL_THREAD_DETACH}) {
     EXPECT_EQ(DllMain(marker, reason, nullptr), TRUE) << reason;
-    EXPECT_EQ(ModuleInstance, saved) << reason;
+    EXPECT_EQ(pak::ModuleInstance, saved) << reason;
   }
   EXPECT_EQ(DllMain(marker, DLL_PROCESS_ATTACH, nullptr), TRUE);
-  EXPECT_EQ(ModuleInstance, marker);
-  ModuleInstance = saved;
+  EXPECT_EQ(pak::ModuleInstance, marker);
+  pak::ModuleInstance = saved;
 }
 
 TEST(Exports, AreReachableByOrdinalAndName) {

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace pak;
+
 class LoadMessageTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -23,7 +25,7 @@ class LoadMessageTest : public ::testing::Test {
 
 TEST_F(LoadMessageTest, LoadsTheTextsExactly) {
   const struct {
-    unsigned id;
+    MessageId id;
     const char* text;
   } cases[] = {
       {MsgPakArchive, "PAK Archive"},
@@ -83,13 +85,13 @@ TEST_F(LoadMessageTest, AbsentStringsGiveTheErrorTextOrAnEmptyString) {
   for (unsigned id : {23u, 35u}) {
     SetLastError(1234);
     char* before = StringRingCursor;
-    const char* text = LoadMessage(id);
+    const char* text = LoadMessage(static_cast<MessageId>(id));
     EXPECT_STREQ(text, "") << id;
     EXPECT_EQ(StringRingCursor, before + 1) << id;
   }
   // An ID without a block is reported as an error by the system.
   char* before = StringRingCursor;
-  EXPECT_STREQ(LoadMessage(1000), "ERROR LOADING STRING");
+  EXPECT_STREQ(LoadMessage(static_cast<MessageId>(1000)), "ERROR LOADING STRING");
   EXPECT_EQ(StringRingCursor, before);
 }
 

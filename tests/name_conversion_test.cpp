@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace pak;
+
 struct ArchiveToHostCase {
   const char* name;      // as stored in the archive
   ArchiveToHostCopy copy;

@@ -1,56 +1,49 @@
 // The removal machinery on archives held in memory: data order, the queue by
-// identity, the layout check, RemoveEntries and SqueezeDirectory.
+// identity, the layout check, the removal's moves and SqueezeDirectory.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "modify/removal.h"
+#include "modify/removal/layout_check.h"
+#include "modify/removal/removal.h"
 #include "tests/host/test_host.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/plugin_api.h"
 
 namespace {
 
-// An archive in a byte buffer, seen as an opened archive whose view is the buffer.
+using namespace pak;
+
+// An archive in a byte buffer, seen as an opened archive whose view is the
+// buffer; nothing of it is a handle, so nothing is closed at its end.
 struct MemoryArchive {
   explicit MemoryArchive(std::string bytes) : bytes(std::move(bytes)) {
     archive.view = reinterpret_cast<BYTE*>(&this->bytes[0]);
     archive.header = ReadPakHeader(archive.view);
     archive.size = this->bytes.size();
   }
-  const PakEntry* Records() const { return ArchiveEntry(archive, 0); }
+  ~MemoryArchive() { archive.view = nullptr; }
   std::string bytes;
-  OpenedArchive archive = {};
+  OpenedArchive archive;
 };
 
-std::vector<std::uint32_t> Order(const DataOrderList& order) {
-  return std::vector<std::uint32_t>(order.records, order.records + order.count);
+std::vector<std::uint32_t> Order(const Removal& removal) {
+  return std::vector<std::uint32_t>(removal.DataOrder(),
+                                    removal.DataOrder() + removal.DataOrderLength());
 }
 
-// One prepared removal over a memory archive, released at the end.
+// One prepared removal over a memory archive.
 struct Prepared {
   explicit Prepared(MemoryArchive& memory) : memory(memory) {
-    const std::uint32_t n = EntryCount(memory.archive.header);
-    EXPECT_TRUE(BuildDataOrder(&order, memory.Records(), n));
-    EXPECT_TRUE(CreateRemovalList(&removal, n));
-    EXPECT_TRUE(CreateWorkingDirectory(&working, memory.archive, 1));
+    EXPECT_EQ(removal.Prepare(memory.archive), PrepareResult::Ready);
+    EXPECT_TRUE(removal.CopyDirectory(memory.archive, 1));
   }
-  ~Prepared() {
-    FreeWorkingDirectory(&working);
-    DestroyRemovalList(&removal);
-    DestroyDataOrder(&order);
-  }
-  int Remove(TestHost& host, std::uint32_t* dataEnd) {
-    AddOldDirectoryRecord(&working, &order, &removal);
-    return RemoveEntries(removal, order, &working, memory.archive.view, &host, dataEnd,
-                         working.recordCount, 0);
-  }
+  RemoveResult Remove(TestHost& host) { return removal.Remove(memory.archive.view, &host, 0); }
+  const PakEntry& Record(std::uint32_t r) const { return removal.Records()[r]; }
   MemoryArchive& memory;
-  DataOrderList order = {};
-  RemovalList removal = {};
-  WorkingDirectory working = {};
+  Removal removal;
 };
 
 class RemovalTest : public testing::Test {
@@ -67,24 +60,36 @@ TEST_F(RemovalTest, DataOrderIsBySignedOffsetWithEmptyRecordsFirstAmongEquals) {
   bytes += RecordBytes("r4", 500, 0);           // equal to r2: directory order
   bytes += RecordBytes("r5", 400, 1);
   MemoryArchive memory(bytes);
+  Removal removal;
+  EXPECT_EQ(removal.Prepare(memory.archive), PrepareResult::BadLayout) << "r1 lies outside the file";
+  EXPECT_EQ(Order(removal), (std::vector<std::uint32_t>{1, 3, 5, 2, 4, 0}));
+}
+
+TEST_F(RemovalTest, OldDirectoryFollowsEveryRecordOfItsOffset) {
+  // The directory first, at 12; an empty record e at 12 too, a behind the directory.
+  std::string bytes = ArchiveBuilder().DirectoryFirst().Add("e", "").Add("a", "aaaa").Build();
+  PatchU32(bytes, 12 + 56, 12);
+  MemoryArchive memory(bytes);
   Prepared p(memory);
-  EXPECT_EQ(Order(p.order), (std::vector<std::uint32_t>{1, 3, 5, 2, 4, 0}));
-  AddOldDirectoryRecord(&p.working, &p.order, &p.removal);
-  EXPECT_EQ(Order(p.order), (std::vector<std::uint32_t>{1, 3, 6, 5, 2, 4, 0}))
-      << "the old directory follows every record of its offset";
-  EXPECT_EQ(p.working.entries[6].name[0], 1);
-  EXPECT_EQ(p.working.entries[6].offset.get(), 12u);
-  EXPECT_EQ(p.working.entries[6].size.get(), 6u * 64);
-  EXPECT_EQ(p.removal.count, 1u);
+  TestHost host;
+  ASSERT_EQ(p.Remove(host), RemoveResult::Completed);
+  EXPECT_EQ(Order(p.removal), (std::vector<std::uint32_t>{0, 2, 1}));
+  EXPECT_EQ(p.Record(2).name[0], 1);
+  EXPECT_EQ(p.Record(2).offset.get(), 12u);
+  EXPECT_EQ(p.Record(2).size.get(), 2u * 64);
+  EXPECT_EQ(p.Record(1).offset.get(), 12u) << "a moved down over the old directory";
+  EXPECT_EQ(p.removal.DataEnd(), 16u);
+  EXPECT_TRUE(host.steps.empty()) << "the old directory is never a step";
 }
 
 TEST_F(RemovalTest, RecordIsQueuedOnceByItsIdentity) {
   MemoryArchive memory(ArchiveBuilder().Add("e1", "").Add("e2", "").Add("d", "x").Build());
   Prepared p(memory);
-  EXPECT_TRUE(QueueForRemoval(&p.removal, 0));
-  EXPECT_TRUE(QueueForRemoval(&p.removal, 1)) << "another record at the same offset";
-  EXPECT_FALSE(QueueForRemoval(&p.removal, 0)) << "already queued";
-  EXPECT_EQ(p.removal.count, 2u);
+  EXPECT_TRUE(p.removal.Queue(0));
+  EXPECT_TRUE(p.removal.Queue(1)) << "another record at the same offset";
+  EXPECT_FALSE(p.removal.Queue(0)) << "already queued";
+  EXPECT_FALSE(p.removal.Queue(3)) << "the old-directory record is not the caller's";
+  EXPECT_EQ(p.removal.QueuedCount(), 2u);
 }
 
 // Layouts beyond what a small file on disk can show: file sizes and offsets
@@ -109,15 +114,13 @@ TEST_F(RemovalTest, LayoutCheckFollowsTheFileOrderOfTheData) {
     SCOPED_TRACE(c.what);
     std::string bytes = HeaderBytes(c.dirOffset, 64) + RecordBytes("a", c.aOffset, c.aSize);
     const PakEntry* record = reinterpret_cast<const PakEntry*>(bytes.data() + 12);
-    DataOrderList order = {};
-    ASSERT_TRUE(BuildDataOrder(&order, record, 1));
-    EXPECT_EQ(LayoutAllowsRemoval(order, record, PakHeader{PakMagic, c.dirOffset, 64}, c.fileSize),
+    const std::uint32_t order[] = {0};
+    EXPECT_EQ(LayoutAllowsRemoval(order, 1, record, PakHeader{PakMagic, c.dirOffset, 64}, c.fileSize),
               c.allowed);
-    DestroyDataOrder(&order);
   }
 }
 
-TEST_F(RemovalTest, RemoveEntriesMovesEachRunOnceAndReportsTheCompactedEnd) {
+TEST_F(RemovalTest, RemoveMovesEachRunOnceAndReportsTheCompactedEnd) {
   // a at 12 (100), b at 112 (100), c at 212 (50), directory at 262.
   const std::string original = ArchiveBuilder()
                                    .Add("a", std::string(100, 'a'))
@@ -141,21 +144,19 @@ TEST_F(RemovalTest, RemoveEntriesMovesEachRunOnceAndReportsTheCompactedEnd) {
     SCOPED_TRACE(c.what);
     MemoryArchive memory(original);
     Prepared p(memory);
-    for (std::uint32_t r : c.queue) QueueForRemoval(&p.removal, r);
+    for (std::uint32_t r : c.queue) p.removal.Queue(r);
     TestHost host;
-    std::uint32_t dataEnd = 0xDEADBEEF;
-    ASSERT_EQ(p.Remove(host, &dataEnd), RemoveCompleted);
-    EXPECT_EQ(dataEnd, c.dataEnd);
+    ASSERT_EQ(p.Remove(host), RemoveResult::Completed);
+    EXPECT_EQ(p.removal.DataEnd(), c.dataEnd);
     for (std::uint32_t r = 0; r < 3; ++r) {
-      EXPECT_EQ(p.working.entries[r].offset.get(), c.offsets[r]) << "record " << r;
-      const bool removed = p.working.removed[r] != 0;
-      if (!removed) {
+      EXPECT_EQ(p.Record(r).offset.get(), c.offsets[r]) << "record " << r;
+      if (!p.removal.IsRemoved(r)) {
         const std::string expected(r == 2 ? 50 : 100, "abc"[r]);
         EXPECT_EQ(memory.bytes.substr(c.offsets[r], expected.size()), expected) << "record " << r;
       }
     }
     EXPECT_EQ(host.steps.size(), c.queue.size()) << "the old directory is never a step";
-    EXPECT_EQ(SqueezeDirectory(&p.working), 64 * (3 - c.queue.size()));
+    EXPECT_EQ(p.removal.SqueezeDirectory(), 64 * (3 - c.queue.size()));
   }
 }
 
@@ -166,34 +167,31 @@ TEST_F(RemovalTest, InterruptedRemovalSetsTheEndOfWhatWasCompacted) {
                            .Add("c", std::string(50, 'c'))
                            .Build());
   Prepared p(memory);
-  QueueForRemoval(&p.removal, 0);
-  QueueForRemoval(&p.removal, 2);
+  p.removal.Queue(0);
+  p.removal.Queue(2);
   TestHost host;
   host.stopAtStep = 1;
-  std::uint32_t dataEnd = 0;
-  ASSERT_EQ(p.Remove(host, &dataEnd), RemoveInterrupted);
-  EXPECT_EQ(dataEnd, 112u) << "b moved down to 12";
-  EXPECT_EQ(p.working.removed[0], 1) << "a removed";
-  EXPECT_EQ(p.working.removed[2], 0) << "c not reached";
-  EXPECT_EQ(p.working.removed[3], 0) << "the old directory not reached";
+  ASSERT_EQ(p.Remove(host), RemoveResult::Interrupted);
+  EXPECT_EQ(p.removal.DataEnd(), 112u) << "b moved down to 12";
+  EXPECT_TRUE(p.removal.IsRemoved(0)) << "a removed";
+  EXPECT_FALSE(p.removal.IsRemoved(2)) << "c not reached";
+  EXPECT_FALSE(p.removal.IsRemoved(3)) << "the old directory not reached";
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].caption, "Confirm Action");
 }
 
-TEST_F(RemovalTest, PartialDirectoryRecordIsNoEntryAndStaysInsideTheCopy) {
+TEST_F(RemovalTest, PartialDirectoryRecordIsNoEntryAndGoesWithTheOldDirectory) {
   std::string bytes = ArchiveBuilder().Add("a", "aa").Add("b", "b").Build();
   bytes += "PARTIAL";
   PatchU32(bytes, 8, 2 * 64 + 7);
   MemoryArchive memory(bytes);
   Prepared p(memory);
-  EXPECT_EQ(p.working.recordCount, 2u);
-  EXPECT_GE(p.working.bytes, std::size_t{2 * 64 + 7 + 64});
+  EXPECT_EQ(p.removal.RecordCount(), 2u);
   TestHost host;
-  std::uint32_t dataEnd = 0;
-  ASSERT_EQ(p.Remove(host, &dataEnd), RemoveCompleted);
-  EXPECT_EQ(p.working.entries[2].size.get(), 2u * 64 + 7) << "its bytes go with the old directory";
-  EXPECT_EQ(dataEnd, 15u);
-  EXPECT_EQ(SqueezeDirectory(&p.working), 2u * 64);
+  ASSERT_EQ(p.Remove(host), RemoveResult::Completed);
+  EXPECT_EQ(p.Record(2).size.get(), 2u * 64 + 7) << "its bytes go with the old directory";
+  EXPECT_EQ(p.removal.DataEnd(), 15u);
+  EXPECT_EQ(p.removal.SqueezeDirectory(), 2u * 64);
 }
 
 }  // namespace

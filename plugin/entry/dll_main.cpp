@@ -3,6 +3,6 @@
 #include "plugin/host/load_message.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) ModuleInstance = instance;
+  if (reason == DLL_PROCESS_ATTACH) pak::ModuleInstance = instance;
   return TRUE;
 }

@@ -60,13 +60,6 @@ typedef const char*(WINAPI* SelectionEnumerator)(int zero, int* directoryFlag, d
 typedef const char*(WINAPI* SourceEnumerator)(int one, DWORD* unused, int* directoryFlag,
                                               double* size, EnumeratorContext context);
 
-// A size of the host's (a double) as the 32-bit amount the progress display takes.
-inline DWORD ProgressAmount(double size) {
-  if (!(size > 0.0)) return 0;
-  if (size >= 4294967295.0) return 0xFFFFFFFFu;
-  return static_cast<DWORD>(size);
-}
-
 #include <cstddef>
 static_assert(sizeof(void*) != 4 || sizeof(HostFileRecord) == 36, "host record is 36 bytes");
 static_assert(sizeof(void*) != 4 || offsetof(HostFileRecord, size) == 8, "size at 8");

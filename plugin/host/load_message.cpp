@@ -3,6 +3,8 @@
 
 #include "plugin/host/host_interface.h"
 
+namespace pak {
+
 HINSTANCE ModuleInstance = nullptr;
 
 char StringRing[StringRingSize];
@@ -10,7 +12,7 @@ char* StringRingCursor = StringRing;
 
 const char* const LoadErrorText = "ERROR LOADING STRING";
 
-const char* LoadMessage(unsigned id) {
+const char* LoadMessage(MessageId id) {
   int remaining = static_cast<int>(StringRing + StringRingSize - StringRingCursor);
   if (remaining < StringRingReserve) {
     StringRingCursor = StringRing;
@@ -26,8 +28,10 @@ const char* LoadMessage(unsigned id) {
   return result;
 }
 
-int ReportMessage(HostServices* host, unsigned captionId, unsigned textId, int style) {
+int ReportMessage(HostServices* host, MessageId captionId, MessageId textId, int style) {
   const char* caption = LoadMessage(captionId);
   const char* text = LoadMessage(textId);
   return host->ShowMessage(text, caption, style);
 }
+
+}  // namespace pak

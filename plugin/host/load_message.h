@@ -4,6 +4,10 @@
 #include "platform/platform.h"
 #include "plugin/host/message_ids.h"
 
+struct HostServices;
+
+namespace pak {
+
 // The module's instance handle, recorded by DllMain on process attach.
 extern HINSTANCE ModuleInstance;
 
@@ -20,9 +24,10 @@ extern char* StringRingCursor;
 extern const char* const LoadErrorText;
 
 // The text of string `id`, in the ring, or LoadErrorText. Never null.
-const char* LoadMessage(unsigned id);
+const char* LoadMessage(MessageId id);
 
 // The error report every operation uses: caption first, then text, shown
 // through the host with `style`. Returns the host's answer.
-struct HostServices;
-int ReportMessage(HostServices* host, unsigned captionId, unsigned textId, int style);
+int ReportMessage(HostServices* host, MessageId captionId, MessageId textId, int style);
+
+}  // namespace pak

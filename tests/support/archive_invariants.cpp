@@ -51,7 +51,7 @@ void CheckAreas(const ParsedArchive& archive, std::vector<std::string>* violatio
     std::uint64_t start, end;
     std::string what;
   };
-  std::vector<Area> areas{{0, PakHeaderSize, "the header"}};
+  std::vector<Area> areas{{0, pak::PakHeaderSize, "the header"}};
   if (archive.dirLength != 0)
     areas.push_back({archive.dirOffset, std::uint64_t{archive.dirOffset} + archive.dirLength,
                      "the directory"});
@@ -95,7 +95,7 @@ std::vector<std::string> CheckArchiveChange(const std::string& before, const std
                          " bytes does not open as an archive");
     return violations;
   }
-  if (now.dirLength % PakEntrySize != 0)
+  if (now.dirLength % pak::PakEntrySize != 0)
     violations.push_back("the directory length " + std::to_string(now.dirLength) +
                          " is not a whole number of records");
   CheckAreas(now, &violations);

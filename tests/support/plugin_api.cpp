@@ -26,4 +26,4 @@ HINSTANCE PluginModule() { return Loaded().module(); }
 
 void* PluginExportByOrdinal(unsigned ordinal) { return Loaded().ExportAt(ordinal); }
 
-void UsePluginStringTable() { ModuleInstance = PluginModule(); }
+void UsePluginStringTable() { pak::ModuleInstance = PluginModule(); }

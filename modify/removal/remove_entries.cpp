@@ -1,45 +1,47 @@
 // RemoveEntries: takes the queued records out of the data and compacts it in place.
 #include <cstring>
 
-#include "modify/removal.h"
+#include "modify/removal/removal.h"
 #include "plugin/host/host_interface.h"
 #include "plugin/host/load_message.h"
 
+namespace pak {
+
 namespace {
 
-// "deleting: " followed by the part of a record's name behind nameSkip.
+// "deleting: " followed by the part of a record's name behind the prefix.
 class DeletingText {
  public:
   DeletingText() {
-    const char* prefix = LoadMessage(MsgDeletingPrefix);
-    prefixLength_ = std::strlen(prefix);
-    if (prefixLength_ > sizeof text_ - PakNameSize - 1) prefixLength_ = sizeof text_ - PakNameSize - 1;
-    std::memcpy(text_, prefix, prefixLength_);
+    const char* lead = LoadMessage(MsgDeletingPrefix);
+    leadLength_ = std::strlen(lead);
+    if (leadLength_ > sizeof text_ - PakNameSize - 1) leadLength_ = sizeof text_ - PakNameSize - 1;
+    std::memcpy(text_, lead, leadLength_);
   }
 
-  const char* For(const PakEntry& record, std::uint32_t nameSkip) {
+  const char* For(const PakEntry& record, std::size_t prefixLength) {
     const std::size_t length = EntryNameLength(record);
-    const std::size_t skip = nameSkip < length ? nameSkip : length;
-    std::memcpy(text_ + prefixLength_, record.name + skip, length - skip);
-    text_[prefixLength_ + length - skip] = '\0';
+    const std::size_t skip = prefixLength < length ? prefixLength : length;
+    std::memcpy(text_ + leadLength_, record.name + skip, length - skip);
+    text_[leadLength_ + length - skip] = '\0';
     return text_;
   }
 
  private:
   char text_[MAX_PATH];
-  std::size_t prefixLength_;
+  std::size_t leadLength_;  // of "deleting: "
 };
 
 }  // namespace
 
-int RemoveEntries(const RemovalList& removal, const DataOrderList& order,
-                  WorkingDirectory* entries, BYTE* view, HostServices* host,
-                  std::uint32_t* dataEnd, std::uint32_t silentIndex, std::uint32_t nameSkip) {
+RemoveResult Removal::Remove(BYTE* view, HostServices* host, std::size_t prefixLength) {
+  AddOldDirectoryRecord();
   DeletingText text;
-  PakEntry* records = entries->entries;
-  const std::uint32_t* data = order.records;
-  const std::uint32_t count = order.count;
-  auto queued = [&](std::uint32_t position) { return removal.queued[data[position]] != 0; };
+  PakEntry* records = WorkingRecords();
+  const std::uint32_t* data = dataOrder_.get();
+  const std::uint32_t count = orderCount_;
+  const std::uint32_t silentIndex = recordCount_;  // the old directory area
+  auto queued = [&](std::uint32_t position) { return queued_[data[position]] != 0; };
 
   std::uint32_t removed = 0;  // R: bytes removed so far
   std::uint32_t compactEnd = 0;
@@ -54,8 +56,8 @@ int RemoveEntries(const RemovalList& removal, const DataOrderList& order,
     std::uint32_t next = position + 1;
     while (next < count && !queued(next)) ++next;
 
-    if (r != silentIndex) host->SetProgressText(text.For(record, nameSkip));
-    entries->removed[r] = 1;
+    if (r != silentIndex) host->SetProgressText(text.For(record, prefixLength));
+    removed_[r] = 1;
     removed += size;
 
     if (next == position + 1) {
@@ -76,11 +78,13 @@ int RemoveEntries(const RemovalList& removal, const DataOrderList& order,
 
     if (r != silentIndex && host->StepProgress(size) == 0 && next < count &&
         ReportMessage(host, MsgConfirmActionCaption, MsgInterruptQuestion, StyleQuestion) == AnswerYes) {
-      *dataEnd = compactEnd;
-      return RemoveInterrupted;
+      dataEnd_ = compactEnd;
+      return RemoveResult::Interrupted;
     }
     position = next;
   }
-  *dataEnd = compactEnd;
-  return RemoveCompleted;
+  dataEnd_ = compactEnd;
+  return RemoveResult::Completed;
 }
+
+}  // namespace pak

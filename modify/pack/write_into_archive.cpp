@@ -1,12 +1,14 @@
 // Writing the added files into the archive: the free-space question, the
 // removal of replaced entries, one resize, one read per file into the view,
 // the directory kept current behind the data, and every early stop.
-#include "modify/pack_write.h"
+#include "modify/pack/write_into_archive.h"
 
 #include <cstring>
 
-#include "modify/pack_names.h"
+#include "modify/pack/pack_names.h"
 #include "plugin/host/load_message.h"
+
+namespace pak {
 
 namespace {
 
@@ -22,6 +24,13 @@ std::uint64_t RequestedBytes(double size) {
   if (!(size >= 1.0)) return 0;
   if (size >= 4294967296.0) return 4294967296u;
   return static_cast<std::uint64_t>(size);
+}
+
+// A size of the host's (a double) as the 32-bit amount the progress display takes.
+DWORD ProgressAmount(double size) {
+  if (!(size > 0.0)) return 0;
+  if (size >= 4294967295.0) return 0xFFFFFFFFu;
+  return static_cast<DWORD>(size);
 }
 
 // The archive name up to its last '\', which must have something before it.
@@ -48,43 +57,27 @@ void WriteHeader(BYTE* view, std::uint32_t dirOffset, std::uint32_t dirLength) {
   WritePakHeader(view, PakHeader{PakMagic, dirOffset, dirLength});
 }
 
-void EndWithoutChange(PackWork* work, HostServices* host) {
-  host->EndProgress();
-  CloseArchive(&work->archive);
-  DestroyPackLists(work);
-}
-
 // The new size could not be set or mapped: the view and the mapping are
 // closed. The squeezed directory goes behind the compacted data with a fresh
 // header, written through the file, and the file is cut behind it. Nothing
 // is added; the replaced entries are gone.
-void RecoverFromResizeFailure(PackWork* work, HostServices* host, WorkingDirectory* working,
-                              std::uint32_t dataEnd, std::uint32_t length) {
-  const HANDLE file = work->archive.fileHandle;
+void RecoverFromResizeFailure(OpenedArchive* archive, const PakEntry* records, std::uint32_t dataEnd,
+                              std::uint32_t length) {
+  const HANDLE file = archive->fileHandle;
   DWORD written = 0;
   // A write goes nowhere unless the pointer got to its place.
-  if (SetFilePosition(file, dataEnd)) WriteFile(file, working->entries, length, &written, nullptr);
+  if (SetFilePosition(file, dataEnd)) WriteFile(file, records, length, &written, nullptr);
   BYTE header[PakHeaderSize];
   WriteHeader(header, dataEnd, length);
   if (SetFilePosition(file, 0)) WriteFile(file, header, PakHeaderSize, &written, nullptr);
   if (SetFilePosition(file, static_cast<std::uint64_t>(dataEnd) + length)) SetEndOfFile(file);
-
-  host->EndProgress();
-  FreeWorkingDirectory(working);
-  CloseHandle(file);
-  work->archive.fileHandle = INVALID_HANDLE_VALUE;
-  ReportMessage(host, MsgAddingCaption, MsgCannotResize, StyleError);
-  DestroyPackLists(work);
 }
 
 // Unmaps the view and closes the mapping, sets the file to `size` bytes and
 // maps it whole again. False on the first failure, with view and mapping
 // closed.
 bool ResizeArchive(OpenedArchive* archive, std::uint64_t size) {
-  UnmapViewOfFile(archive->view);
-  CloseHandle(archive->mappingHandle);
-  archive->view = nullptr;
-  archive->mappingHandle = nullptr;
+  UnmapArchive(archive);
   if (size > MaxArchiveSize) return false;
   if (SetFilePointer(archive->fileHandle, static_cast<LONG>(size), nullptr, FILE_BEGIN) ==
       INVALID_SET_FILE_POINTER)
@@ -95,8 +88,7 @@ bool ResizeArchive(OpenedArchive* archive, std::uint64_t size) {
   if (archive->mappingHandle == nullptr) return false;
   archive->view = static_cast<BYTE*>(MapViewOfFile(archive->mappingHandle, FILE_MAP_WRITE, 0, 0, 0));
   if (archive->view == nullptr) {
-    CloseHandle(archive->mappingHandle);
-    archive->mappingHandle = nullptr;
+    UnmapArchive(archive);
     return false;
   }
   archive->size = size;
@@ -106,21 +98,21 @@ bool ResizeArchive(OpenedArchive* archive, std::uint64_t size) {
 // The directory that the header names lies at `directory`, `length` bytes
 // long. Reads each file of the add list with one ReadFile into the view at
 // *pos and appends its record to the directory, keeping the header's length
-// current. Returns 0 when every file is in, else the message of the stop:
-// a source that cannot be opened or read, or the user stopping.
-unsigned AddFiles(PackWork* work, HostServices* host, const char* sourceDirectory,
-                  std::uint32_t directory, std::uint32_t* length, std::uint32_t* pos) {
+// current. Returns MsgNone when every file is in, else the message of the
+// stop: a source that cannot be opened or read, or the user stopping.
+MessageId AddFiles(PackWork* work, HostServices* host, const char* sourceDirectory,
+                   std::uint32_t directory, std::uint32_t* length, std::uint32_t* pos) {
   BYTE* const view = work->archive.view;
   char progress[MAX_PATH];
   JoinText(progress, sizeof progress, LoadMessage(MsgAddingPrefix), "");
-  const std::size_t progressPrefix = std::strlen(progress);
+  const std::size_t progressLead = std::strlen(progress);
   const std::size_t nameStart = std::strlen(sourceDirectory) + 1;
 
   AddList& list = work->addList;
   for (list.cursor = list.head; list.cursor != nullptr; list.cursor = list.cursor->next) {
     const AddItem& item = *list.cursor;
     const std::size_t pathLength = std::strlen(item.sourcePath);
-    JoinText(progress + progressPrefix, sizeof progress - progressPrefix,
+    JoinText(progress + progressLead, sizeof progress - progressLead,
              item.sourcePath + (nameStart < pathLength ? nameStart : pathLength), "");
     host->SetProgressText(progress);
 
@@ -147,72 +139,55 @@ unsigned AddFiles(PackWork* work, HostServices* host, const char* sourceDirector
 
     if (host->StepProgress(ProgressAmount(item.size)) == 0) return MsgUserBreak;
   }
-  return 0;
+  return MsgNone;
 }
 
-// Moves the directory down behind the data copied so far, cuts the file
-// behind it and reports the stop.
-void StopWhileAdding(PackWork* work, HostServices* host, WorkingDirectory* working, unsigned stop,
-                     std::uint32_t directory, std::uint32_t length, std::uint32_t pos) {
-  OpenedArchive& archive = work->archive;
-  std::memmove(archive.view + pos, archive.view + directory, length);
-  WriteHeader(archive.view, pos, length);
-  UnmapViewOfFile(archive.view);
-  CloseHandle(archive.mappingHandle);
-  if (SetFilePosition(archive.fileHandle, static_cast<std::uint64_t>(pos) + length))
-    SetEndOfFile(archive.fileHandle);
-  ReportMessage(host, MsgAddingCaption, stop, stop == MsgUserBreak ? StyleNotice : StyleError);
-  FreeWorkingDirectory(working);
-  host->EndProgress();
-  CloseHandle(archive.fileHandle);
-  DestroyPackLists(work);
+// Moves the directory down behind the data copied so far and cuts the file
+// behind it.
+void StopWhileAdding(OpenedArchive* archive, std::uint32_t directory, std::uint32_t length,
+                     std::uint32_t pos) {
+  std::memmove(archive->view + pos, archive->view + directory, length);
+  WriteHeader(archive->view, pos, length);
+  UnmapArchive(archive);
+  if (SetFilePosition(archive->fileHandle, static_cast<std::uint64_t>(pos) + length))
+    SetEndOfFile(archive->fileHandle);
 }
 
 }  // namespace
 
-BOOL WriteIntoArchive(PackWork* work, HostServices* host, const char* archiveName,
-                      const char* sourceDirectory) {
+BOOL WriteIntoArchive(PackWork* work, HostServices* host, ProgressDisplay* progress,
+                      const char* archiveName, const char* sourceDirectory) {
   OpenedArchive& archive = work->archive;
+  Removal& removal = work->removal;
 
   char archiveDirectory[MAX_PATH];
   if (!FindArchiveDirectory(archiveName, archiveDirectory)) {
     ReportMessage(host, MsgAddingCaption, MsgUnexpectedPackName, StyleError);
-    EndWithoutChange(work, host);
     return FALSE;
   }
-
-  if (host->CheckFreeSpace(archiveDirectory, work->addTotal, LoadMessage(MsgAddingCaption)) == 0) {
-    EndWithoutChange(work, host);
+  if (host->CheckFreeSpace(archiveDirectory, work->addTotal, LoadMessage(MsgAddingCaption)) == 0)
     return FALSE;
-  }
 
   // Room for the kept records and one per added file; a replaced record's
   // place is taken by its replacement.
-  WorkingDirectory working = {};
-  const std::uint32_t extraRecords = work->addList.count - work->removal.count + 1;
-  if (!CreateWorkingDirectory(&working, archive, extraRecords)) {
-    host->EndProgress();
+  const std::uint32_t extraRecords = work->addList.count - removal.QueuedCount() + 1;
+  if (!removal.CopyDirectory(archive, extraRecords)) {
+    progress->End();
     ReportMessage(host, MsgAddingCaption, MsgNoMemoryForIndexes, StyleError);
-    CloseArchive(&archive);
-    DestroyPackLists(work);
     return FALSE;
   }
 
   if (work->replacedTotal != 0.0) host->SetProgressText(LoadMessage(MsgDeletingOverwritten));
   host->SetProgressTotal(work->replacedTotal + work->addTotal);
 
-  AddOldDirectoryRecord(&working, &work->order, &work->removal);
-  std::uint32_t dataEnd = 0;
-  const int removed = RemoveEntries(work->removal, work->order, &working, archive.view, host,
-                                    &dataEnd, working.recordCount,
-                                    static_cast<std::uint32_t>(work->prefixLength));
-  if (removed == RemoveInterrupted) {
-    WriteBackAfterInterruption(&working, &archive, host, dataEnd, MsgAddingCaption);
-    DestroyPackLists(work);
+  if (removal.Remove(archive.view, host, work->prefixLength) == RemoveResult::Interrupted) {
+    removal.WriteBackInterrupted(&archive);
+    progress->End();
+    ReportMessage(host, MsgAddingCaption, MsgUserBreak, StyleNotice);
     return TRUE;
   }
-
-  std::uint32_t length = SqueezeDirectory(&working);
+  const std::uint32_t dataEnd = removal.DataEnd();
+  std::uint32_t length = removal.SqueezeDirectory();
 
   // Sizes are summed wide: the space reserved for the data is what the reads
   // may fill, so no read reaches the directory and no size wraps.
@@ -222,27 +197,27 @@ BOOL WriteIntoArchive(PackWork* work, HostServices* host, const char* archiveNam
   const std::uint64_t newSize = dataEnd + reserved + length +
                                 static_cast<std::uint64_t>(PakEntrySize) * work->addList.count;
   if (!ResizeArchive(&archive, newSize)) {
-    RecoverFromResizeFailure(work, host, &working, dataEnd, length);
+    RecoverFromResizeFailure(&archive, removal.Records(), dataEnd, length);
+    progress->End();
+    CloseArchive(&archive);
+    ReportMessage(host, MsgAddingCaption, MsgCannotResize, StyleError);
     return TRUE;
   }
 
   // From here every offset lies below 2 GiB.
   const std::uint32_t directory = static_cast<std::uint32_t>(dataEnd + reserved);
-  std::memcpy(archive.view + directory, working.entries, length);
+  std::memcpy(archive.view + directory, removal.Records(), length);
   archive.header = PakHeader{PakMagic, directory, length};
   WritePakHeader(archive.view, archive.header);
 
   host->SetProgressText(LoadMessage(MsgAddingFiles));
   std::uint32_t pos = dataEnd;
-  const unsigned stop = AddFiles(work, host, sourceDirectory, directory, &length, &pos);
-  if (stop != 0) {
-    StopWhileAdding(work, host, &working, stop, directory, length, pos);
-    return TRUE;
+  const MessageId stop = AddFiles(work, host, sourceDirectory, directory, &length, &pos);
+  if (stop != MsgNone) {
+    StopWhileAdding(&archive, directory, length, pos);
+    ReportMessage(host, MsgAddingCaption, stop, stop == MsgUserBreak ? StyleNotice : StyleError);
   }
-
-  FreeWorkingDirectory(&working);
-  host->EndProgress();
-  CloseArchive(&archive);
-  DestroyPackLists(work);
   return TRUE;
 }
+
+}  // namespace pak

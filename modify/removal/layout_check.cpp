@@ -1,5 +1,7 @@
 // The check that an archive's layout survives the moves of a removal.
-#include "modify/removal.h"
+#include "modify/removal/layout_check.h"
+
+namespace pak {
 
 namespace {
 
@@ -29,7 +31,7 @@ struct LayoutWalk {
 
 }  // namespace
 
-bool LayoutAllowsRemoval(const DataOrderList& order, const PakEntry* records,
+bool LayoutAllowsRemoval(const std::uint32_t* order, std::uint32_t count, const PakEntry* records,
                          const PakHeader& header, std::uint64_t fileSize) {
   // The new directory goes where the old one's area ends up: never into the
   // header, even when the old directory is empty.
@@ -37,8 +39,8 @@ bool LayoutAllowsRemoval(const DataOrderList& order, const PakEntry* records,
   LayoutWalk walk{fileSize};
   const std::int32_t directoryKey = static_cast<std::int32_t>(header.dirOffset);
   bool directoryVisited = false;
-  for (std::uint32_t i = 0; i < order.count && walk.sound; ++i) {
-    const PakEntry& record = records[order.records[i]];
+  for (std::uint32_t i = 0; i < count && walk.sound; ++i) {
+    const PakEntry& record = records[order[i]];
     const std::uint32_t offset = record.offset.get();
     // The directory area joins the order in front of the first greater offset.
     if (!directoryVisited && static_cast<std::int32_t>(offset) > directoryKey) {
@@ -51,3 +53,5 @@ bool LayoutAllowsRemoval(const DataOrderList& order, const PakEntry* records,
   if (!directoryVisited && walk.sound) walk.Visit(header.dirOffset, header.dirLength);
   return walk.sound;
 }
+
+}  // namespace pak

@@ -1,10 +1,12 @@
 // Building the source path and the archive name of a packed file, and the
 // case-blind key of a name.
-#include "modify/pack_names.h"
+#include "modify/pack/pack_names.h"
 
 #include <cstring>
 
 #include "archive/name_conversion.h"
+
+namespace pak {
 
 bool BuildSourcePath(char* sourcePath, const char* sourceDirectory, const char* name) {
   const std::size_t directoryLength = std::strlen(sourceDirectory);
@@ -97,3 +99,5 @@ std::uint32_t NameFolder::Hash(const char* name, std::size_t length) const {
   }
   return hash.value;
 }
+
+}  // namespace pak

@@ -7,6 +7,8 @@
 
 #include "platform/platform.h"
 
+namespace pak {
+
 // The longest archive name packing stores, so that the terminator always lies
 // inside the 56-byte name field.
 constexpr std::size_t MaxPackedNameLength = 50;
@@ -40,3 +42,5 @@ class NameFolder {
  private:
   BYTE lower_[256];
 };
+
+}  // namespace pak

@@ -1,6 +1,0 @@
-// Deletion of the user's selection from an archive, in place.
-#pragma once
-
-#include "plugin/host/host_interface.h"
-
-BOOL DeleteFromArchive(HostServices* host, const char* archiveName, const char* currentPath, SelectionEnumerator enumerator, EnumeratorContext context);

@@ -1,0 +1,143 @@
+// The add list: what the host selected, turned into items with their archive
+// names, and the existing entries they replace queued for removal.
+#include "modify/pack/add_list.h"
+
+#include <cstring>
+
+#include "archive/heap_array.h"
+#include "modify/pack/name_index.h"
+#include "modify/pack/pack_names.h"
+#include "plugin/host/load_message.h"
+
+namespace pak {
+
+AddList::~AddList() {
+  cursor = head;
+  while (cursor != nullptr) {
+    AddItem* item = cursor;
+    cursor = item->next;
+    HeapFree(GetProcessHeap(), 0, item);
+  }
+}
+
+void AddList::Append(AddItem* item) {
+  item->next = nullptr;
+  if (tail == nullptr) head = item;
+  else tail->next = item;
+  tail = item;
+  ++count;
+}
+
+namespace {
+
+// The answer to the question about a name longer than the limit.
+int AskAboutLongName(HostServices* host, const char* archiveName) {
+  const char* caption = LoadMessage(MsgAddingCaption);
+  char text[NameMessageSize];
+  JoinText(text, sizeof text, archiveName, LoadMessage(MsgNameTooLong));
+  return host->ShowMessage(text, caption, StyleQuestion);
+}
+
+void NoticeDuplicate(HostServices* host, const char* archiveName) {
+  const char* caption = LoadMessage(MsgAddingCaption);
+  char text[NameMessageSize];
+  JoinText(text, sizeof text, archiveName, LoadMessage(MsgDuplicateName));
+  host->ShowMessage(text, caption, StyleNotice);
+}
+
+// True when an item already in the add list carries the same name.
+bool NameAlreadyAdded(const NameTable& added, std::uint32_t hash, const char* archiveName) {
+  NameTable::Walk walk = added.First(hash);
+  std::uintptr_t value = 0;
+  while (walk.Next(&value)) {
+    if (SamePackedName(reinterpret_cast<const AddItem*>(value)->archiveName, archiveName))
+      return true;
+  }
+  return false;
+}
+
+// What one selected file comes to.
+enum class Verdict { Keep, LeaveOut, Refused, LowMemory };
+
+// Names the item, asks about a long name, and looks for the entry it
+// replaces (queued then) or an item of the same name before it.
+Verdict Judge(PackWork* work, HostServices* host, const EntryIndex& entries, NameTable* added,
+              const NameFolder& folder, AddItem* item, const char* name) {
+  const int length =
+      work->prefixTooLong ? -1 : BuildArchiveName(item->archiveName, work->prefix, work->prefixLength, name);
+  if (length < 0) {
+    // A name that does not fit its field is refused when its file's turn
+    // comes, as a source file that cannot be opened.
+    item->archiveName[0] = '\0';
+    item->pathTooLong = true;
+    return Verdict::Keep;
+  }
+  if (static_cast<std::size_t>(length) > MaxPackedNameLength)
+    return AskAboutLongName(host, item->archiveName) == AnswerNo ? Verdict::Refused : Verdict::LeaveOut;
+
+  CharLowerBuffA(item->archiveName, static_cast<DWORD>(length));
+
+  // A record is queued once, by its identity; a second file of the same
+  // name, replacing an entry or not, is left out.
+  bool duplicate = false;
+  const std::int64_t record = entries.Find(work->archive, folder, item->archiveName, static_cast<std::size_t>(length));
+  if (record >= 0) {
+    const std::uint32_t number = static_cast<std::uint32_t>(record);
+    duplicate = !work->removal.Queue(number);
+    if (!duplicate)
+      work->replacedTotal += static_cast<std::int32_t>(ArchiveEntry(work->archive, number)->size.get());
+  } else {
+    const std::uint32_t hash = folder.Hash(item->archiveName, static_cast<std::size_t>(length));
+    duplicate = NameAlreadyAdded(*added, hash, item->archiveName);
+    if (!duplicate && !added->Insert(hash, reinterpret_cast<std::uintptr_t>(item)))
+      return Verdict::LowMemory;
+  }
+  if (duplicate) {
+    NoticeDuplicate(host, item->archiveName);
+    return Verdict::LeaveOut;
+  }
+  return Verdict::Keep;
+}
+
+}  // namespace
+
+CollectResult CollectAddList(PackWork* work, HostServices* host, const char* sourceDirectory,
+                             SourceEnumerator enumerator, EnumeratorContext context) {
+  const NameFolder folder;
+  EntryIndex entries;
+  NameTable added;  // items whose name no existing entry carries
+  if (!entries.Build(work->archive, work->removal, folder) || !added.Allocate(0))
+    return CollectResult::LowMemory;
+
+  for (;;) {
+    DWORD unused = 0;
+    int directoryFlag = 0;
+    double size = 0.0;
+    const char* name = enumerator(1, &unused, &directoryFlag, &size, context);
+    if (name == nullptr) return CollectResult::Done;
+    if (directoryFlag != 0) continue;
+
+    HeapArray<AddItem> item;
+    if (!item.Allocate(1)) return CollectResult::LowMemory;
+    item->size = size;
+    item->next = nullptr;
+    // A path that does not fit its field is refused when its file's turn
+    // comes, as a source file that cannot be opened.
+    item->pathTooLong = !BuildSourcePath(item->sourcePath, sourceDirectory, name);
+
+    switch (Judge(work, host, entries, &added, folder, item.get(), name)) {
+      case Verdict::Keep:
+        work->addTotal += item->size;
+        work->addList.Append(item.Take());
+        break;
+      case Verdict::LeaveOut:
+        break;
+      case Verdict::Refused:
+        return CollectResult::Refused;
+      case Verdict::LowMemory:
+        return CollectResult::LowMemory;
+    }
+  }
+}
+
+}  // namespace pak

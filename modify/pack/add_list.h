@@ -1,0 +1,67 @@
+// The first phase of packing: the files to add, each with the name its entry
+// will carry, and the existing entries they replace.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "archive/open_archive.h"
+#include "modify/removal/removal.h"
+#include "plugin/host/host_interface.h"
+
+namespace pak {
+
+// One file to add.
+struct AddItem {
+  char sourcePath[MAX_PATH];   // the source directory, '\', the name as enumerated
+  char archiveName[MAX_PATH];  // prefix and converted name, lower case: the entry's name
+  double size;                 // the size the enumerator reported
+  AddItem* next;               // null in the last item
+  bool pathTooLong;            // sourcePath did not fit: its open fails
+};
+
+// The files to add, in the order of the enumeration. The list owns its
+// items: each is a block of the process heap, freed with the list.
+class AddList {
+ public:
+  AddList() = default;
+  ~AddList();
+  AddList(const AddList&) = delete;
+  AddList& operator=(const AddList&) = delete;
+
+  // Appends `item`, whose block the list now owns.
+  void Append(AddItem* item);
+
+  AddItem* head = nullptr;
+  AddItem* tail = nullptr;
+  AddItem* cursor = nullptr;
+  std::uint32_t count = 0;
+};
+
+// Everything one call of packing works on, from the first phase to the
+// second. The archive is released before the lists.
+struct PackWork {
+  AddList addList;
+  Removal removal;             // the data order, and the records that added files replace
+  OpenedArchive archive;
+  char prefix[MAX_PATH] = {};  // the current archive directory with its '/'
+  std::size_t prefixLength = 0;
+  bool prefixTooLong = false;  // the current path did not fit: no name can be built
+  double replacedTotal = 0.0;  // data sizes of the queued records
+  double addTotal = 0.0;       // reported sizes of the items
+};
+
+enum class CollectResult {
+  Done,       // the enumeration ended
+  LowMemory,  // an item or a table could not be allocated; nothing shown yet
+  Refused,    // the user answered no to a long-name question
+};
+
+// Calls the enumerator until it returns null and builds the add list and the
+// removal queue, with the long-name question, the lower-case names, the
+// look-up of existing entries and the duplicate notice. `work` holds the open
+// archive, the prefix and the prepared removal.
+CollectResult CollectAddList(PackWork* work, HostServices* host, const char* sourceDirectory,
+                             SourceEnumerator enumerator, EnumeratorContext context);
+
+}  // namespace pak

@@ -1,6 +1,0 @@
-// Adding files from a directory on disk to an archive.
-#pragma once
-
-#include "plugin/host/host_interface.h"
-
-BOOL PackToArchive(HostServices* host, const char* archiveName, const char* currentPath, int moveFlag, const char* sourceDirectory, SourceEnumerator enumerator, EnumeratorContext context);

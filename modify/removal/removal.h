@@ -1,0 +1,125 @@
+// In-place removal of directory records, shared by deletion and packing:
+// preparing it (data order, queue, layout check, working copy of the
+// directory), removing with one overlapping move per run of kept records,
+// and writing the directory back. Messages and the progress display's end
+// are the callers'.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "archive/heap_array.h"
+#include "archive/open_archive.h"
+#include "archive/pak_format.h"
+#include "platform/platform.h"
+
+struct HostServices;
+
+namespace pak {
+
+enum class PrepareResult {
+  Ready,
+  LowMemory,  // nothing is held; the caller reports its allocation message
+  BadLayout,  // the moves could damage the archive: the caller reports MsgCorruptedData
+};
+
+enum class RemoveResult {
+  Completed,    // every queued record and the old directory area are gone
+  Interrupted,  // the user stopped and confirmed; write the directory back
+};
+
+// One removal over an archive opened read-write. The records are addressed
+// by record number: 0 .. N-1 are the archive's whole records, N is the
+// old-directory record, which stands for the old directory area and is
+// always removed.
+class Removal {
+ public:
+  Removal() = default;
+  Removal(const Removal&) = delete;
+  Removal& operator=(const Removal&) = delete;
+
+  // ---- Preparing ----
+
+  // Builds the data order of the archive's records and an empty queue, and
+  // checks that the moves cannot damage the archive (LayoutAllowsRemoval).
+  // The archive is not changed.
+  PrepareResult Prepare(const OpenedArchive& archive);
+
+  // Copies the archive's directory into the working copy, with room for
+  // `extraRecords` records (at least the old-directory record) behind the
+  // archive's records. False when out of memory.
+  bool CopyDirectory(const OpenedArchive& archive, std::uint32_t extraRecords);
+
+  // Queues `record` (below RecordCount()) by its identity, so two records
+  // that share a data offset are both removable. False, changing nothing,
+  // when it is queued already.
+  bool Queue(std::uint32_t record);
+  bool IsQueued(std::uint32_t record) const { return queued_[record] != 0; }
+  // Records queued, the old-directory record not counted.
+  std::uint32_t QueuedCount() const { return queuedCount_; }
+
+  // N, and the records in data order: ascending data offset as signed 32-bit
+  // integers; at equal offsets records of size 0 first (they lie in front of
+  // the data that starts there), then the others in record order.
+  std::uint32_t RecordCount() const { return recordCount_; }
+  const std::uint32_t* DataOrder() const { return dataOrder_.get(); }
+  // N, or N + 1 once Remove has added the old-directory record.
+  std::uint32_t DataOrderLength() const { return orderCount_; }
+
+  // ---- Removing ----
+
+  // Adds the old-directory record and removes every queued record in data
+  // order (RemoveEntries): for each, unless it is the old directory,
+  // "deleting: " and its name from character `prefixLength` on as progress
+  // text; the run of kept records up to the next queued one moves down over
+  // the space removed so far; then, unless it is the old directory, a
+  // progress step of its size, and on a step of 0 with more to go the
+  // MsgInterruptQuestion, where yes interrupts. Needs CopyDirectory.
+  RemoveResult Remove(BYTE* view, HostServices* host, std::size_t prefixLength);
+
+  // The end of the compacted data, where the new directory goes: set by Remove.
+  std::uint32_t DataEnd() const { return dataEnd_; }
+  bool IsRemoved(std::uint32_t record) const { return removed_[record] != 0; }
+
+  // ---- Writing back ----
+
+  // Drops the removed records of the working copy and moves the kept ones
+  // together, in their order. Returns the new directory length. The marks
+  // do not apply to the squeezed records; squeezing is the last use of them.
+  std::uint32_t SqueezeDirectory();
+  // The working copy: after SqueezeDirectory, the kept records.
+  const PakEntry* Records() const { return reinterpret_cast<const PakEntry*>(copy_.get()); }
+
+  // After a completed removal (deletion): squeezes the directory, copies it
+  // into the view at DataEnd(), sets the header there and in `archive` to that
+  // offset and length, frees the working copy, unmaps the view and closes
+  // the mapping, and cuts the file behind the new directory. The file stays
+  // open.
+  void FinishCompleted(OpenedArchive* archive);
+
+  // After an interrupted removal: squeezes the directory and writes it at the
+  // old directory offset when the old directory area was not reached (only the
+  // header's length changes), else at DataEnd(); the file keeps its size.
+  // Frees the working copy.
+  void WriteBackInterrupted(OpenedArchive* archive);
+
+ private:
+  PakEntry* WorkingRecords() const { return reinterpret_cast<PakEntry*>(copy_.get()); }
+  void AddOldDirectoryRecord();
+
+  std::uint32_t recordCount_ = 0;  // N: whole records of the archive's directory
+  std::uint32_t dirOffset_ = 0;    // the archive's directory when prepared
+  std::uint32_t dirLength_ = 0;
+  HeapArray<std::uint32_t> dataOrder_;  // record numbers in data order, room for N + 1
+  std::uint32_t orderCount_ = 0;
+  HeapArray<BYTE> queued_;   // one mark per record 0 .. N: queued for removal
+  std::uint32_t queuedCount_ = 0;
+  HeapArray<BYTE> removed_;  // one mark per record 0 .. N: removed so far
+  // The working copy: dirLength + 64 * extra bytes; record N behind the
+  // archive's records is the old-directory record (the bytes of a partial
+  // last record lie there: they are no entry and go with the old directory).
+  HeapArray<BYTE> copy_;
+  std::uint32_t dataEnd_ = 0;
+};
+
+}  // namespace pak
