@@ -1,8 +1,9 @@
 // In-place removal of directory records, shared by deletion and packing:
 // preparing it (data order, queue, layout check, working copy of the
 // directory), removing with one overlapping move per run of kept records,
-// and writing the directory back. Messages and the progress display's end
-// are the callers'.
+// and writing the directory back. Beyond the removal's own progress lines
+// and its question, messages and the end of the progress display are the
+// callers'.
 #pragma once
 
 #include <cstddef>
