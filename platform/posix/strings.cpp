@@ -1,34 +1,24 @@
-// The module's string table: LoadStringA, built from the X-macro list of plugin/host/messages.h.
+// LoadStringA over the string table that the module hands the layer (string_table.h).
 #include <cstring>
 
 #include "platform/posix/fault_switch.h"
 #include "platform/posix/layer.h"
+#include "platform/posix/string_table.h"
 
 namespace {
-
-struct TableString {
-  UINT id;
-  const char* text;
-};
-
-const TableString kStringTable[] = {
-#define PAK_MESSAGE(id, name, text) {id, text},
-#include "plugin/host/messages.h"
-#undef PAK_MESSAGE
-};
 
 // A Win32 string table is stored in blocks of 16 IDs (block = id / 16); an ID of an existing
 // block without a string of its own fails differently from an ID whose block is missing.
 bool BlockExists(UINT id) {
-  for (const TableString& entry : kStringTable) {
-    if (entry.id / 16 == id / 16) return true;
+  for (std::size_t i = 0; i < kStringTableSize; ++i) {
+    if (kStringTable[i].id / 16 == id / 16) return true;
   }
   return false;
 }
 
 const char* FindText(UINT id) {
-  for (const TableString& entry : kStringTable) {
-    if (entry.id == id) return entry.text;
+  for (std::size_t i = 0; i < kStringTableSize; ++i) {
+    if (kStringTable[i].id == id) return kStringTable[i].text;
   }
   return nullptr;
 }
