@@ -372,7 +372,7 @@ TEST_F(DeleteTest, FailedAllocationEndsWithNoMemoryBeforeAnythingChanges) {
   Write(bytes);
   FaultReset();
   ASSERT_EQ(Delete({{"a"}}), TRUE);
-  const unsigned allocations = FaultCalls("HeapAlloc");
+  const unsigned allocations = FaultCalls(FaultFunction::HeapAlloc);
   ASSERT_GE(allocations, 4u) << "working copy, data order, removal queue, name index";
   for (unsigned nth = 1; nth <= allocations; ++nth) {
     SCOPED_TRACE("allocation " + std::to_string(nth));
@@ -380,7 +380,7 @@ TEST_F(DeleteTest, FailedAllocationEndsWithNoMemoryBeforeAnythingChanges) {
     host.messages.clear();
     Write(bytes);
     FaultReset();
-    FaultArm("HeapAlloc", nth, ERROR_NOT_ENOUGH_MEMORY);
+    FaultArm(FaultFunction::HeapAlloc, nth, ERROR_NOT_ENOUGH_MEMORY);
     EXPECT_EQ(Delete({{"a"}}), FALSE);
     FaultReset();
     EXPECT_EQ(Now(), bytes);
@@ -398,11 +398,11 @@ TEST_F(DeleteTest, FailedAllocationEndsWithNoMemoryBeforeAnythingChanges) {
 TEST_F(DeleteTest, FailedCutKeepsTheFileSizeWithTheNewDirectory) {
   SKIP_WITHOUT_FAULT_SWITCH();
   const struct {
-    const char* function;
+    FaultFunction function;
     DWORD error;
   } cases[] = {
-      {"SetFilePointer", ERROR_NEGATIVE_SEEK},  // what a size from 2 GiB up gives
-      {"SetEndOfFile", ERROR_DISK_FULL},
+      {FaultFunction::SetFilePointer, ERROR_NEGATIVE_SEEK},  // what a size from 2 GiB up gives
+      {FaultFunction::SetEndOfFile, ERROR_DISK_FULL},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.function);

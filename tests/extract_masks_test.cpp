@@ -153,7 +153,7 @@ TEST(UnpackWholeArchive, NoMemoryForTheMasksOrTheIndexes) {
     const std::string archive = dir.Path("missing.pak");
     if (c.archiveMade) WriteFileBytes(archive, Fixture());
     TestHost host;
-    FaultArm("HeapAlloc", c.nth, ERROR_NOT_ENOUGH_MEMORY);
+    FaultArm(FaultFunction::HeapAlloc, c.nth, ERROR_NOT_ENOUGH_MEMORY);
     EXPECT_EQ(Plugin().UnpackWholeArchive(&host, archive.c_str(), "*", dir.Path().c_str()), FALSE);
     EXPECT_EQ(extraction::Messages(host), std::vector<std::string>{c.message});
     EXPECT_EQ(host.CallNames(), c.calls);

@@ -140,7 +140,7 @@ TEST(UnpackOneFile, AFailedWriteLeavesTheIncompleteFile) {
   extraction::FaultScope faults;
   Scene scene(Fixture());
   TestHost host;
-  FaultArm("WriteFile", 1, ERROR_DISK_FULL);
+  FaultArm(FaultFunction::WriteFile, 1, ERROR_DISK_FULL);
   EXPECT_EQ(UnpackOne(host, scene, "top.txt", scene.target), FALSE);
   EXPECT_EQ(extraction::Messages(host), (std::vector<std::string>{Message("Cannot write in target file")}));
   EXPECT_EQ(scene.Target(), (Tree{{"top.txt", ""}}));

@@ -167,7 +167,7 @@ TEST(UnpackArchive, NoMemoryForTheIndexesEndsBeforeTheProgressDisplay) {
   Scene scene(Fixture());
   TestHost host;
   Selection selection{{"top", false, 3}};
-  FaultArm("HeapAlloc", 1, ERROR_NOT_ENOUGH_MEMORY);
+  FaultArm(FaultFunction::HeapAlloc, 1, ERROR_NOT_ENOUGH_MEMORY);
   EXPECT_EQ(UnpackSelection(host, scene, "", selection), FALSE);
   EXPECT_EQ(extraction::Messages(host),
             (std::vector<std::string>{Message("Insufficient memory fo create file indexes array")}));

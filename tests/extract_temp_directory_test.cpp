@@ -154,27 +154,27 @@ TEST(ExtractViaTempDirectory, AMissingTargetDirectoryGivesNoTemporaryName) {
 TEST(ExtractViaTempDirectory, FailuresOfTheFileSystem) {
   SKIP_WITHOUT_FAULT_SWITCH();
   struct Fault {
-    const char* function;
+    FaultFunction function;
     DWORD error;
   };
   const std::vector<std::pair<Case, Fault>> cases = {
       {{"no temporary name", {}, Fixture(), FALSE, {Message("Cannot obtain temp file name")}, {},
         Temp::NeverMade},
-       {"GetTempFileNameA", ERROR_ACCESS_DENIED}},
+       {FaultFunction::GetTempFileNameA, ERROR_ACCESS_DENIED}},
       {{"the temporary file cannot be deleted", {}, Fixture(), FALSE,
         {Message("Cannot create temp directory")}, {}, Temp::LeftAsFile},
-       {"DeleteFileA", ERROR_ACCESS_DENIED}},
+       {FaultFunction::DeleteFileA, ERROR_ACCESS_DENIED}},
       {{"the temporary directory cannot be made", {}, Fixture(), FALSE,
         {Message("Cannot create temp directory")}, {}, Temp::NeverMade},
-       {"CreateDirectoryA", ERROR_ACCESS_DENIED}},
+       {FaultFunction::CreateDirectoryA, ERROR_ACCESS_DENIED}},
       {{"a write fails", {}, Fixture(), TRUE, {Message("Cannot write in target file")},
         {{"d/a.txt", "A"}, {"d/b/c.txt", ""}}},
-       {"WriteFile", ERROR_DISK_FULL}},
+       {FaultFunction::WriteFile, ERROR_DISK_FULL}},
   };
   for (const auto& [c, fault] : cases) {
     const Fault armed = fault;
     // A write fails at the second entry; every other call at its first.
-    const unsigned nth = std::string(fault.function) == "WriteFile" ? 2 : 1;
+    const unsigned nth = fault.function == FaultFunction::WriteFile ? 2 : 1;
     RunCases({c}, [armed, nth](const Case&) { FaultArm(armed.function, nth, armed.error); });
   }
 }

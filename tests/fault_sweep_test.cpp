@@ -31,31 +31,28 @@
 namespace {
 
 // The error each function fails with: one a real system gives for it.
-DWORD ErrorFor(const std::string& function) {
-  static const std::map<std::string, DWORD> errors = {
-      {"CreateFileA", ERROR_SHARING_VIOLATION},         // another program holds the file
-      {"ReadFile", ERROR_READ_FAULT},                   // a bad sector
-      {"WriteFile", ERROR_DISK_FULL},                   // the disk filled up
-      {"SetFilePointer", ERROR_NEGATIVE_SEEK},          // a distance out of range
-      {"SetEndOfFile", ERROR_DISK_FULL},                // no room to grow the file
-      {"CloseHandle", ERROR_INVALID_HANDLE},            // the only error it has
-      {"GetFileAttributesExA", ERROR_ACCESS_DENIED},    // no right to read them
-      {"DeleteFileA", ERROR_ACCESS_DENIED},             // a virus scanner holds the file
-      {"CreateDirectoryA", ERROR_ACCESS_DENIED},        // no right to write there
-      {"GetTempFileNameA", ERROR_ACCESS_DENIED},        // no right to write there
-      {"CreateFileMappingA", ERROR_NOT_ENOUGH_MEMORY},  // no room for the section
-      {"MapViewOfFile", ERROR_NOT_ENOUGH_MEMORY},       // no room in the address space
-      {"HeapAlloc", ERROR_NOT_ENOUGH_MEMORY},           // out of memory
-      {"LoadStringA", ERROR_RESOURCE_NAME_NOT_FOUND},   // a damaged string table
-  };
-  auto found = errors.find(function);
-  return found == errors.end() ? ERROR_ACCESS_DENIED : found->second;
+DWORD ErrorFor(FaultFunction function) {
+  using F = FaultFunction;
+  switch (function) {
+    case F::CreateFileA: return ERROR_SHARING_VIOLATION;           // another program holds the file
+    case F::ReadFile: return ERROR_READ_FAULT;                     // a bad sector
+    case F::WriteFile: return ERROR_DISK_FULL;                     // the disk filled up
+    case F::SetFilePointer: return ERROR_NEGATIVE_SEEK;            // a distance out of range
+    case F::SetEndOfFile: return ERROR_DISK_FULL;                  // no room to grow the file
+    case F::CloseHandle: return ERROR_INVALID_HANDLE;              // the only error it has
+    case F::CreateFileMappingA: return ERROR_NOT_ENOUGH_MEMORY;    // no room for the section
+    case F::MapViewOfFile: return ERROR_NOT_ENOUGH_MEMORY;         // no room in the address space
+    case F::HeapAlloc: return ERROR_NOT_ENOUGH_MEMORY;             // out of memory
+    case F::LoadStringA: return ERROR_RESOURCE_NAME_NOT_FOUND;     // a damaged string table
+    default: return ERROR_ACCESS_DENIED;  // no right to read, write or delete there
+  }
 }
 
 // Functions that give a resource back: when one of them fails the resource
 // stays, through no fault of the caller, so the release checks do not apply.
-bool ReleasesResource(const std::string& function) {
-  return function == "CloseHandle" || function == "UnmapViewOfFile" || function == "HeapFree";
+bool ReleasesResource(FaultFunction function) {
+  return function == FaultFunction::CloseHandle || function == FaultFunction::UnmapViewOfFile ||
+         function == FaultFunction::HeapFree;
 }
 
 enum class Call { List, UnpackOne, UnpackSelection, UnpackMasks, Delete, Pack };
@@ -263,7 +260,7 @@ std::size_t ErrorCount(const std::vector<ShownMessage>& messages) {
 struct CleanRun {
   BOOL result = FALSE;
   std::vector<ShownMessage> notices;  // messages other than errors, in order
-  std::map<std::string, unsigned> calls;
+  std::map<FaultFunction, unsigned> calls;
 };
 
 // Every check of one finished run (with the fault switch disarmed).
@@ -320,7 +317,7 @@ TEST_P(FaultSweep, EveryFailingCallLeavesArchiveAndHostSound) {
     FaultReset();
     SweepRun run(c);
     run.Perform(c);
-    for (const char* const* f = FaultFunctions(); *f != nullptr; ++f) clean.calls[*f] = FaultCalls(*f);
+    for (FaultFunction f : kFaultFunctions) clean.calls[f] = FaultCalls(f);
     FaultReset();
     const std::vector<std::string> violations = CheckRun(c, run, nullptr, false);
     ASSERT_TRUE(violations.empty()) << "the clean run:\n" << JoinViolations(violations);
@@ -344,9 +341,9 @@ TEST_P(FaultSweep, EveryFailingCallLeavesArchiveAndHostSound) {
       if (releaseFaulted) __lsan_disable();
 #endif
       FaultReset();
-      FaultArm(function.c_str(), nth, error);
+      FaultArm(function, nth, error);
       run.Perform(c);
-      const bool reached = FaultCalls(function.c_str()) >= nth;
+      const bool reached = FaultCalls(function) >= nth;
       FaultReset();
 #ifdef PAK_LEAK_CHECKS
       if (releaseFaulted) __lsan_enable();

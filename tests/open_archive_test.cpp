@@ -132,16 +132,16 @@ TEST(OpenArchive, EveryPlatformFailureHasItsMessage) {
   SKIP_WITHOUT_FAULT_SWITCH();
   const std::string valid = ArchiveBuilder().Add("a", "1234").Build();
   const struct {
-    const char* function;
+    FaultFunction function;
     bool emptyReadWrite;  // open an empty file read-write, so the new header is written
     const char* message;
   } cases[] = {
-      {"CreateFileA", false, "Cannot open pak file"},
-      {"GetFileAttributesExA", false, "Cannot read file attributes on pak file"},
-      {"CreateFileMappingA", false, "Cannot create file mapping on pak file"},
-      {"MapViewOfFile", false, "Cannot map view of pak file"},
-      {"WriteFile", true, "Cannot write pack header to the new file."},
-      {"SetEndOfFile", true, "Cannot write pack header to the new file."},
+      {FaultFunction::CreateFileA, false, "Cannot open pak file"},
+      {FaultFunction::GetFileAttributesExA, false, "Cannot read file attributes on pak file"},
+      {FaultFunction::CreateFileMappingA, false, "Cannot create file mapping on pak file"},
+      {FaultFunction::MapViewOfFile, false, "Cannot map view of pak file"},
+      {FaultFunction::WriteFile, true, "Cannot write pack header to the new file."},
+      {FaultFunction::SetEndOfFile, true, "Cannot write pack header to the new file."},
   };
   for (const auto& c : cases) {
     TempDir dir;

@@ -97,7 +97,7 @@ TEST_F(PackTest, AFailedReadStopsLikeAFailedOpen) {
   WriteArchive(TwoEntries());
   SourceSelection selection = Files({{"c", "cc"}, {"d", "ddd"}});
   FaultReset();
-  FaultArm("ReadFile", 2, ERROR_READ_FAULT);
+  FaultArm(FaultFunction::ReadFile, 2, ERROR_READ_FAULT);
   const BOOL result = Pack(selection);
   FaultReset();
   EXPECT_EQ(result, TRUE);
@@ -184,7 +184,7 @@ TEST_F(PackTest, AnsweringNoToTheInterruptQuestionGoesOn) {
 const char* const AfterFailedResize = "dir 112+64, file 176: b@12+100";
 
 struct ResizeFaultCase {
-  const char* function;
+  FaultFunction function;
   unsigned nth;  // the call of the resize; the open made the ones before
   DWORD error;
 };
@@ -211,12 +211,15 @@ TEST_P(PackResizeFaultTest, KeepsTheCompactedArchiveWithoutTheNewFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, PackResizeFaultTest,
-                         testing::Values(ResizeFaultCase{"SetFilePointer", 1, ERROR_NEGATIVE_SEEK},
-                                         ResizeFaultCase{"SetEndOfFile", 1, ERROR_DISK_FULL},
-                                         ResizeFaultCase{"CreateFileMappingA", 2, ERROR_NOT_ENOUGH_MEMORY},
-                                         ResizeFaultCase{"MapViewOfFile", 2, ERROR_NOT_ENOUGH_MEMORY}),
+                         testing::Values(
+                             ResizeFaultCase{FaultFunction::SetFilePointer, 1, ERROR_NEGATIVE_SEEK},
+                             ResizeFaultCase{FaultFunction::SetEndOfFile, 1, ERROR_DISK_FULL},
+                             ResizeFaultCase{FaultFunction::CreateFileMappingA, 2,
+                                             ERROR_NOT_ENOUGH_MEMORY},
+                             ResizeFaultCase{FaultFunction::MapViewOfFile, 2,
+                                             ERROR_NOT_ENOUGH_MEMORY}),
                          [](const testing::TestParamInfo<ResizeFaultCase>& info) {
-                           return std::string(info.param.function);
+                           return std::string(FaultName(info.param.function));
                          });
 
 struct HugeSizeCase {
@@ -359,10 +362,10 @@ TEST_F(PackTest, AFailedAllocationLeavesTheArchiveUnchanged) {
     SourceSelection selection;
     selection.items = {{"a", false, 3}, {"c", false, 2}, {"A", false, 3}};
     FaultReset();
-    FaultArm("HeapAlloc", nth, ERROR_NOT_ENOUGH_MEMORY);
+    FaultArm(FaultFunction::HeapAlloc, nth, ERROR_NOT_ENOUGH_MEMORY);
     const BOOL result = Plugin().PackToArchive(&run, archive.c_str(), "", 0, source.c_str(),
                                                &SourceSelection::Next, selection.Context());
-    const unsigned calls = FaultCalls("HeapAlloc");
+    const unsigned calls = FaultCalls(FaultFunction::HeapAlloc);
     FaultReset();
     if (calls < nth) {
       EXPECT_EQ(result, TRUE);  // the run made no such allocation: complete

@@ -69,7 +69,7 @@ DWORD AttributesOf(const PathInfo& info) {
 }  // namespace
 
 BOOL GetFileAttributesExA(LPCSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info) {
-  if (FaultHit("GetFileAttributesExA")) return FALSE;
+  if (FaultHit(FaultFunction::GetFileAttributesExA)) return FALSE;
   if (level != GetFileExInfoStandard) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -100,7 +100,7 @@ BOOL GetFileAttributesExA(LPCSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info
 }
 
 DWORD GetFileAttributesA(LPCSTR name) {
-  if (FaultHit("GetFileAttributesA")) return INVALID_FILE_ATTRIBUTES;
+  if (FaultHit(FaultFunction::GetFileAttributesA)) return INVALID_FILE_ATTRIBUTES;
   if (name == nullptr || name[0] == '\0') {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_FILE_ATTRIBUTES;

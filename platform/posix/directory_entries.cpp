@@ -32,7 +32,7 @@ bool BadName(LPCSTR name) {
 }  // namespace
 
 BOOL DeleteFileA(LPCSTR name) {
-  if (FaultHit("DeleteFileA")) return FALSE;
+  if (FaultHit(FaultFunction::DeleteFileA)) return FALSE;
   if (BadName(name)) return FALSE;
   std::string path = NativePath(name);
   struct stat info;
@@ -62,7 +62,7 @@ BOOL DeleteFileA(LPCSTR name) {
 }
 
 BOOL CreateDirectoryA(LPCSTR name, LPSECURITY_ATTRIBUTES) {
-  if (FaultHit("CreateDirectoryA")) return FALSE;
+  if (FaultHit(FaultFunction::CreateDirectoryA)) return FALSE;
   if (BadName(name)) return FALSE;
   std::string path = NativePath(name);
   if (mkdir(path.c_str(), 0777) != 0) {
@@ -73,7 +73,7 @@ BOOL CreateDirectoryA(LPCSTR name, LPSECURITY_ATTRIBUTES) {
 }
 
 BOOL RemoveDirectoryA(LPCSTR name) {
-  if (FaultHit("RemoveDirectoryA")) return FALSE;
+  if (FaultHit(FaultFunction::RemoveDirectoryA)) return FALSE;
   if (BadName(name)) return FALSE;
   std::string path = NativePath(name);
   if (rmdir(path.c_str()) != 0) {

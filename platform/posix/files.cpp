@@ -56,7 +56,7 @@ bool Truncate(int fd, const std::string& path, bool canWrite) {
 
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES,
                    DWORD disposition, DWORD, HANDLE) {
-  if (FaultHit("CreateFileA")) return INVALID_HANDLE_VALUE;
+  if (FaultHit(FaultFunction::CreateFileA)) return INVALID_HANDLE_VALUE;
   if (name == nullptr || name[0] == '\0') {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
@@ -117,7 +117,7 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIB
 
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED) {
   if (read != nullptr) *read = 0;
-  if (FaultHit("ReadFile")) return FALSE;
+  if (FaultHit(FaultFunction::ReadFile)) return FALSE;
   OpenFile* file = FindFile(handle);
   if (file == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -146,7 +146,7 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLA
 
 BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED) {
   if (written != nullptr) *written = 0;
-  if (FaultHit("WriteFile")) return FALSE;
+  if (FaultHit(FaultFunction::WriteFile)) return FALSE;
   OpenFile* file = FindFile(handle);
   if (file == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -174,7 +174,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, LP
 }
 
 DWORD SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD method) {
-  if (FaultHit("SetFilePointer")) return INVALID_SET_FILE_POINTER;
+  if (FaultHit(FaultFunction::SetFilePointer)) return INVALID_SET_FILE_POINTER;
   OpenFile* file = FindFile(handle);
   if (file == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -228,7 +228,7 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD met
 }
 
 BOOL SetEndOfFile(HANDLE handle) {
-  if (FaultHit("SetEndOfFile")) return FALSE;
+  if (FaultHit(FaultFunction::SetEndOfFile)) return FALSE;
   OpenFile* file = FindFile(handle);
   if (file == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);

@@ -117,7 +117,7 @@ void ReleaseMappingIfUnused(Mapping* mapping) {
 using namespace posix_layer;
 
 BOOL CloseHandle(HANDLE object) {
-  if (FaultHit("CloseHandle")) return FALSE;
+  if (FaultHit(FaultFunction::CloseHandle)) return FALSE;
   // Win32 takes INVALID_HANDLE_VALUE as the current process's pseudo-handle: nothing to close.
   if (object == INVALID_HANDLE_VALUE) return TRUE;
   HandleObject* found = FindHandle(object);

@@ -14,7 +14,7 @@ char processHeap;
 HANDLE GetProcessHeap() { return &processHeap; }
 
 LPVOID HeapAlloc(HANDLE, DWORD flags, SIZE_T bytes) {
-  if (FaultHit("HeapAlloc")) return nullptr;
+  if (FaultHit(FaultFunction::HeapAlloc)) return nullptr;
   // A request for 0 bytes still gets a block of its own, as from Win32.
   std::size_t size = bytes == 0 ? 1 : bytes;
   void* block = (flags & HEAP_ZERO_MEMORY) != 0 ? std::calloc(1, size) : std::malloc(size);
@@ -23,7 +23,7 @@ LPVOID HeapAlloc(HANDLE, DWORD flags, SIZE_T bytes) {
 }
 
 BOOL HeapFree(HANDLE, DWORD, LPVOID memory) {
-  if (FaultHit("HeapFree")) return FALSE;
+  if (FaultHit(FaultFunction::HeapFree)) return FALSE;
   std::free(memory);  // freeing null succeeds, as in Win32
   return TRUE;
 }

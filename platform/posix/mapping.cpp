@@ -32,7 +32,7 @@ std::map<std::uintptr_t, View>& Views() {
 
 HANDLE CreateFileMappingA(HANDLE handle, LPSECURITY_ATTRIBUTES, DWORD protection,
                           DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCSTR) {
-  if (FaultHit("CreateFileMappingA")) return nullptr;
+  if (FaultHit(FaultFunction::CreateFileMappingA)) return nullptr;
   // Mappings backed by the paging file (INVALID_HANDLE_VALUE) are not part of the subset.
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -91,7 +91,7 @@ HANDLE CreateFileMappingA(HANDLE handle, LPSECURITY_ATTRIBUTES, DWORD protection
 }
 
 LPVOID MapViewOfFile(HANDLE handle, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes) {
-  if (FaultHit("MapViewOfFile")) return nullptr;
+  if (FaultHit(FaultFunction::MapViewOfFile)) return nullptr;
   Mapping* mapping = FindMapping(handle);
   if (mapping == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -136,7 +136,7 @@ LPVOID MapViewOfFile(HANDLE handle, DWORD access, DWORD offsetHigh, DWORD offset
 }
 
 BOOL UnmapViewOfFile(LPCVOID base) {
-  if (FaultHit("UnmapViewOfFile")) return FALSE;
+  if (FaultHit(FaultFunction::UnmapViewOfFile)) return FALSE;
   // Win32 takes any address inside a view as naming that view.
   std::map<std::uintptr_t, View>& views = Views();
   std::uintptr_t address = reinterpret_cast<std::uintptr_t>(base);

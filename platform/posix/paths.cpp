@@ -80,7 +80,7 @@ std::string ResolveLexically(const std::string& absolute) {
 }  // namespace
 
 DWORD GetFullPathNameA(LPCSTR name, DWORD bufferLength, LPSTR buffer, LPSTR* filePart) {
-  if (FaultHit("GetFullPathNameA")) return 0;
+  if (FaultHit(FaultFunction::GetFullPathNameA)) return 0;
   if (name == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;

@@ -27,7 +27,7 @@ const char* FindText(UINT id) {
 
 // There is one module, so the instance is not looked at.
 int LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int bufferMax) {
-  if (FaultHit("LoadStringA")) {
+  if (FaultHit(FaultFunction::LoadStringA)) {
     if (buffer != nullptr && bufferMax > 0) buffer[0] = '\0';  // as a real failure leaves it
     return 0;
   }

@@ -42,7 +42,7 @@ bool Fits(const std::string& name) {
 }  // namespace
 
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempName) {
-  if (FaultHit("GetTempFileNameA")) return 0;
+  if (FaultHit(FaultFunction::GetTempFileNameA)) return 0;
   if (path == nullptr || tempName == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;

@@ -53,7 +53,7 @@ int Order(int difference) {
 }  // namespace
 
 DWORD CharLowerBuffA(LPSTR text, DWORD length) {
-  if (FaultHit("CharLowerBuffA")) return 0;
+  if (FaultHit(FaultFunction::CharLowerBuffA)) return 0;
   if (text == nullptr || length == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);  // Wine says so for an empty buffer as well
     return 0;
@@ -65,7 +65,7 @@ DWORD CharLowerBuffA(LPSTR text, DWORD length) {
 }
 
 int CompareStringA(LCID, DWORD flags, LPCSTR string1, int count1, LPCSTR string2, int count2) {
-  if (FaultHit("CompareStringA")) return 0;
+  if (FaultHit(FaultFunction::CompareStringA)) return 0;
   if (string1 == nullptr || string2 == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;

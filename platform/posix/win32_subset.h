@@ -122,38 +122,12 @@ enum GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard = 0 };
 #define ERROR_USER_MAPPED_FILE 1224
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814
 
-// Errors and the module.
+// Errors and the process heap: never failed by the fault switch.
 DWORD GetLastError();
 void SetLastError(DWORD error);
-int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
-
-// Files.
-HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
-                   DWORD disposition, DWORD flags, HANDLE templateFile);
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped);
-BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped);
-DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method);
-BOOL SetEndOfFile(HANDLE file);
-BOOL CloseHandle(HANDLE object);
-BOOL GetFileAttributesExA(LPCSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info);
-DWORD GetFileAttributesA(LPCSTR name);
-BOOL DeleteFileA(LPCSTR name);
-BOOL CreateDirectoryA(LPCSTR name, LPSECURITY_ATTRIBUTES security);
-BOOL RemoveDirectoryA(LPCSTR name);
-UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempName);
-DWORD GetFullPathNameA(LPCSTR name, DWORD bufferLength, LPSTR buffer, LPSTR* filePart);
-
-// File mapping.
-HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protection,
-                          DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCSTR name);
-LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes);
-BOOL UnmapViewOfFile(LPCVOID base);
-
-// Memory.
 HANDLE GetProcessHeap();
-LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
-BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID memory);
 
-// Text in the ANSI code page (Windows-1252).
-DWORD CharLowerBuffA(LPSTR text, DWORD length);
-int CompareStringA(LCID locale, DWORD flags, LPCSTR string1, int count1, LPCSTR string2, int count2);
+// Everything else: files, mappings, memory, text and the module's strings.
+#define PAK_SUBSET_FUNCTION(result, name, parameters) result name parameters;
+#include "platform/posix/subset_functions.h"
+#undef PAK_SUBSET_FUNCTION

@@ -1,5 +1,5 @@
-// Tests of the fault switch of the POSIX layer: arming, counting, and the failure of
-// every function of the subset.
+// Tests of the fault switch of the POSIX layer: arming, counting, and the failure of every
+// function of the list.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,40 +19,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kSubset[] = {
-    "CreateFileA",      "ReadFile",          "WriteFile",        "SetFilePointer",
-    "SetEndOfFile",     "CloseHandle",       "GetFileAttributesExA", "GetFileAttributesA",
-    "DeleteFileA",      "CreateDirectoryA",  "RemoveDirectoryA", "GetTempFileNameA",
-    "GetFullPathNameA", "CreateFileMappingA", "MapViewOfFile",   "UnmapViewOfFile",
-    "HeapAlloc",        "HeapFree",          "CharLowerBuffA",   "CompareStringA",
-    "LoadStringA",
-};
-
-TEST(FaultSwitch, KnowsEveryFunctionOfTheSubset) {
-  SKIP_WITHOUT_FAULT_SWITCH();
-  std::set<std::string> listed;
-  for (const char* const* name = FaultFunctions(); *name != nullptr; ++name) {
-    EXPECT_TRUE(listed.insert(*name).second) << *name << " is listed twice";
-  }
-  EXPECT_EQ(listed, std::set<std::string>(std::begin(kSubset), std::end(kSubset)));
-}
+using F = FaultFunction;
 
 TEST(FaultSwitch, TheNthCallFailsOnceWithTheArmedError) {
   SKIP_WITHOUT_FAULT_SWITCH();
   TempDir dir;
   const std::string path = dir.Path();
   FaultReset();
-  FaultArm("GetFileAttributesA", 3, 4321);
+  FaultArm(F::GetFileAttributesA, 3, 4321);
   const DWORD results[] = {GetFileAttributesA(path.c_str()), GetFileAttributesA(path.c_str()),
                            GetFileAttributesA(path.c_str()), GetFileAttributesA(path.c_str())};
   EXPECT_EQ(results[0], static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
   EXPECT_EQ(results[1], static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
   EXPECT_EQ(results[2], INVALID_FILE_ATTRIBUTES) << "the third call";
   EXPECT_EQ(results[3], static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY)) << "one failure per arming";
-  EXPECT_EQ(FaultCalls("GetFileAttributesA"), 4u);
-  EXPECT_EQ(FaultCalls("GetFileAttributesExA"), 0u) << "each function counts its own calls";
+  EXPECT_EQ(FaultCalls(F::GetFileAttributesA), 4u);
+  EXPECT_EQ(FaultCalls(F::GetFileAttributesExA), 0u) << "each function counts its own calls";
   FaultReset();
-  EXPECT_EQ(FaultCalls("GetFileAttributesA"), 0u);
+  EXPECT_EQ(FaultCalls(F::GetFileAttributesA), 0u);
 }
 
 TEST(FaultSwitch, ArmingAgainReplacesAndResetDisarms) {
@@ -60,13 +44,13 @@ TEST(FaultSwitch, ArmingAgainReplacesAndResetDisarms) {
   TempDir dir;
   const std::string path = dir.Path();
   FaultReset();
-  FaultArm("GetFileAttributesA", 1, 4321);
-  FaultArm("GetFileAttributesA", 2, 1234);
+  FaultArm(F::GetFileAttributesA, 1, 4321);
+  FaultArm(F::GetFileAttributesA, 2, 1234);
   EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
   SetLastError(kSentinelError);
   EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetLastError(), 1234u);
-  FaultArm("GetFileAttributesA", 1, 4321);
+  FaultArm(F::GetFileAttributesA, 1, 4321);
   FaultReset();
   EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "disarmed by the reset";
   FaultReset();
@@ -74,34 +58,30 @@ TEST(FaultSwitch, ArmingAgainReplacesAndResetDisarms) {
 
 // One row per function: its failure is the one a real failure gives, and it has no effect.
 struct FaultCase {
-  const char* function;
-  // Prepares, arms the fault on the next call of `function`, calls it, and checks.
-  std::function<void(const TempDir&)> run;
+  FaultFunction function;
+  // Prepares, calls `arm` to arm the fault on the next call of `function`, calls it,
+  // and checks.
+  std::function<void(const TempDir& dir, const std::function<void()>& arm)> run;
 };
 
 const DWORD kArmedError = 4321;
 
-void Arm(const char* function) {
-  FaultReset();
-  FaultArm(function, 1, kArmedError);
-}
-
 std::vector<FaultCase> FaultCases() {
   return {
-      {"CreateFileA",
-       [](const TempDir& dir) {
-         Arm("CreateFileA");
+      {F::CreateFileA,
+       [](const TempDir& dir, const std::function<void()>& arm) {
+         arm();
          EXPECT_EQ(Open(dir.Path("new"), kReadWrite, kShareNone, OPEN_ALWAYS), INVALID_HANDLE_VALUE);
          EXPECT_EQ(GetLastError(), kArmedError);
          EXPECT_EQ(SizeOf(dir.Path("new")), -1) << "nothing is created";
        }},
-      {"ReadFile",
-       [](const TempDir& dir) {
+      {F::ReadFile,
+       [](const TempDir& dir, const std::function<void()>& arm) {
          WriteFileBytes(dir.Path("f"), "abc");
          HANDLE file = Open(dir.Path("f"), kRead, kShareNone, OPEN_EXISTING);
          char buffer[8];
          DWORD read = kSentinelCount;
-         Arm("ReadFile");
+         arm();
          EXPECT_FALSE(ReadFile(file, buffer, sizeof buffer, &read, nullptr));
          EXPECT_EQ(GetLastError(), kArmedError);
          EXPECT_EQ(read, 0u);
@@ -109,132 +89,132 @@ std::vector<FaultCase> FaultCases() {
          EXPECT_EQ(read, 3u) << "nothing was consumed";
          CloseHandle(file);
        }},
-      {"WriteFile",
-       [](const TempDir& dir) {
+      {F::WriteFile,
+       [](const TempDir& dir, const std::function<void()>& arm) {
          HANDLE file = Open(dir.Path("f"), kWrite, kShareNone, CREATE_NEW);
          DWORD written = kSentinelCount;
-         Arm("WriteFile");
+         arm();
          EXPECT_FALSE(WriteFile(file, "abc", 3, &written, nullptr));
          EXPECT_EQ(GetLastError(), kArmedError);
          EXPECT_EQ(written, 0u);
          CloseHandle(file);
          EXPECT_EQ(SizeOf(dir.Path("f")), 0) << "nothing is written";
        }},
-      {"SetFilePointer",
-       [](const TempDir& dir) {
+      {F::SetFilePointer,
+       [](const TempDir& dir, const std::function<void()>& arm) {
          WriteFileBytes(dir.Path("f"), "abc");
          HANDLE file = Open(dir.Path("f"), kRead, kShareNone, OPEN_EXISTING);
-         Arm("SetFilePointer");
+         arm();
          EXPECT_EQ(SetFilePointer(file, 2, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
          EXPECT_EQ(GetLastError(), kArmedError);
          EXPECT_EQ(Position(file), 0u) << "the pointer stays";
          CloseHandle(file);
        }},
-      {"SetEndOfFile",
-       [](const TempDir& dir) {
+      {F::SetEndOfFile,
+       [](const TempDir& dir, const std::function<void()>& arm) {
          WriteFileBytes(dir.Path("f"), "abc");
          HANDLE file = Open(dir.Path("f"), kReadWrite, kShareNone, OPEN_EXISTING);
          SetFilePointer(file, 1, nullptr, FILE_BEGIN);
-         Arm("SetEndOfFile");
+         arm();
          EXPECT_FALSE(SetEndOfFile(file));
          EXPECT_EQ(GetLastError(), kArmedError);
          CloseHandle(file);
          EXPECT_EQ(SizeOf(dir.Path("f")), 3) << "the size stays";
        }},
-      {"CloseHandle",
-       [](const TempDir& dir) {
+      {F::CloseHandle,
+       [](const TempDir& dir, const std::function<void()>& arm) {
          HANDLE file = Open(dir.Path("f"), kReadWrite, kShareNone, CREATE_NEW);
-         Arm("CloseHandle");
+         arm();
          EXPECT_FALSE(CloseHandle(file));
          EXPECT_EQ(GetLastError(), kArmedError);
          DWORD written = 0;
          EXPECT_TRUE(WriteFile(file, "x", 1, &written, nullptr)) << "the handle stays open";
          EXPECT_TRUE(CloseHandle(file));
        }},
-      {"GetFileAttributesExA",
-       [](const TempDir& dir) {
+      {F::GetFileAttributesExA,
+       [](const TempDir& dir, const std::function<void()>& arm) {
          WIN32_FILE_ATTRIBUTE_DATA data;
          std::memset(&data, 0xCC, sizeof data);
-         Arm("GetFileAttributesExA");
+         arm();
          EXPECT_FALSE(GetFileAttributesExA(dir.Path().c_str(), GetFileExInfoStandard, &data));
          EXPECT_EQ(GetLastError(), kArmedError);
          EXPECT_EQ(data.dwFileAttributes, kSentinelCount) << "nothing is filled in";
        }},
-      {"GetFileAttributesA",
-       [](const TempDir& dir) {
-         Arm("GetFileAttributesA");
+      {F::GetFileAttributesA,
+       [](const TempDir& dir, const std::function<void()>& arm) {
+         arm();
          EXPECT_EQ(GetFileAttributesA(dir.Path().c_str()), INVALID_FILE_ATTRIBUTES);
          EXPECT_EQ(GetLastError(), kArmedError);
        }},
-      {"DeleteFileA",
-       [](const TempDir& dir) {
+      {F::DeleteFileA,
+       [](const TempDir& dir, const std::function<void()>& arm) {
          WriteFileBytes(dir.Path("f"), "abc");
-         Arm("DeleteFileA");
+         arm();
          EXPECT_FALSE(DeleteFileA(dir.Path("f").c_str()));
          EXPECT_EQ(GetLastError(), kArmedError);
          EXPECT_EQ(SizeOf(dir.Path("f")), 3) << "the file stays";
        }},
-      {"CreateDirectoryA",
-       [](const TempDir& dir) {
-         Arm("CreateDirectoryA");
+      {F::CreateDirectoryA,
+       [](const TempDir& dir, const std::function<void()>& arm) {
+         arm();
          EXPECT_FALSE(CreateDirectoryA(dir.Path("d").c_str(), nullptr));
          EXPECT_EQ(GetLastError(), kArmedError);
          EXPECT_EQ(GetFileAttributesA(dir.Path("d").c_str()), INVALID_FILE_ATTRIBUTES);
        }},
-      {"RemoveDirectoryA",
-       [](const TempDir& dir) {
+      {F::RemoveDirectoryA,
+       [](const TempDir& dir, const std::function<void()>& arm) {
          ASSERT_TRUE(CreateDirectoryA(dir.Path("d").c_str(), nullptr));
-         Arm("RemoveDirectoryA");
+         arm();
          EXPECT_FALSE(RemoveDirectoryA(dir.Path("d").c_str()));
          EXPECT_EQ(GetLastError(), kArmedError);
          EXPECT_EQ(GetFileAttributesA(dir.Path("d").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
        }},
-      {"GetTempFileNameA",
-       [](const TempDir& dir) {
+      {F::GetTempFileNameA,
+       [](const TempDir& dir, const std::function<void()>& arm) {
          char name[MAX_PATH] = "untouched";
-         Arm("GetTempFileNameA");
+         arm();
          EXPECT_EQ(GetTempFileNameA(dir.Path().c_str(), "Wox", 0, name), 0u);
          EXPECT_EQ(GetLastError(), kArmedError);
          EXPECT_STREQ(name, "untouched");
          EXPECT_TRUE(fs::is_empty(dir.path())) << "no file is made";
        }},
-      {"GetFullPathNameA",
-       [](const TempDir& dir) {
+      {F::GetFullPathNameA,
+       [](const TempDir& dir, const std::function<void()>& arm) {
          char buffer[MAX_PATH] = "untouched";
-         Arm("GetFullPathNameA");
+         arm();
          EXPECT_EQ(GetFullPathNameA(dir.Path().c_str(), MAX_PATH, buffer, nullptr), 0u);
          EXPECT_EQ(GetLastError(), kArmedError);
          EXPECT_STREQ(buffer, "untouched");
        }},
-      {"CreateFileMappingA",
-       [](const TempDir& dir) {
+      {F::CreateFileMappingA,
+       [](const TempDir& dir, const std::function<void()>& arm) {
          WriteFileBytes(dir.Path("f"), "abc");
          HANDLE file = Open(dir.Path("f"), kReadWrite, kShareNone, OPEN_EXISTING);
-         Arm("CreateFileMappingA");
+         arm();
          EXPECT_EQ(CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 0, nullptr), nullptr);
          EXPECT_EQ(GetLastError(), kArmedError);
          SetFilePointer(file, 1, nullptr, FILE_BEGIN);
          EXPECT_TRUE(SetEndOfFile(file)) << "no mapping holds the size";
          CloseHandle(file);
        }},
-      {"MapViewOfFile",
-       [](const TempDir& dir) {
+      {F::MapViewOfFile,
+       [](const TempDir& dir, const std::function<void()>& arm) {
          WriteFileBytes(dir.Path("f"), "abc");
          HANDLE file = Open(dir.Path("f"), kRead, kShareNone, OPEN_EXISTING);
          HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-         Arm("MapViewOfFile");
+         arm();
          EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0), nullptr);
          EXPECT_EQ(GetLastError(), kArmedError);
          EXPECT_TRUE(CloseHandle(mapping));
          EXPECT_TRUE(CloseHandle(file));
        }},
-      {"UnmapViewOfFile",
-       [](const TempDir& dir) {
+      {F::UnmapViewOfFile,
+       [](const TempDir& dir, const std::function<void()>& arm) {
          WriteFileBytes(dir.Path("f"), "abc");
          HANDLE file = Open(dir.Path("f"), kRead, kShareNone, OPEN_EXISTING);
          HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
          const char* view = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
-         Arm("UnmapViewOfFile");
+         arm();
          EXPECT_FALSE(UnmapViewOfFile(view));
          EXPECT_EQ(GetLastError(), kArmedError);
          EXPECT_EQ(std::string(view, 3), "abc") << "the view stays";
@@ -242,39 +222,39 @@ std::vector<FaultCase> FaultCases() {
          CloseHandle(mapping);
          CloseHandle(file);
        }},
-      {"HeapAlloc",
-       [](const TempDir&) {
-         Arm("HeapAlloc");
+      {F::HeapAlloc,
+       [](const TempDir&, const std::function<void()>& arm) {
+         arm();
          EXPECT_EQ(HeapAlloc(GetProcessHeap(), 0, 16), nullptr);
          EXPECT_EQ(GetLastError(), kArmedError);
        }},
-      {"HeapFree",
-       [](const TempDir&) {
+      {F::HeapFree,
+       [](const TempDir&, const std::function<void()>& arm) {
          char* block = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, 16));
-         Arm("HeapFree");
+         arm();
          EXPECT_FALSE(HeapFree(GetProcessHeap(), 0, block));
          EXPECT_EQ(GetLastError(), kArmedError);
          block[0] = 'x';  // still ours
          EXPECT_TRUE(HeapFree(GetProcessHeap(), 0, block));
        }},
-      {"CharLowerBuffA",
-       [](const TempDir&) {
+      {F::CharLowerBuffA,
+       [](const TempDir&, const std::function<void()>& arm) {
          char text[] = "ABC";
-         Arm("CharLowerBuffA");
+         arm();
          EXPECT_EQ(CharLowerBuffA(text, 3), 0u);
          EXPECT_EQ(GetLastError(), kArmedError);
          EXPECT_STREQ(text, "ABC");
        }},
-      {"CompareStringA",
-       [](const TempDir&) {
-         Arm("CompareStringA");
+      {F::CompareStringA,
+       [](const TempDir&, const std::function<void()>& arm) {
+         arm();
          EXPECT_EQ(CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, "a", -1, "A", -1), 0);
          EXPECT_EQ(GetLastError(), kArmedError);
        }},
-      {"LoadStringA",
-       [](const TempDir&) {
+      {F::LoadStringA,
+       [](const TempDir&, const std::function<void()>& arm) {
          char buffer[64];
-         Arm("LoadStringA");
+         arm();
          EXPECT_EQ(LoadStringA(PluginModule(), kMessages[0].id, buffer, sizeof buffer), 0);
          EXPECT_EQ(GetLastError(), kArmedError);
        }},
@@ -283,16 +263,20 @@ std::vector<FaultCase> FaultCases() {
 
 TEST(FaultSwitch, EveryFunctionFailsAsForRealAndWithoutEffect) {
   SKIP_WITHOUT_FAULT_SWITCH();
-  std::set<std::string> covered;
+  std::set<FaultFunction> covered;
   for (const FaultCase& c : FaultCases()) {
-    SCOPED_TRACE(c.function);
+    SCOPED_TRACE(FaultName(c.function));
     covered.insert(c.function);
     TempDir dir;
-    c.run(dir);
+    c.run(dir, [&c] {
+      FaultReset();
+      FaultArm(c.function, 1, kArmedError);
+    });
     EXPECT_GE(FaultCalls(c.function), 1u) << "the calls are counted";
     FaultReset();
   }
-  EXPECT_EQ(covered, std::set<std::string>(std::begin(kSubset), std::end(kSubset)));
+  for (FaultFunction function : kFaultFunctions)
+    EXPECT_EQ(covered.count(function), 1u) << FaultName(function) << " has no case";
 }
 
 }  // namespace

@@ -4,18 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include "platform/posix/fault_function.h"
+
 #ifdef _WIN32
 #define SKIP_WITHOUT_FAULT_SWITCH() GTEST_SKIP() << "needs the fault switch of the POSIX layer"
-inline void FaultArm(const char*, unsigned, unsigned long) {}
+inline void FaultArm(FaultFunction, unsigned, unsigned long) {}
 inline void FaultReset() {}
-inline unsigned FaultCalls(const char*) { return 0; }
-inline const char* const* FaultFunctions() {
-  static const char* const none[] = {nullptr};
-  return none;
-}
+inline unsigned FaultCalls(FaultFunction) { return 0; }
 #else
 #include "platform/posix/fault_switch.h"
 #define SKIP_WITHOUT_FAULT_SWITCH() \
   do {                              \
   } while (0)
 #endif
+
+// Failure messages and test names show a function by its Win32 name.
+inline std::ostream& operator<<(std::ostream& out, FaultFunction function) {
+  return out << FaultName(function);
+}
