@@ -21,6 +21,7 @@
 #include "bench/bench_support.h"
 #include "hostlib/directory_work.h"
 #include "hostlib/wildcard_mask.h"
+#include "platform/fault_pause.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/files.h"
 #include "tests/support/plugin_api.h"
@@ -56,13 +57,25 @@ struct ExtractingHost : QuietHost {
     ++messages;
     return QuietHost::ShowMessage(text, caption, style);
   }
-  int WINAPI MakeDirectory(const char* path, int) override { return MakeDirectoryTree(path) ? 1 : 0; }
-  void WINAPI RemoveDirectoryTree(const char* directory) override { RemoveTree(directory); }
+  // Each callback that does work pauses the fault switch while it runs.
+  int WINAPI MakeDirectory(const char* path, int) override {
+    const FaultPause pause;
+    return MakeDirectoryTree(path) ? 1 : 0;
+  }
+  void WINAPI RemoveDirectoryTree(const char* directory) override {
+    const FaultPause pause;
+    RemoveTree(directory);
+  }
   int WINAPI MoveTree(const char* source, const char* target, const char*, const char*) override {
+    const FaultPause pause;
     return MoveTreeMerging(source, target) ? 1 : 0;
   }
-  void WINAPI CompileMask(char* slot, const char* mask) override { CompileWildcardMask(slot, mask); }
+  void WINAPI CompileMask(char* slot, const char* mask) override {
+    const FaultPause pause;
+    CompileWildcardMask(slot, mask);
+  }
   int WINAPI MatchMask(const char* name, const char* slot, int hasDot) override {
+    const FaultPause pause;
     return MatchWildcardMask(name, slot, hasDot) ? 1 : 0;
   }
   unsigned messages = 0;

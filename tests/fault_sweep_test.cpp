@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "hostlib/wildcard_mask.h"
 #include "tests/host/test_host.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/archive_invariants.h"
@@ -260,7 +262,7 @@ std::size_t ErrorCount(const std::vector<ShownMessage>& messages) {
 struct CleanRun {
   BOOL result = FALSE;
   std::vector<ShownMessage> notices;  // messages other than errors, in order
-  std::map<FaultFunction, unsigned> calls;
+  std::map<FaultFunction, unsigned> calls;  // the plug-in's calls of each function
 };
 
 // Every check of one finished run (with the fault switch disarmed).
@@ -343,13 +345,17 @@ TEST_P(FaultSweep, EveryFailingCallLeavesArchiveAndHostSound) {
       FaultReset();
       FaultArm(function, nth, error);
       run.Perform(c);
-      const bool reached = FaultCalls(function) >= nth;
+      const bool reached = FaultFailures() == 1;
       FaultReset();
 #ifdef PAK_LEAK_CHECKS
       if (releaseFaulted) __lsan_enable();
 #endif
       ++runs;
-      const std::vector<std::string> violations = CheckRun(c, run, &clean, releaseFaulted);
+      std::vector<std::string> violations = CheckRun(c, run, &clean, releaseFaulted);
+      // The run goes as the clean one up to the armed call, so each call the clean run
+      // made must have been failed, in the plug-in: host callbacks pause the switch.
+      if (!reached && nth <= cleanCalls)
+        violations.push_back("the armed call was not failed: the plug-in never made it");
       if (!violations.empty()) {
         ADD_FAILURE() << "call " << nth << " of " << function << " failing with error " << error
                       << " (result " << run.result << "):\n"
@@ -360,6 +366,53 @@ TEST_P(FaultSweep, EveryFailingCallLeavesArchiveAndHostSound) {
     }
   }
   RecordProperty("faulted_runs", static_cast<int>(runs));
+}
+
+// The sweep's faults are for the plug-in: the work of the test host's callbacks (folding
+// case for a mask, making, moving and removing directories) neither counts nor fails.
+TEST(FaultSweepHost, CallbacksOfTheTestHostNeitherCountNorFail) {
+  SKIP_WITHOUT_FAULT_SWITCH();
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "from" / "sub");
+  WriteFileBytes(dir.Path("from\\sub\\f.txt"), "f");
+  TestHost host;
+  char slot[MaskSlotSize];
+  host.CompileMask(slot, "*.TXT");
+  const struct {
+    const char* callback;
+    std::function<int()> call;
+    int expected;
+  } cases[] = {
+      {"CompileMask", [&] { host.CompileMask(slot, "*.TXT"); return 1; }, 1},
+      {"MatchMask", [&] { return host.MatchMask("docs/\xC4.txt", slot, 1); }, 1},
+      {"MakeDirectory",
+       [&] { return host.MakeDirectory(HostPath(dir.Path("made\\deeper")).c_str(), 0); }, 1},
+      {"MoveTree",
+       [&] {
+         const std::string from = HostPath(dir.Path("from"));
+         const std::string to = HostPath(dir.Path("made"));
+         return host.MoveTree(from.c_str(), to.c_str(), from.c_str(), "");
+       },
+       1},
+      {"RemoveDirectoryTree",
+       [&] {
+         host.RemoveDirectoryTree(HostPath(dir.Path("made")).c_str());
+         return 1;
+       },
+       1},
+  };
+  for (const auto& c : cases) {
+    FaultReset();
+    for (FaultFunction function : kFaultFunctions) FaultArm(function, 1, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(c.call(), c.expected) << c.callback;
+    for (FaultFunction function : kFaultFunctions)
+      EXPECT_EQ(FaultCalls(function), 0u) << c.callback << " counted " << function;
+    EXPECT_EQ(FaultFailures(), 0u) << c.callback;
+    FaultReset();
+  }
+  // The callbacks did their work: the tree was made, filled by the move and removed.
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "made"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "from" / "sub"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EntryPoints, FaultSweep, ::testing::ValuesIn(SweepCases()),

@@ -5,10 +5,15 @@
 #include <set>
 
 #include "hostlib/path_forms.h"
+#include "platform/fault_pause.h"
 
-void WINAPI ArchiveListing::ClearListing() { entries.clear(); }
+void WINAPI ArchiveListing::ClearListing() {
+  const FaultPause pause;
+  entries.clear();
+}
 
 BOOL WINAPI ArchiveListing::AddFileRecord(const char* directory, HostFileRecord* record) {
+  const FaultPause pause;
   std::string path = directory;
   if (!path.empty()) path += '\\';
   path += record->name;

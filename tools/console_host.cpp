@@ -10,6 +10,7 @@
 #include "hostlib/directory_work.h"
 #include "hostlib/path_forms.h"
 #include "hostlib/wildcard_mask.h"
+#include "platform/fault_pause.h"
 #include "tools/system.h"
 
 namespace {
@@ -42,6 +43,7 @@ void ConsoleHost::Say(const std::string& text) {
 }
 
 int WINAPI ConsoleHost::ShowMessage(const char* text, const char* caption, int style) {
+  const FaultPause pause;
   ClearBar();
   if (style == StyleQuestion) return Ask(text, caption);
   std::fprintf(stderr, "%s: %s\n", Text(caption).c_str(), Text(text).c_str());
@@ -102,10 +104,12 @@ int ConsoleHost::AskTerminal(bool confirmsStop) {
 }
 
 int WINAPI ConsoleHost::MakeDirectory(const char* path, int) {
+  const FaultPause pause;
   return MakeDirectoryTree(Text(path)) ? 1 : 0;
 }
 
 int WINAPI ConsoleHost::CheckFreeSpace(const char* directory, double bytes, const char* caption) {
+  const FaultPause pause;
   const double available = FreeSpaceAt(Text(directory));
   if (available < 0 || available >= bytes) return 1;
   ClearBar();
@@ -116,6 +120,7 @@ int WINAPI ConsoleHost::CheckFreeSpace(const char* directory, double bytes, cons
 }
 
 void WINAPI ConsoleHost::BeginProgress(const char*) {
+  const FaultPause pause;
   progressOpen_ = true;
   total_ = 0;
   done_ = 0;
@@ -123,11 +128,13 @@ void WINAPI ConsoleHost::BeginProgress(const char*) {
 }
 
 void WINAPI ConsoleHost::SetProgressTotal(double total) {
+  const FaultPause pause;
   total_ = total;
   DrawBar();
 }
 
 void WINAPI ConsoleHost::SetProgressText(const char* text) {
+  const FaultPause pause;
   progressText_ = Text(text);
   if (options_.quiet) return;
   if (barMode_) {
@@ -138,6 +145,7 @@ void WINAPI ConsoleHost::SetProgressText(const char* text) {
 }
 
 int WINAPI ConsoleHost::StepProgress(DWORD amount) {
+  const FaultPause pause;
   done_ += amount;
   if (TakeInterrupt()) {
     interrupted_ = true;
@@ -150,6 +158,7 @@ int WINAPI ConsoleHost::StepProgress(DWORD amount) {
 }
 
 void WINAPI ConsoleHost::EndProgress() {
+  const FaultPause pause;
   ClearBar();
   progressOpen_ = false;
   stopAsked_ = false;
@@ -182,9 +191,13 @@ void ConsoleHost::ClearBar() {
   barShown_ = false;
 }
 
-void WINAPI ConsoleHost::RemoveDirectoryTree(const char* directory) { RemoveTree(Text(directory)); }
+void WINAPI ConsoleHost::RemoveDirectoryTree(const char* directory) {
+  const FaultPause pause;
+  RemoveTree(Text(directory));
+}
 
 int WINAPI ConsoleHost::MoveTree(const char* source, const char* target, const char*, const char*) {
+  const FaultPause pause;
   if (MoveTreeMerging(Text(source), Text(target))) return 1;
   ClearBar();
   for (const std::string& file : FilesLeft(Text(source)))
@@ -197,10 +210,12 @@ int WINAPI ConsoleHost::MoveTree(const char* source, const char* target, const c
 }
 
 void WINAPI ConsoleHost::CompileMask(char* slot, const char* mask) {
+  const FaultPause pause;
   CompileWildcardMask(slot, mask);
 }
 
 int WINAPI ConsoleHost::MatchMask(const char* name, const char* slot, int hasDot) {
+  const FaultPause pause;
   return MatchWildcardMask(name, slot, hasDot) ? 1 : 0;
 }
 
@@ -209,6 +224,12 @@ void WINAPI ConsoleHost::Reserved12() {
   std::abort();
 }
 
-void* WINAPI ConsoleHost::AllocMemory(DWORD bytes) { return std::malloc(bytes ? bytes : 1); }
+void* WINAPI ConsoleHost::AllocMemory(DWORD bytes) {
+  const FaultPause pause;
+  return std::malloc(bytes ? bytes : 1);
+}
 
-void WINAPI ConsoleHost::FreeMemory(void* memory) { std::free(memory); }
+void WINAPI ConsoleHost::FreeMemory(void* memory) {
+  const FaultPause pause;
+  std::free(memory);
+}

@@ -32,6 +32,7 @@ class ConsoleHost : public HostServices {
   // A message of the console host itself, shown like the plug-in's.
   void Say(const std::string& text);
 
+  // The host services. Each pauses the platform layer's fault switch while it runs.
   int WINAPI ShowMessage(const char* text, const char* caption, int style) override;
   int WINAPI MakeDirectory(const char* path, int flag) override;
   int WINAPI CheckFreeSpace(const char* directory, double bytes, const char* caption) override;

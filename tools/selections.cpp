@@ -6,6 +6,7 @@
 #include <map>
 
 #include "hostlib/path_forms.h"
+#include "platform/fault_pause.h"
 #include "tools/console_host.h"
 #include "tools/system.h"
 
@@ -13,6 +14,7 @@ namespace fs = std::filesystem;
 
 const char* WINAPI ArchiveSelection::Next(int, int* directoryFlag, double* size,
                                           EnumeratorContext context) {
+  const FaultPause pause;
   ArchiveSelection* self = reinterpret_cast<ArchiveSelection*>(context);
   if (self->next_ >= self->items_.size()) return nullptr;
   const ArchiveItem& item = self->items_[self->next_++];
@@ -23,6 +25,7 @@ const char* WINAPI ArchiveSelection::Next(int, int* directoryFlag, double* size,
 
 const char* WINAPI SourceSelection::Next(int, DWORD*, int* directoryFlag, double* size,
                                          EnumeratorContext context) {
+  const FaultPause pause;
   SourceSelection* self = reinterpret_cast<SourceSelection*>(context);
   if (self->next_ >= self->group_.items.size()) return nullptr;
   const SourceItem& item = self->group_.items[self->next_++];

@@ -1,11 +1,12 @@
 // The fault switch of the POSIX layer: tests make the Nth call of a Win32 function of the
-// subset fail with a chosen error, and count the calls a run makes.
+// subset fail with a chosen error, and count the calls a run makes. It counts only the
+// plug-in's own calls: a host pauses it while one of its callbacks runs.
 #pragma once
 
 #include "platform/posix/fault_function.h"
 #include "platform/posix/win32_subset.h"
 
-// From now on, the nth call (1 = the next one) of `function` fails with `error` set
+// From now on, the nth counted call (1 = the next one) of `function` fails with `error` set
 // as the last error. One arming per function; arming again replaces it, nth 0 disarms.
 // The faulted call has no other effect.
 void FaultArm(FaultFunction function, unsigned nth, DWORD error);
@@ -13,8 +14,22 @@ void FaultArm(FaultFunction function, unsigned nth, DWORD error);
 // Disarms every function and sets every count to 0.
 void FaultReset();
 
-// How many times `function` has been called since the last FaultReset.
+// How many counted calls `function` has had since the last FaultReset.
 unsigned FaultCalls(FaultFunction function);
+
+// How many calls the switch has failed since the last FaultReset: a run whose armed call
+// came has one.
+unsigned FaultFailures();
+
+// While one exists, calls are neither counted nor failed: a host makes one at the start of
+// each callback, so that its own work spends no fault meant for the plug-in. Nests.
+class FaultPause {
+ public:
+  FaultPause();
+  ~FaultPause();
+  FaultPause(const FaultPause&) = delete;
+  FaultPause& operator=(const FaultPause&) = delete;
+};
 
 // Used by the layer itself at the start of each function of the list: true when this
 // call is to fail (the last error has then been set).

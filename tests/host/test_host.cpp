@@ -7,6 +7,7 @@
 
 #include "hostlib/directory_work.h"
 #include "hostlib/wildcard_mask.h"
+#include "platform/fault_pause.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ std::vector<std::string> TestHost::CallNames() const {
 }
 
 int WINAPI TestHost::ShowMessage(const char* text, const char* caption, int style) {
+  const FaultPause pause;
   Record("ShowMessage", {Text(text), Text(caption), std::to_string(style)});
   messages.push_back(ShownMessage{Text(text), Text(caption), style});
   if (style != StyleQuestion) return 1;
@@ -45,6 +47,7 @@ int WINAPI TestHost::ShowMessage(const char* text, const char* caption, int styl
 }
 
 int WINAPI TestHost::MakeDirectory(const char* path, int flag) {
+  const FaultPause pause;
   Record("MakeDirectory", {Text(path), std::to_string(flag)});
   madeDirectories.push_back(Text(path));
   if (failMakeDirectoryAt != 0 && madeDirectories.size() == failMakeDirectoryAt) return 0;
@@ -52,27 +55,32 @@ int WINAPI TestHost::MakeDirectory(const char* path, int flag) {
 }
 
 int WINAPI TestHost::CheckFreeSpace(const char* directory, double bytes, const char* caption) {
+  const FaultPause pause;
   Record("CheckFreeSpace", {Text(directory), Number(bytes), Text(caption)});
   freeSpaceQuestions.push_back(FreeSpaceQuestion{Text(directory), bytes, Text(caption)});
   return freeSpaceAnswer;
 }
 
 void WINAPI TestHost::BeginProgress(const char* caption) {
+  const FaultPause pause;
   Record("BeginProgress", {Text(caption)});
   progressCaptions.push_back(Text(caption));
 }
 
 void WINAPI TestHost::SetProgressTotal(double total) {
+  const FaultPause pause;
   Record("SetProgressTotal", {Number(total)});
   progressTotals.push_back(total);
 }
 
 void WINAPI TestHost::SetProgressText(const char* text) {
+  const FaultPause pause;
   Record("SetProgressText", {Text(text)});
   progressTexts.push_back(Text(text));
 }
 
 int WINAPI TestHost::StepProgress(DWORD amount) {
+  const FaultPause pause;
   Record("StepProgress", {std::to_string(amount)});
   steps.push_back(amount);
   const unsigned n = static_cast<unsigned>(steps.size());
@@ -80,11 +88,13 @@ int WINAPI TestHost::StepProgress(DWORD amount) {
 }
 
 void WINAPI TestHost::EndProgress() {
+  const FaultPause pause;
   Record("EndProgress", {});
   ++endProgressCount;
 }
 
 void WINAPI TestHost::RemoveDirectoryTree(const char* directory) {
+  const FaultPause pause;
   Record("RemoveDirectoryTree", {Text(directory)});
   removedTrees.push_back(Text(directory));
   RemoveTree(Text(directory));
@@ -92,6 +102,7 @@ void WINAPI TestHost::RemoveDirectoryTree(const char* directory) {
 
 int WINAPI TestHost::MoveTree(const char* source, const char* target, const char* sourceAgain,
                               const char* archiveName) {
+  const FaultPause pause;
   Record("MoveTree", {Text(source), Text(target), Text(sourceAgain), Text(archiveName)});
   moves.push_back(Move{Text(source), Text(target), Text(sourceAgain), Text(archiveName)});
   if (refuseMove) return 0;
@@ -99,12 +110,14 @@ int WINAPI TestHost::MoveTree(const char* source, const char* target, const char
 }
 
 void WINAPI TestHost::CompileMask(char* slot, const char* mask) {
+  const FaultPause pause;
   Record("CompileMask", {Text(mask)});
   compiledMasks.push_back(Text(mask));
   CompileWildcardMask(slot, mask);
 }
 
 int WINAPI TestHost::MatchMask(const char* name, const char* slot, int hasDot) {
+  const FaultPause pause;
   Record("MatchMask", {Text(name), Text(slot), std::to_string(hasDot)});
   ++matchMaskCalls;
   return MatchWildcardMask(name, slot, hasDot) ? 1 : 0;
@@ -116,6 +129,7 @@ void WINAPI TestHost::Reserved12() {
 }
 
 void* WINAPI TestHost::AllocMemory(DWORD bytes) {
+  const FaultPause pause;
   Record("AllocMemory", {std::to_string(bytes)});
   ++allocCalls;
   if (failAllocAt != 0 && allocCalls == failAllocAt) return nullptr;
@@ -125,6 +139,7 @@ void* WINAPI TestHost::AllocMemory(DWORD bytes) {
 }
 
 void WINAPI TestHost::FreeMemory(void* memory) {
+  const FaultPause pause;
   Record("FreeMemory", {});
   if (allocations_.erase(memory) == 0) {
     std::fprintf(stderr, "FreeMemory of memory the host did not hand out\n");
@@ -145,11 +160,13 @@ std::vector<std::string> TestListing::Paths() const {
 }
 
 void WINAPI TestListing::ClearListing() {
+  const FaultPause pause;
   ++clearCount;
   records.clear();
 }
 
 BOOL WINAPI TestListing::AddFileRecord(const char* directory, HostFileRecord* record) {
+  const FaultPause pause;
   ++addCalls;
   if (refuseAt != 0 && addCalls == refuseAt) return FALSE;
   ListedRecord r;
@@ -170,6 +187,7 @@ BOOL WINAPI TestListing::AddFileRecord(const char* directory, HostFileRecord* re
 
 const char* WINAPI Selection::Next(int zero, int* directoryFlag, double* size,
                                    EnumeratorContext context) {
+  const FaultPause pause;
   Selection* self = reinterpret_cast<Selection*>(context);
   ++self->calls;
   self->firstArguments.push_back(zero);
@@ -182,6 +200,7 @@ const char* WINAPI Selection::Next(int zero, int* directoryFlag, double* size,
 
 const char* WINAPI SourceSelection::Next(int one, DWORD* unused, int* directoryFlag, double* size,
                                          EnumeratorContext context) {
+  const FaultPause pause;
   SourceSelection* self = reinterpret_cast<SourceSelection*>(context);
   ++self->calls;
   self->firstArguments.push_back(one);

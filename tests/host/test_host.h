@@ -68,6 +68,7 @@ class TestHost : public HostServices {
   std::vector<std::string> CallNames() const;
 
   // ---- HostServices ----
+  // Each callback pauses the fault switch while it runs (FaultPause).
   int WINAPI ShowMessage(const char* text, const char* caption, int style) override;
   int WINAPI MakeDirectory(const char* path, int flag) override;
   int WINAPI CheckFreeSpace(const char* directory, double bytes, const char* caption) override;

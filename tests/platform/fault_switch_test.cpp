@@ -1,5 +1,5 @@
-// Tests of the fault switch of the POSIX layer: arming, counting, and the failure of every
-// function of the list.
+// Tests of the fault switch of the POSIX layer: arming, counting, pausing, and the failure
+// of every function of the list.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -54,6 +54,32 @@ TEST(FaultSwitch, ArmingAgainReplacesAndResetDisarms) {
   FaultReset();
   EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "disarmed by the reset";
   FaultReset();
+}
+
+TEST(FaultSwitch, CallsDuringAPauseAreNeitherCountedNorFailed) {
+  SKIP_WITHOUT_FAULT_SWITCH();
+  TempDir dir;
+  const std::string path = dir.Path();
+  FaultReset();
+  FaultArm(F::GetFileAttributesA, 1, 4321);
+  {
+    const FaultPause pause;
+    {
+      const FaultPause inner;  // a callback inside a callback
+      EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "nested pause";
+    }
+    EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "outer pause";
+  }
+  EXPECT_EQ(FaultCalls(F::GetFileAttributesA), 0u);
+  EXPECT_EQ(FaultFailures(), 0u);
+  SetLastError(kSentinelError);
+  EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES)
+      << "the armed call is the first one after the pause";
+  EXPECT_EQ(GetLastError(), 4321u);
+  EXPECT_EQ(FaultCalls(F::GetFileAttributesA), 1u);
+  EXPECT_EQ(FaultFailures(), 1u);
+  FaultReset();
+  EXPECT_EQ(FaultFailures(), 0u) << "the reset clears the failures";
 }
 
 // One row per function: its failure is the one a real failure gives, and it has no effect.
@@ -273,6 +299,7 @@ TEST(FaultSwitch, EveryFunctionFailsAsForRealAndWithoutEffect) {
       FaultArm(c.function, 1, kArmedError);
     });
     EXPECT_GE(FaultCalls(c.function), 1u) << "the calls are counted";
+    EXPECT_EQ(FaultFailures(), 1u);
     FaultReset();
   }
   for (FaultFunction function : kFaultFunctions)

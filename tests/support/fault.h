@@ -9,10 +9,12 @@
 #include "platform/posix/fault_function.h"
 
 #ifdef _WIN32
+#include "platform/fault_pause.h"
 #define SKIP_WITHOUT_FAULT_SWITCH() GTEST_SKIP() << "needs the fault switch of the POSIX layer"
 inline void FaultArm(FaultFunction, unsigned, unsigned long) {}
 inline void FaultReset() {}
 inline unsigned FaultCalls(FaultFunction) { return 0; }
+inline unsigned FaultFailures() { return 0; }
 #else
 #include "platform/posix/fault_switch.h"
 #define SKIP_WITHOUT_FAULT_SWITCH() \
