@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/fault_pause.h"
 #include "tools/json_text.h"
 
 namespace {
@@ -45,6 +46,7 @@ ListingPrinter::ListingPrinter(HostServices& host, ListingForm form, std::FILE* 
 void WINAPI ListingPrinter::ClearListing() {}
 
 BOOL WINAPI ListingPrinter::AddFileRecord(const char* directory, HostFileRecord* record) {
+  const FaultPause pause;
   const std::size_t pathLength = std::strlen(directory) + 1 + std::strlen(record->name);
   const std::size_t pathMost =
       form_ == ListingForm::Json ? pathLength * JsonCharacterMost : pathLength;
