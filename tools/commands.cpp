@@ -104,12 +104,12 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
   std::vector<SourceGroup> groups;
   std::string error;
   switch (CollectSources(line.paths, archive, host, &groups, &error)) {
-    case CollectResult::Collected:
+    case CollectSourcesResult::Collected:
       break;
-    case CollectResult::Failed:
+    case CollectSourcesResult::Failed:
       host.Say(error);
       return ExitFailure;
-    case CollectResult::Interrupted:
+    case CollectSourcesResult::Interrupted:
       TakeInterrupt();
       host.Say("stopped before anything was added");
       return ExitInterrupted;
@@ -122,9 +122,9 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
       host.MarkInterrupted();
       break;
     }
-    SourceSelection selection(group);
+    SourceGroupSelection selection(group);
     result = plugin.PackToArchive(&host, archive.c_str(), into.c_str(), 0, group.directory.c_str(),
-                                  SourceSelection::Next, selection.context());
+                                  SourceGroupSelection::Next, selection.context());
     if (!result) break;
   }
   return Outcome(result, host);

@@ -36,9 +36,9 @@ struct SourceGroup {
 };
 
 // Yields the items of one group, directories flagged.
-class SourceSelection {
+class SourceGroupSelection {
  public:
-  explicit SourceSelection(const SourceGroup& group) : group_(group) {}
+  explicit SourceGroupSelection(const SourceGroup& group) : group_(group) {}
 
   static const char* WINAPI Next(int one, DWORD* unused, int* directoryFlag, double* size,
                                  EnumeratorContext context);
@@ -51,13 +51,13 @@ class SourceSelection {
 
 class ConsoleHost;
 
-enum class CollectResult { Collected, Failed, Interrupted };
+enum class CollectSourcesResult { Collected, Failed, Interrupted };
 
 // Collects the files and whole directories named by `paths`, grouped by the
 // directory that holds each PATH, every directory's contents in name order.
 // Items that are neither files nor directories, and the archive itself, are
 // left out with a notice. Failed, with *error set, when a PATH does not exist
 // or cannot be read; Interrupted when a Ctrl-C stopped the walk.
-CollectResult CollectSources(const std::vector<std::string>& paths, const std::string& archivePath,
-                             ConsoleHost& host, std::vector<SourceGroup>* groups,
-                             std::string* error);
+CollectSourcesResult CollectSources(const std::vector<std::string>& paths,
+                                    const std::string& archivePath, ConsoleHost& host,
+                                    std::vector<SourceGroup>* groups, std::string* error);
