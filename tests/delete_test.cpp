@@ -14,22 +14,11 @@
 #include "tests/support/archive_builder.h"
 #include "tests/support/fault.h"
 #include "tests/support/files.h"
+#include "tests/support/message_texts.h"
 #include "tests/support/plugin_api.h"
+#include "tests/support/sample_archives.h"
 
 namespace {
-
-const char* const DeletingCaption = "Deleting Files From PAK File";
-const char* const InterruptText =
-    "If you interrupt while deleting files from pak archive, deleted files will stay in pak "
-    "archive as free space and size of pak file doesn't change!\n\nInterrupt?";
-
-std::string Bytes(std::size_t n, char c) { return std::string(n, c); }
-
-// The two-entry archive: a at 12 and b at 112, 100 bytes each,
-// the directory of two records at 212; 340 bytes.
-std::string TwoEntries() {
-  return ArchiveBuilder().Add("a", Bytes(100, 'a')).Add("b", Bytes(100, 'b')).Build();
-}
 
 // One archive file in a fresh directory, deleted from through the entry point.
 class DeleteTest : public testing::Test {
@@ -49,13 +38,6 @@ class DeleteTest : public testing::Test {
     TestListing listing(listHost);
     EXPECT_EQ(Plugin().ListArchive(&listHost, path.c_str(), &listing), TRUE);
     return listing.Paths();
-  }
-  bool OpenableExclusively() const {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                           0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(h);
-    return true;
   }
 
   TempDir dir;
@@ -85,7 +67,7 @@ TEST_F(DeleteTest, ReportsEachRemovedEntryRelativeToTheCurrentDirectory) {
             .Build());
   ASSERT_EQ(Delete({{"sub", true, 3.0}, {"a.txt", false, 5.0}}, "\\docs"), TRUE);
   const std::vector<HostCall> expected = {
-      {"BeginProgress", {DeletingCaption}},
+      {"BeginProgress", {texts::DeletingCaption}},
       {"SetProgressText", {"creating file list ..."}},
       {"SetProgressTotal", {"8"}},
       {"SetProgressText", {"deleting: a.txt"}},
@@ -100,7 +82,7 @@ TEST_F(DeleteTest, ReportsEachRemovedEntryRelativeToTheCurrentDirectory) {
     EXPECT_EQ(host.calls[i].args, expected[i].args) << "call " << i << " " << expected[i].slot;
   }
   EXPECT_EQ(Listed(), (std::vector<std::string>{"docs\\b.txt", "top"}));
-  EXPECT_TRUE(OpenableExclusively());
+  EXPECT_TRUE(OpenableExclusively(path));
 }
 
 // The file after a completed deletion: header, kept data moved down in their
@@ -337,11 +319,11 @@ TEST_F(DeleteTest, OverlappingLayoutsAreRefusedUnchanged) {
     EXPECT_EQ(Delete({{"a"}}), FALSE);
     EXPECT_EQ(Now(), bytes) << "left exactly as it was";
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "Corrupted data format");
-    EXPECT_EQ(host.messages[0].caption, DeletingCaption);
+    EXPECT_EQ(host.messages[0].text, texts::CorruptedData);
+    EXPECT_EQ(host.messages[0].caption, texts::DeletingCaption);
     EXPECT_EQ(host.messages[0].style, 1);
     EXPECT_EQ(host.CallNames(), std::vector<std::string>{"ShowMessage"}) << "no progress display";
-    EXPECT_TRUE(OpenableExclusively());
+    EXPECT_TRUE(OpenableExclusively(path));
   }
   // An empty directory inside the header: the new directory would go there.
   {
@@ -352,7 +334,7 @@ TEST_F(DeleteTest, OverlappingLayoutsAreRefusedUnchanged) {
     EXPECT_EQ(Delete({{"a"}}), FALSE);
     EXPECT_EQ(Now(), bytes);
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "Corrupted data format");
+    EXPECT_EQ(host.messages[0].text, texts::CorruptedData);
   }
   // The control: the unpatched archive, and empty records in the header or at the end.
   std::string empties = ArchiveBuilder().Add("a", "AAAA").Add("z0", "").Add("b", "BBBB").Add("z1", "").Build();
@@ -385,11 +367,11 @@ TEST_F(DeleteTest, FailedAllocationEndsWithNoMemoryBeforeAnythingChanges) {
     FaultReset();
     EXPECT_EQ(Now(), bytes);
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "Insufficient memory fo create file indexes array");
-    EXPECT_EQ(host.messages[0].caption, DeletingCaption);
+    EXPECT_EQ(host.messages[0].text, texts::NoMemoryForIndexes);
+    EXPECT_EQ(host.messages[0].caption, texts::DeletingCaption);
     EXPECT_EQ(host.messages[0].style, 1);
     EXPECT_EQ(host.CallNames(), std::vector<std::string>{"ShowMessage"});
-    EXPECT_TRUE(OpenableExclusively());
+    EXPECT_TRUE(OpenableExclusively(path));
   }
 }
 
@@ -417,7 +399,7 @@ TEST_F(DeleteTest, FailedCutKeepsTheFileSizeWithTheNewDirectory) {
     EXPECT_EQ(after.dirOffset, 112u);
     EXPECT_EQ(Contents(after),
               (std::vector<std::pair<std::string, std::string>>{{"b", Bytes(100, 'b')}}));
-    EXPECT_TRUE(OpenableExclusively());
+    EXPECT_TRUE(OpenableExclusively(path));
   }
 }
 
@@ -428,9 +410,9 @@ TEST_F(DeleteTest, InterruptionBeforeTheOldDirectoryWritesItBackInPlace) {
   const std::vector<HostCall> tail = {
       {"SetProgressText", {"deleting: a"}},
       {"StepProgress", {"100"}},
-      {"ShowMessage", {InterruptText, "Confirm Action", "2"}},
+      {"ShowMessage", {texts::InterruptQuestion, texts::ConfirmActionCaption, "2"}},
       {"EndProgress", {}},
-      {"ShowMessage", {"User break", DeletingCaption, "0"}},
+      {"ShowMessage", {texts::UserBreak, texts::DeletingCaption, "0"}},
   };
   ASSERT_GE(host.calls.size(), tail.size());
   for (std::size_t i = 0; i < tail.size(); ++i) {
@@ -447,7 +429,7 @@ TEST_F(DeleteTest, InterruptionBeforeTheOldDirectoryWritesItBackInPlace) {
                                  {"b", Bytes(100, 'b')}, {"c", "cc"}}))
       << "c was not reached";
   EXPECT_EQ(after.entries[0].offset, 12u) << "b was moved already";
-  EXPECT_TRUE(OpenableExclusively());
+  EXPECT_TRUE(OpenableExclusively(path));
 }
 
 TEST_F(DeleteTest, InterruptionAfterTheOldDirectoryWritesItAtTheCompactedEnd) {
@@ -525,7 +507,7 @@ TEST_F(DeleteTest, InterruptionAtEveryStepLeavesAConsistentArchive) {
                                            selection.Context()),
                 TRUE);
       EXPECT_EQ(h.steps.size(), stop) << "no step after the confirmed stop";
-      EXPECT_TRUE(OpenableExclusively());
+      EXPECT_TRUE(OpenableExclusively(path));
       const bool lastWithoutQuestion = directoryFirst && stop == removalOrder.size();
       const std::string now = Now();
       const ParsedArchive after = ParseArchive(now);
@@ -535,7 +517,7 @@ TEST_F(DeleteTest, InterruptionAtEveryStepLeavesAConsistentArchive) {
         EXPECT_EQ(after.fileSize, after.dirOffset + after.dirLength) << "completed: cut";
       } else {
         ASSERT_EQ(h.messages.size(), 2u);
-        EXPECT_EQ(h.messages[1].text, "User break");
+        EXPECT_EQ(h.messages[1].text, texts::UserBreak);
         EXPECT_EQ(now.size(), bytes.size()) << "an interrupted deletion keeps the file size";
       }
 

@@ -87,7 +87,7 @@ TEST(EntryWriter, BuildsThePathMakesItsDirectoryAndRefusesWhatWouldLeaveIt) {
       EXPECT_EQ(scene.Target(), (Tree{{c.file, "data of " + c.entry}}));
     } else {
       EXPECT_EQ(extraction::Messages(run.host),
-                (std::vector<std::string>{Message("Cannot create target file")}));
+                (std::vector<std::string>{Message(texts::CannotCreateTargetFile)}));
       EXPECT_EQ(scene.Target(), Tree{});
     }
     EXPECT_TRUE(scene.NothingOutsideTarget());
@@ -145,7 +145,7 @@ TEST(EntryWriter, DataOutsideTheFileAreNeitherReadNorWritten) {
       EXPECT_EQ(extraction::Messages(run.host), std::vector<std::string>{});
       EXPECT_EQ(scene.Target().size(), 3u);
     } else {
-      EXPECT_EQ(extraction::Messages(run.host), (std::vector<std::string>{Message("Corrupted data format")}));
+      EXPECT_EQ(extraction::Messages(run.host), (std::vector<std::string>{Message(texts::CorruptedData)}));
       EXPECT_EQ(scene.Target(), (Tree{{"a", "AA"}})) << "what came before is moved; nothing after";
       EXPECT_EQ(run.host.steps.size(), 1u);
     }

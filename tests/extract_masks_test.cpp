@@ -128,7 +128,8 @@ TEST(UnpackWholeArchive, AnArchiveThatCannotBeOpenedShowsOnlyItsOwnMessage) {
   TestHost host;
   EXPECT_EQ(UnpackMasks(host, scene, "*.txt;*.doc"), FALSE);
   EXPECT_EQ(host.compiledMasks, (std::vector<std::string>{"*.txt", "*.doc"}));
-  EXPECT_EQ(extraction::Messages(host), (std::vector<std::string>{Message("Isn't pak file", 1, "PAK Archive")}));
+  EXPECT_EQ(extraction::Messages(host),
+            (std::vector<std::string>{Message(texts::IsntPakFile, 1, texts::PakArchive)}));
   EXPECT_EQ(host.CallNames(),
             (std::vector<std::string>{"CompileMask", "CompileMask", "ShowMessage"}));
 }
@@ -141,8 +142,8 @@ TEST(UnpackWholeArchive, NoMemoryForTheMasksOrTheIndexes) {
     std::vector<std::string> calls;
     bool archiveMade;
   } cases[] = {
-      {1, Message("Low memory", 1, "PAK Archive"), {"ShowMessage"}, false},
-      {2, Message("Insufficient memory fo create file indexes array"),
+      {1, Message(texts::LowMemory, 1, texts::PakArchive), {"ShowMessage"}, false},
+      {2, Message(texts::NoMemoryForIndexes),
        {"CompileMask", "ShowMessage"}, true},
   };
   for (const auto& c : cases) {
@@ -159,7 +160,7 @@ TEST(UnpackWholeArchive, NoMemoryForTheMasksOrTheIndexes) {
     EXPECT_EQ(host.CallNames(), c.calls);
     EXPECT_EQ(FileExists(archive), c.archiveMade) << "the masks come before the archive";
     if (c.archiveMade) {
-      EXPECT_TRUE(extraction::ClosedAgain(archive));
+      EXPECT_TRUE(OpenableExclusively(archive));
     }
   }
 }

@@ -63,7 +63,7 @@ TEST(UnpackOneFile, FindsTheEntryByItsExactNameAndWritesItUnderItsOwnName) {
         << "no message, no progress, no directory: not even when nothing is found";
     EXPECT_EQ(scene.Target(), c.file.empty() ? Tree{} : (Tree{{c.file, c.data}}));
     EXPECT_TRUE(scene.NothingOutsideTarget());
-    EXPECT_TRUE(extraction::ClosedAgain(scene.archive));
+    EXPECT_TRUE(OpenableExclusively(scene.archive));
   }
 }
 
@@ -89,11 +89,11 @@ TEST(UnpackOneFile, FailuresAreShownAndReturnFalse) {
     std::string existing;  // contents of out/ name before the call, when not empty
     const char* text;
   } cases[] = {
-      {"the file exists", Fixture(), "top.txt", "old contents", "Cannot create target file"},
+      {"the file exists", Fixture(), "top.txt", "old contents", texts::CannotCreateTargetFile},
       {"a name from the root", ArchiveBuilder().Add("/x", "root").Build(), "\\\\x", "",
-       "Cannot create target file"},
+       texts::CannotCreateTargetFile},
       {"data beyond the file", HeaderBytes(12, 64) + RecordBytes("far", 12, 100), "far", "",
-       "Corrupted data format"},
+       texts::CorruptedData},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -107,7 +107,7 @@ TEST(UnpackOneFile, FailuresAreShownAndReturnFalse) {
     EXPECT_EQ(scene.Target(), c.existing.empty() ? Tree{} : (Tree{{name, c.existing}}))
         << "an existing file keeps its contents";
     EXPECT_TRUE(scene.NothingOutsideTarget());
-    EXPECT_TRUE(extraction::ClosedAgain(scene.archive));
+    EXPECT_TRUE(OpenableExclusively(scene.archive));
   }
 }
 
@@ -126,13 +126,13 @@ TEST(UnpackOneFile, APathLongerThanTheBufferIsRefused) {
   TestHost host;
   EXPECT_EQ(UnpackOne(host, scene, "short", deep), TRUE);
   EXPECT_EQ(UnpackOne(host, scene, "a_name_of_thirty_one_chars.txt", deep), FALSE);
-  EXPECT_EQ(extraction::Messages(host), (std::vector<std::string>{Message("Cannot create target file")}));
+  EXPECT_EQ(extraction::Messages(host), (std::vector<std::string>{Message(texts::CannotCreateTargetFile)}));
   EXPECT_EQ(TreeContents(deep), (Tree{{"short", "s"}}));
 
   // A target directory that leaves no room even for the '\'.
   TestHost host2;
   EXPECT_EQ(UnpackOne(host2, scene, "short", base + "\\" + std::string(300, 'd')), FALSE);
-  EXPECT_EQ(extraction::Messages(host2), (std::vector<std::string>{Message("Cannot create target file")}));
+  EXPECT_EQ(extraction::Messages(host2), (std::vector<std::string>{Message(texts::CannotCreateTargetFile)}));
 }
 
 TEST(UnpackOneFile, AFailedWriteLeavesTheIncompleteFile) {
@@ -142,10 +142,10 @@ TEST(UnpackOneFile, AFailedWriteLeavesTheIncompleteFile) {
   TestHost host;
   FaultArm(FaultFunction::WriteFile, 1, ERROR_DISK_FULL);
   EXPECT_EQ(UnpackOne(host, scene, "top.txt", scene.target), FALSE);
-  EXPECT_EQ(extraction::Messages(host), (std::vector<std::string>{Message("Cannot write in target file")}));
+  EXPECT_EQ(extraction::Messages(host), (std::vector<std::string>{Message(texts::CannotWriteTargetFile)}));
   EXPECT_EQ(scene.Target(), (Tree{{"top.txt", ""}}));
-  EXPECT_TRUE(extraction::ClosedAgain(scene.archive));
-  EXPECT_TRUE(extraction::ClosedAgain(scene.target + "/top.txt"));
+  EXPECT_TRUE(OpenableExclusively(scene.archive));
+  EXPECT_TRUE(OpenableExclusively(scene.target + "/top.txt"));
 }
 
 }  // namespace

@@ -51,12 +51,12 @@ TEST(UnpackArchive, ASelectedFileGoesThroughTheTemporaryDirectoryWithProgress) {
             (std::vector<std::string>{"BeginProgress", "SetProgressText", "CheckFreeSpace",
                                       "SetProgressTotal", "SetProgressText", "StepProgress",
                                       "EndProgress", "MoveTree", "RemoveDirectoryTree"}));
-  EXPECT_EQ(host.progressCaptions, std::vector<std::string>{"Extracting From PAK File"});
+  EXPECT_EQ(host.progressCaptions, std::vector<std::string>{texts::ExtractingCaption});
   EXPECT_EQ(host.progressTexts,
             (std::vector<std::string>{"creating file list ...", "extracting: readme.txt"}));
   ASSERT_EQ(host.freeSpaceQuestions.size(), 1u);
   EXPECT_EQ(host.freeSpaceQuestions[0].bytes, 5.0);
-  EXPECT_EQ(host.freeSpaceQuestions[0].caption, "Extracting From PAK File");
+  EXPECT_EQ(host.freeSpaceQuestions[0].caption, texts::ExtractingCaption);
   EXPECT_EQ(host.progressTotals, std::vector<double>{5.0});
   EXPECT_EQ(host.steps, std::vector<DWORD>{1}) << "the entry's size";
   ASSERT_EQ(host.moves.size(), 1u);
@@ -68,7 +68,7 @@ TEST(UnpackArchive, ASelectedFileGoesThroughTheTemporaryDirectoryWithProgress) {
   EXPECT_EQ(selection.calls, 2u) << "until the enumerator returns null";
   EXPECT_EQ(selection.firstArguments, (std::vector<int>{0, 0}));
   EXPECT_EQ(scene.TempLeftovers(), std::vector<std::string>{});
-  EXPECT_TRUE(extraction::ClosedAgain(scene.archive));
+  EXPECT_TRUE(OpenableExclusively(scene.archive));
 }
 
 TEST(UnpackArchive, SelectedNamesTakeTheirEntries) {
@@ -170,10 +170,10 @@ TEST(UnpackArchive, NoMemoryForTheIndexesEndsBeforeTheProgressDisplay) {
   FaultArm(FaultFunction::HeapAlloc, 1, ERROR_NOT_ENOUGH_MEMORY);
   EXPECT_EQ(UnpackSelection(host, scene, "", selection), FALSE);
   EXPECT_EQ(extraction::Messages(host),
-            (std::vector<std::string>{Message("Insufficient memory fo create file indexes array")}));
+            (std::vector<std::string>{Message(texts::NoMemoryForIndexes)}));
   EXPECT_EQ(host.CallNames(), std::vector<std::string>{"ShowMessage"});
   EXPECT_EQ(selection.calls, 0u);
-  EXPECT_TRUE(extraction::ClosedAgain(scene.archive));
+  EXPECT_TRUE(OpenableExclusively(scene.archive));
   EXPECT_EQ(scene.Target(), Tree{});
 }
 

@@ -100,7 +100,7 @@ void RunCases(const std::vector<Case>& cases, const std::function<void(Case cons
           break;
       }
       EXPECT_TRUE(scene.NothingOutsideTarget());
-      EXPECT_TRUE(extraction::ClosedAgain(scene.archive));
+      EXPECT_TRUE(OpenableExclusively(scene.archive));
     }
   }
 }
@@ -109,20 +109,20 @@ TEST(ExtractViaTempDirectory, EachWayARunEnds) {
   std::vector<Case> cases = {
       {"all written and moved", {}},
       {"the user stops at the first entry", [](TestHost& h) { h.stopAtStep = 1; }, Fixture(),
-       FALSE, {Message("User break", 0)}, {}},
+       FALSE, {Message(texts::UserBreak, 0)}, {}},
       {"the user stops at the last entry", [](TestHost& h) { h.stopAtStep = 3; }, Fixture(),
-       FALSE, {Message("User break", 0)}, {}},
+       FALSE, {Message(texts::UserBreak, 0)}, {}},
       {"too little free space", [](TestHost& h) { h.freeSpaceAnswer = 0; }, Fixture(), FALSE, {},
        {}},
       {"the host refuses the move", [](TestHost& h) { h.refuseMove = true; }, Fixture(), TRUE, {},
        Everything, Temp::LeftWithFiles},
       {"a directory cannot be made", [](TestHost& h) { h.failMakeDirectoryAt = 2; }, Fixture(),
-       TRUE, {Message("Cannot create target directory")}, {{"d/a.txt", "A"}}},
+       TRUE, {Message(texts::CannotCreateTargetDirectory)}, {{"d/a.txt", "A"}}},
       {"a file cannot be created", {}, Fixture("d/a.txt"), TRUE,
-       {Message("Cannot create target file")}, {{"d/a.txt", "A"}}},
+       {Message(texts::CannotCreateTargetFile)}, {{"d/a.txt", "A"}}},
       {"a file cannot be created and the move is refused",
        [](TestHost& h) { h.refuseMove = true; }, Fixture("d/a.txt"), TRUE,
-       {Message("Cannot create target file")}, {{"d/a.txt", "A"}}, Temp::LeftWithFiles},
+       {Message(texts::CannotCreateTargetFile)}, {{"d/a.txt", "A"}}, Temp::LeftWithFiles},
   };
   std::string corrupt = Fixture();
   {
@@ -131,7 +131,7 @@ TEST(ExtractViaTempDirectory, EachWayARunEnds) {
     corrupt = builder.Build();
     PatchU32(corrupt, builder.DirectoryOffset() + 64 + 60, 0x7FFFFFFF);
   }
-  cases.push_back({"data outside the file", {}, corrupt, TRUE, {Message("Corrupted data format")},
+  cases.push_back({"data outside the file", {}, corrupt, TRUE, {Message(texts::CorruptedData)},
                    {{"d/a.txt", "A"}}});
   RunCases(cases);
 }
@@ -143,11 +143,11 @@ TEST(ExtractViaTempDirectory, AMissingTargetDirectoryGivesNoTemporaryName) {
     TestHost host;
     const std::string missing = scene.dir.Path("missing");
     EXPECT_EQ(Extract(operation, host, scene, missing), FALSE);
-    EXPECT_EQ(extraction::Messages(host), (std::vector<std::string>{Message("Cannot obtain temp file name")}));
+    EXPECT_EQ(extraction::Messages(host), (std::vector<std::string>{Message(texts::CannotObtainTempName)}));
     EXPECT_FALSE(FileExists(missing));
     EXPECT_TRUE(host.moves.empty() && host.removedTrees.empty() && host.freeSpaceQuestions.empty());
     EXPECT_EQ(host.endProgressCount, 1u);
-    EXPECT_TRUE(extraction::ClosedAgain(scene.archive));
+    EXPECT_TRUE(OpenableExclusively(scene.archive));
   }
 }
 
@@ -158,16 +158,16 @@ TEST(ExtractViaTempDirectory, FailuresOfTheFileSystem) {
     DWORD error;
   };
   const std::vector<std::pair<Case, Fault>> cases = {
-      {{"no temporary name", {}, Fixture(), FALSE, {Message("Cannot obtain temp file name")}, {},
+      {{"no temporary name", {}, Fixture(), FALSE, {Message(texts::CannotObtainTempName)}, {},
         Temp::NeverMade},
        {FaultFunction::GetTempFileNameA, ERROR_ACCESS_DENIED}},
       {{"the temporary file cannot be deleted", {}, Fixture(), FALSE,
-        {Message("Cannot create temp directory")}, {}, Temp::LeftAsFile},
+        {Message(texts::CannotCreateTempDirectory)}, {}, Temp::LeftAsFile},
        {FaultFunction::DeleteFileA, ERROR_ACCESS_DENIED}},
       {{"the temporary directory cannot be made", {}, Fixture(), FALSE,
-        {Message("Cannot create temp directory")}, {}, Temp::NeverMade},
+        {Message(texts::CannotCreateTempDirectory)}, {}, Temp::NeverMade},
        {FaultFunction::CreateDirectoryA, ERROR_ACCESS_DENIED}},
-      {{"a write fails", {}, Fixture(), TRUE, {Message("Cannot write in target file")},
+      {{"a write fails", {}, Fixture(), TRUE, {Message(texts::CannotWriteTargetFile)},
         {{"d/a.txt", "A"}, {"d/b/c.txt", ""}}},
        {FaultFunction::WriteFile, ERROR_DISK_FULL}},
   };

@@ -15,6 +15,7 @@
 #include "tests/host/test_host.h"
 #include "tests/support/fault.h"
 #include "tests/support/files.h"
+#include "tests/support/message_texts.h"
 
 namespace extraction {
 
@@ -88,15 +89,6 @@ inline unsigned UpdirWarnings(const TestHost& host) {
                                           "warning: replacing directory name .. by __$UPDIR"));
 }
 
-// True when nobody holds the file open any more (share mode 0 keeps every
-// other opener out while the plug-in holds it).
-inline bool ClosedAgain(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(file);
-  return true;
-}
-
 // Resets the fault switch before and after a test that arms it.
 struct FaultScope {
   FaultScope() { FaultReset(); }
@@ -105,7 +97,7 @@ struct FaultScope {
 
 // A message as the tests compare it: caption, text and style in one line.
 inline std::string Message(const std::string& text, int style = 1,
-                           const std::string& caption = "Extracting From PAK File") {
+                           const std::string& caption = texts::ExtractingCaption) {
   return "[" + caption + "] " + text + " (style " + std::to_string(style) + ")";
 }
 

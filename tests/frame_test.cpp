@@ -9,6 +9,7 @@
 #include "tests/host/test_host.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/files.h"
+#include "tests/support/message_texts.h"
 #include "tests/support/plugin_api.h"
 
 namespace {
@@ -84,8 +85,8 @@ TEST(Frame, AnArchiveThatFailsToOpenGivesFalseAndOneMessageEach) {
   for (BOOL r : results) EXPECT_EQ(r, FALSE);
   ASSERT_EQ(host.messages.size(), results.size());
   for (const ShownMessage& m : host.messages) {
-    EXPECT_EQ(m.text, "Isn't pak file");
-    EXPECT_EQ(m.caption, "PAK Archive");
+    EXPECT_EQ(m.text, texts::IsntPakFile);
+    EXPECT_EQ(m.caption, texts::PakArchive);
     EXPECT_EQ(m.style, 1);
   }
   EXPECT_EQ(ReadFileBytes(path), "NOT A PAK FILE");

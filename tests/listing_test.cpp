@@ -9,6 +9,7 @@
 #include "tests/host/test_host.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/files.h"
+#include "tests/support/message_texts.h"
 #include "tests/support/plugin_api.h"
 
 namespace {
@@ -176,8 +177,8 @@ TEST(Listing, ARefusedRecordEndsTheListingAndFreesItsName) {
   EXPECT_EQ(listed.result, FALSE);
   ASSERT_EQ(listed.records.size(), 2u) << "the records added before stay";
   ASSERT_EQ(listed.messages.size(), 1u);
-  EXPECT_EQ(listed.messages[0].text, "Cannot add file in the list");
-  EXPECT_EQ(listed.messages[0].caption, "PAK Archive");
+  EXPECT_EQ(listed.messages[0].text, texts::CannotAddFileInList);
+  EXPECT_EQ(listed.messages[0].caption, texts::PakArchive);
   EXPECT_EQ(listed.messages[0].style, 1);
   EXPECT_EQ(listed.outstanding, 0u) << "the refused name is freed";
 }
@@ -188,8 +189,8 @@ TEST(Listing, NoNameMemoryEndsTheListingWithLowMemory) {
   EXPECT_EQ(listed.result, FALSE);
   EXPECT_EQ(listed.records.size(), 1u);
   ASSERT_EQ(listed.messages.size(), 1u);
-  EXPECT_EQ(listed.messages[0].text, "Low memory");
-  EXPECT_EQ(listed.messages[0].caption, "PAK Archive");
+  EXPECT_EQ(listed.messages[0].text, texts::LowMemory);
+  EXPECT_EQ(listed.messages[0].caption, texts::PakArchive);
   EXPECT_EQ(listed.outstanding, 0u);
 }
 

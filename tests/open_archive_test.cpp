@@ -9,6 +9,7 @@
 #include "tests/support/archive_builder.h"
 #include "tests/support/fault.h"
 #include "tests/support/files.h"
+#include "tests/support/message_texts.h"
 #include "tests/support/plugin_api.h"
 
 namespace {
@@ -25,15 +26,6 @@ BOOL DeleteNothing(TestHost& host, const std::string& archive) {
                                     nothing.Context());
 }
 
-// True when the file can be opened exclusively now: nobody holds it open.
-bool OpenableExclusively(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(h);
-  return true;
-}
-
 TEST(OpenArchive, RefusesBadFilesWithOneMessage) {
   const std::string valid = ArchiveBuilder().Add("a", "1234").Build();
   std::string notPack = valid;
@@ -47,14 +39,14 @@ TEST(OpenArchive, RefusesBadFilesWithOneMessage) {
     const char* message;  // null: opens
   } cases[] = {
       {"valid archive", valid, nullptr},
-      {"11 bytes", std::string("PACK\x0c\0\0\0\0\0\0", 11), "Isn't pak file"},
-      {"1 byte", "P", "Isn't pak file"},
+      {"11 bytes", std::string("PACK\x0c\0\0\0\0\0\0", 11), texts::IsntPakFile},
+      {"1 byte", "P", texts::IsntPakFile},
       {"header only", HeaderBytes(12, 0), nullptr},
-      {"12 bytes without the magic", HeaderBytes(12, 0, "KCAP"), "Isn't pak file"},
-      {"magic wrong", notPack, "Isn't pak file"},
+      {"12 bytes without the magic", HeaderBytes(12, 0, "KCAP"), texts::IsntPakFile},
+      {"magic wrong", notPack, texts::IsntPakFile},
       {"directory ends at the end of the file", valid, nullptr},
-      {"directory one byte past the end", dirPastEnd, "Corrupted data format"},
-      {"offset plus length wraps around", wraps, "Corrupted data format"},
+      {"directory one byte past the end", dirPastEnd, texts::CorruptedData},
+      {"offset plus length wraps around", wraps, texts::CorruptedData},
       {"directory before the minimum offset", HeaderBytes(0, 12), nullptr},
   };
   for (const auto& c : cases) {
@@ -68,7 +60,7 @@ TEST(OpenArchive, RefusesBadFilesWithOneMessage) {
     if (c.message) {
       ASSERT_EQ(host.messages.size(), 1u) << c.what;
       EXPECT_EQ(host.messages[0].text, c.message) << c.what;
-      EXPECT_EQ(host.messages[0].caption, "PAK Archive") << c.what;
+      EXPECT_EQ(host.messages[0].caption, texts::PakArchive) << c.what;
       EXPECT_EQ(host.messages[0].style, 1) << c.what;
       EXPECT_EQ(listing.clearCount, 0u) << c.what << ": the listing is not touched";
     } else {
@@ -123,8 +115,8 @@ TEST(OpenArchive, ExclusiveOpenKeepsOtherOpenersOut) {
   TestListing listing(host);
   EXPECT_EQ(List(host, listing, path), FALSE);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, "Cannot open pak file");
-  EXPECT_EQ(host.messages[0].caption, "PAK Archive");
+  EXPECT_EQ(host.messages[0].text, texts::CannotOpenPak);
+  EXPECT_EQ(host.messages[0].caption, texts::PakArchive);
   CloseHandle(held);
 }
 
@@ -136,12 +128,12 @@ TEST(OpenArchive, EveryPlatformFailureHasItsMessage) {
     bool emptyReadWrite;  // open an empty file read-write, so the new header is written
     const char* message;
   } cases[] = {
-      {FaultFunction::CreateFileA, false, "Cannot open pak file"},
-      {FaultFunction::GetFileAttributesExA, false, "Cannot read file attributes on pak file"},
-      {FaultFunction::CreateFileMappingA, false, "Cannot create file mapping on pak file"},
-      {FaultFunction::MapViewOfFile, false, "Cannot map view of pak file"},
-      {FaultFunction::WriteFile, true, "Cannot write pack header to the new file."},
-      {FaultFunction::SetEndOfFile, true, "Cannot write pack header to the new file."},
+      {FaultFunction::CreateFileA, false, texts::CannotOpenPak},
+      {FaultFunction::GetFileAttributesExA, false, texts::CannotReadAttributes},
+      {FaultFunction::CreateFileMappingA, false, texts::CannotCreateMapping},
+      {FaultFunction::MapViewOfFile, false, texts::CannotMapView},
+      {FaultFunction::WriteFile, true, texts::CannotWriteHeader},
+      {FaultFunction::SetEndOfFile, true, texts::CannotWriteHeader},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -156,7 +148,7 @@ TEST(OpenArchive, EveryPlatformFailureHasItsMessage) {
     EXPECT_EQ(result, FALSE) << c.function;
     ASSERT_EQ(host.messages.size(), 1u) << c.function;
     EXPECT_EQ(host.messages[0].text, c.message) << c.function;
-    EXPECT_EQ(host.messages[0].caption, "PAK Archive") << c.function;
+    EXPECT_EQ(host.messages[0].caption, texts::PakArchive) << c.function;
     EXPECT_EQ(host.messages[0].style, 1) << c.function;
     EXPECT_TRUE(OpenableExclusively(path)) << c.function << ": a handle was left open";
   }

@@ -15,29 +15,11 @@
 #include "tests/host/test_host.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/files.h"
+#include "tests/support/message_texts.h"
 #include "tests/support/plugin_api.h"
+#include "tests/support/sample_archives.h"
 
 namespace packing {
-
-const char* const AddingCaption = "Adding To PAK File";
-const char* const LongNameText =
-    "\n\nFile has too long name. Only 50 chars is alowed.\nSkipping all files with names longer "
-    "than 50 chars.\n\nDo you wish continue?";
-const char* const DuplicateText =
-    "\n\nFile with the same name has been already put in the add list.\nRemember that PAK isn't "
-    "case sensitive.\n\nIf there are some files with the same names, only first of them will be "
-    "added.";
-const char* const InterruptText =
-    "If you interrupt while deleting files from pak archive, deleted files will stay in pak "
-    "archive as free space and size of pak file doesn't change!\n\nInterrupt?";
-
-inline std::string Bytes(std::size_t n, char c) { return std::string(n, c); }
-
-// The two-entry archive: a at 12 and b at 112, 100 bytes each,
-// the directory of two records at 212; 340 bytes.
-inline std::string TwoEntries() {
-  return ArchiveBuilder().Add("a", Bytes(100, 'a')).Add("b", Bytes(100, 'b')).Build();
-}
 
 // The shape of an archive on one line: header, file size, and every record
 // as name@offset+size in directory order.
@@ -103,15 +85,6 @@ class PackTest : public testing::Test {
                                   &SourceSelection::Next, selection.Context());
   }
 
-  // The archive can be opened exclusively again: the call left no handle.
-  bool Released() const {
-    HANDLE h = CreateFileA(archive.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(h);
-    return true;
-  }
-
   // The messages shown, as "caption|style|text".
   std::vector<std::string> Messages() const {
     std::vector<std::string> out;
@@ -127,7 +100,7 @@ class PackTest : public testing::Test {
 };
 
 inline std::string Message(const char* text, int style = StyleError) {
-  return std::string(AddingCaption) + "|" + std::to_string(style) + "|" + text;
+  return std::string(texts::AddingCaption) + "|" + std::to_string(style) + "|" + text;
 }
 
 }  // namespace packing

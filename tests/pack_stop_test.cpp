@@ -15,11 +15,6 @@
 namespace packing {
 namespace {
 
-const char* const UserBreak = "User break";
-const char* const CannotOpenSource = "Cannot open source file.";
-const char* const CannotReadSource = "Cannot read from source file.";
-const char* const CannotResize = "Cannot change file size or map resized file in to memory.\nAborting.";
-
 struct AddStopCase {
   const char* what;
   std::vector<SourceFile> files;  // written to the source directory
@@ -43,7 +38,7 @@ TEST_P(PackAddStopTest, LeavesTheDirectoryBehindTheCopiedData) {
   EXPECT_EQ(EntriesOf(Now()), c.contents);
   EXPECT_EQ(Messages(), c.messages);
   EXPECT_EQ(host.endProgressCount, 1u);
-  EXPECT_TRUE(Released());
+  EXPECT_TRUE(OpenableExclusively(archive));
 }
 
 const Contents KeptAB = {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}};
@@ -55,19 +50,19 @@ INSTANTIATE_TEST_SUITE_P(
         // The replaced a is gone already; nothing is added.
         AddStopCase{"FirstSourceMissing", {{"c", "c"}}, {{"a", false, 30}, {"c", false, 1}}, "",
                     "dir 112+64, file 176: b@12+100", {{"b", Bytes(100, 'b')}},
-                    {Message(CannotOpenSource)}},
+                    {Message(texts::CannotOpenSource)}},
         AddStopCase{"SecondSourceMissing", {{"c", Bytes(50, 'c')}}, {{"c", false, 50}, {"x", false, 10}},
                     "", "dir 262+192, file 454: a@12+100 b@112+100 c@212+50",
                     {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}, {"c", Bytes(50, 'c')}},
-                    {Message(CannotOpenSource)}},
+                    {Message(texts::CannotOpenSource)}},
         // A source path that does not fit its field is refused at its turn.
         AddStopCase{"SourcePathTooLong", {{"c", "cc"}}, {{"c", false, 2}, {std::string(300, 'p'), false, 1}},
                     "", "dir 214+192, file 406: a@12+100 b@112+100 c@212+2",
                     {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}, {"c", "cc"}},
-                    {Message(CannotOpenSource)}},
+                    {Message(texts::CannotOpenSource)}},
         // An archive name that cannot be built is refused the same way.
         AddStopCase{"CurrentPathTooLong", {{"c", "cc"}}, {{"c", false, 2}}, LongCurrentPath.c_str(),
-                    "dir 212+128, file 340: a@12+100 b@112+100", KeptAB, {Message(CannotOpenSource)}},
+                    "dir 212+128, file 340: a@12+100 b@112+100", KeptAB, {Message(texts::CannotOpenSource)}},
         // A shorter file leaves unreferenced bytes before the directory; the
         // next file follows its data directly.
         AddStopCase{"ShorterThanReported", {{"c", Bytes(50, 'c')}, {"d", "dddd"}},
@@ -89,7 +84,7 @@ TEST_F(PackTest, TheArchiveItselfCannotBeAdded) {
   source = HostPath(dir.Path());
   EXPECT_EQ(Pack(selection), TRUE);
   EXPECT_EQ(Now(), TwoEntries());
-  EXPECT_EQ(Messages(), std::vector<std::string>{Message(CannotOpenSource)});
+  EXPECT_EQ(Messages(), std::vector<std::string>{Message(texts::CannotOpenSource)});
 }
 
 TEST_F(PackTest, AFailedReadStopsLikeAFailedOpen) {
@@ -102,8 +97,8 @@ TEST_F(PackTest, AFailedReadStopsLikeAFailedOpen) {
   FaultReset();
   EXPECT_EQ(result, TRUE);
   EXPECT_EQ(Shape(Now()), "dir 214+192, file 406: a@12+100 b@112+100 c@212+2");
-  EXPECT_EQ(Messages(), std::vector<std::string>{Message(CannotReadSource)});
-  EXPECT_TRUE(Released());
+  EXPECT_EQ(Messages(), std::vector<std::string>{Message(texts::CannotReadSource)});
+  EXPECT_TRUE(OpenableExclusively(archive));
 }
 
 // a, b, c and a directory of three; B and A replace b and a, x and y are new.
@@ -135,11 +130,12 @@ TEST_P(PackUserStopTest, StopsAtEachStepWithAConsistentArchive) {
   EXPECT_EQ(Shape(Now()), c.shape);
   EXPECT_EQ(EntriesOf(Now()), c.contents);
   std::vector<std::string> expected;
-  if (c.step != 0 && c.step <= 2) expected.push_back("Confirm Action|2|" + std::string(InterruptText));
-  if (c.step != 0) expected.push_back(Message(UserBreak, StyleNotice));
+  if (c.step != 0 && c.step <= 2)
+    expected.push_back("Confirm Action|2|" + std::string(texts::InterruptQuestion));
+  if (c.step != 0) expected.push_back(Message(texts::UserBreak, StyleNotice));
   EXPECT_EQ(Messages(), expected);
   EXPECT_EQ(host.endProgressCount, 1u);
-  EXPECT_TRUE(Released());
+  EXPECT_TRUE(OpenableExclusively(archive));
 }
 
 const Contents AllAdded = {{"c", Bytes(50, 'c')},   {"b", Bytes(20, 'B')}, {"a", Bytes(30, 'A')},
@@ -176,7 +172,8 @@ TEST_F(PackTest, AnsweringNoToTheInterruptQuestionGoesOn) {
   host.answers = {AnswerNo};
   EXPECT_EQ(Pack(selection), TRUE);
   EXPECT_EQ(EntriesOf(Now()), AllAdded);
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Confirm Action|2|" + std::string(InterruptText)});
+  EXPECT_EQ(Messages(),
+            std::vector<std::string>{"Confirm Action|2|" + std::string(texts::InterruptQuestion)});
 }
 
 // The resize fails: the replaced a is gone, b moved down, the directory of b
@@ -205,9 +202,9 @@ TEST_P(PackResizeFaultTest, KeepsTheCompactedArchiveWithoutTheNewFiles) {
   EXPECT_EQ(result, TRUE);
   EXPECT_EQ(Shape(Now()), AfterFailedResize);
   EXPECT_EQ(EntriesOf(Now()), (Contents{{"b", Bytes(100, 'b')}}));
-  EXPECT_EQ(Messages(), std::vector<std::string>{Message(CannotResize)});
+  EXPECT_EQ(Messages(), std::vector<std::string>{Message(texts::CannotResize)});
   EXPECT_EQ(host.endProgressCount, 1u);
-  EXPECT_TRUE(Released());
+  EXPECT_TRUE(OpenableExclusively(archive));
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, PackResizeFaultTest,
@@ -242,8 +239,8 @@ TEST_P(PackHugeSizeTest, RefusesANewSizeFromTwoGiBUp) {
   selection.items = {{"a", false, c.reported[0]}, {"c", false, c.reported[1]}};
   EXPECT_EQ(Pack(selection), TRUE);
   EXPECT_EQ(Shape(Now()), c.shape);
-  EXPECT_EQ(Messages(), std::vector<std::string>{Message(CannotResize)});
-  EXPECT_TRUE(Released());
+  EXPECT_EQ(Messages(), std::vector<std::string>{Message(texts::CannotResize)});
+  EXPECT_TRUE(OpenableExclusively(archive));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -330,7 +327,7 @@ TEST_P(PackSparseTest, ANewSizeOfTwoGiBFailsAfterTheRemoval) {
   DeleteFileA(added.c_str());
 
   EXPECT_EQ(result, TRUE);
-  EXPECT_EQ(Messages(), std::vector<std::string>{Message(CannotResize)});
+  EXPECT_EQ(Messages(), std::vector<std::string>{Message(texts::CannotResize)});
   // Only the old directory was removed, and written back at its place; the
   // file ends behind it.
   EXPECT_EQ(size, dirOffset + 64);
@@ -379,12 +376,12 @@ TEST_F(PackTest, AFailedAllocationLeavesTheArchiveUnchanged) {
     const ShownMessage& error = run.messages.back();
     EXPECT_EQ(run.messages.size() - (run.messages.front().style == StyleNotice ? 1 : 0), 1u);
     EXPECT_EQ(error.style, StyleError);
-    EXPECT_EQ(error.caption, AddingCaption);
-    EXPECT_TRUE(error.text == "Low memory" ||
-                error.text == "Insufficient memory fo create file indexes array")
+    EXPECT_EQ(error.caption, texts::AddingCaption);
+    EXPECT_TRUE(error.text == texts::LowMemory ||
+                error.text == texts::NoMemoryForIndexes)
         << error.text;
     EXPECT_EQ(run.endProgressCount, 1u);
-    EXPECT_TRUE(Released());
+    EXPECT_TRUE(OpenableExclusively(archive));
   }
 }
 

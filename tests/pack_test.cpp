@@ -33,7 +33,7 @@ TEST_P(PackLayoutTest, LaysOutDataThenDirectory) {
   EXPECT_EQ(EntriesOf(Now()), c.contents);
   EXPECT_TRUE(host.messages.empty()) << Messages()[0];
   EXPECT_EQ(host.endProgressCount, 1u);
-  EXPECT_TRUE(Released());
+  EXPECT_TRUE(OpenableExclusively(archive));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -208,7 +208,8 @@ TEST_P(PackDuplicateTest, LeavesOutASecondFileOfTheSameName) {
   SourceSelection selection = Files(c.files);
   ASSERT_EQ(Pack(selection), TRUE);
   std::vector<std::string> expected;
-  for (const std::string& name : c.noticed) expected.push_back(Message((name + DuplicateText).c_str(), StyleNotice));
+  for (const std::string& name : c.noticed)
+    expected.push_back(Message((name + texts::DuplicateName).c_str(), StyleNotice));
   EXPECT_EQ(Messages(), expected);
   EXPECT_EQ(EntriesOf(Now()), c.after);
 }
@@ -252,7 +253,8 @@ TEST_P(PackLongNameTest, AsksAboutNamesLongerThanFifty) {
   for (char& ch : stored) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   if (c.asked) {
     // The question shows the name as selected, prefix included.
-    EXPECT_EQ(Messages(), std::vector<std::string>{Message((prefix + name + LongNameText).c_str(), StyleQuestion)});
+    EXPECT_EQ(Messages(), std::vector<std::string>{
+                              Message((prefix + name + texts::NameTooLong).c_str(), StyleQuestion)});
     EXPECT_EQ(EntriesOf(Now()), (Contents{{prefix + "s", "short"}}));
   } else {
     EXPECT_TRUE(host.messages.empty());
@@ -274,8 +276,9 @@ TEST_F(PackTest, AsksAgainForEveryLongName) {
   SourceSelection selection = Files({{long1, "1"}, {"s", "s"}, {long2, "2"}});
   host.answers = {AnswerYes, 0};  // anything but no leaves the file out
   ASSERT_EQ(Pack(selection), TRUE);
-  EXPECT_EQ(Messages(), (std::vector<std::string>{Message((long1 + LongNameText).c_str(), StyleQuestion),
-                                                  Message((long2 + LongNameText).c_str(), StyleQuestion)}));
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{Message((long1 + texts::NameTooLong).c_str(), StyleQuestion),
+                                      Message((long2 + texts::NameTooLong).c_str(), StyleQuestion)}));
   EXPECT_EQ(EntriesOf(Now()), (Contents{{"s", "s"}}));
 }
 
@@ -287,7 +290,7 @@ TEST_F(PackTest, NoToALongNameStopsWithTheArchiveUnchanged) {
   EXPECT_EQ(Now(), TwoEntries());
   EXPECT_EQ(host.endProgressCount, 1u);
   EXPECT_EQ(selection.calls, 2u);  // the enumeration stops at the refused name
-  EXPECT_TRUE(Released());
+  EXPECT_TRUE(OpenableExclusively(archive));
 }
 
 TEST_F(PackTest, ASelectionWithNothingToAddShowsTheProgressComplete) {
@@ -318,10 +321,9 @@ TEST_P(PackMoveTest, AnswersAMoveRequestWithACopy) {
   host.answers = {c.answer};
   EXPECT_EQ(Pack(selection, "", 1), c.result);
   EXPECT_EQ(host.messages.at(0).text,
-            "Sorry, move isn't supported by this version.\n\nDo you wish copy selected files into "
-            "pak file?");
+            texts::MoveNotSupported);
   EXPECT_EQ(host.messages.at(0).style, StyleQuestion);
-  EXPECT_EQ(host.messages.at(0).caption, AddingCaption);
+  EXPECT_EQ(host.messages.at(0).caption, texts::AddingCaption);
   EXPECT_TRUE(FileExists(source + "\\m"));  // never deleted
   if (c.result) {
     EXPECT_EQ(EntriesOf(Now()), (Contents{{"m", "moved?"}}));
@@ -350,9 +352,9 @@ TEST_F(PackTest, RefusedFreeSpaceLeavesTheArchiveUnchanged) {
   ASSERT_EQ(host.freeSpaceQuestions.size(), 1u);
   EXPECT_EQ(host.freeSpaceQuestions[0].directory, HostPath(dir.Path()));
   EXPECT_EQ(host.freeSpaceQuestions[0].bytes, 43.0);  // the selected files only
-  EXPECT_EQ(host.freeSpaceQuestions[0].caption, AddingCaption);
+  EXPECT_EQ(host.freeSpaceQuestions[0].caption, texts::AddingCaption);
   EXPECT_EQ(host.endProgressCount, 1u);
-  EXPECT_TRUE(Released());
+  EXPECT_TRUE(OpenableExclusively(archive));
 }
 
 // A bare file name has no directory to ask about.
@@ -364,7 +366,7 @@ TEST_F(PackTest, ArchiveNameWithoutADirectoryIsRefused) {
   const std::string left = FileExists(bare) ? ReadFileBytes(bare) : "<missing>";
   DeleteFileA(bare.c_str());
   EXPECT_EQ(result, FALSE);
-  EXPECT_EQ(Messages(), std::vector<std::string>{Message("Unexpected name of pack file.")});
+  EXPECT_EQ(Messages(), std::vector<std::string>{Message(texts::UnexpectedPackName)});
   EXPECT_EQ(left, HeaderBytes(12, 0));  // made by the open, and left so
   EXPECT_EQ(host.endProgressCount, 1u);
 }
@@ -508,9 +510,9 @@ TEST_F(PackTest, OverlappingRecordsAreRefused) {
   SourceSelection selection = Files({{"c", "c"}});
   EXPECT_EQ(Pack(selection), FALSE);
   EXPECT_EQ(Now(), bytes);
-  EXPECT_EQ(Messages(), std::vector<std::string>{Message("Corrupted data format")});
+  EXPECT_EQ(Messages(), std::vector<std::string>{Message(texts::CorruptedData)});
   EXPECT_EQ(host.endProgressCount, 1u);
-  EXPECT_TRUE(Released());
+  EXPECT_TRUE(OpenableExclusively(archive));
 }
 
 }  // namespace

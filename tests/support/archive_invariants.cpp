@@ -149,14 +149,10 @@ std::vector<std::string> CheckArchiveChange(const std::string& before, const std
 std::vector<std::string> CheckReleased(const std::string& archivePath) {
   std::vector<std::string> violations;
   if (!FileExists(archivePath)) return violations;
-  HANDLE file = CreateFileA(archivePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  DWORD openError = 0;
+  if (!OpenableExclusively(archivePath, &openError))
     violations.push_back("the archive cannot be opened exclusively again (error " +
-                         std::to_string(GetLastError()) + ")");
-  } else {
-    CloseHandle(file);
-  }
+                         std::to_string(openError) + ")");
 #ifdef __linux__
   std::error_code error;
   const fs::path archive = fs::weakly_canonical(LocalPath(archivePath), error);

@@ -55,6 +55,16 @@ bool FileExists(const std::string& path) {
   return fs::exists(LocalPath(path), ec);
 }
 
+bool OpenableExclusively(const std::string& path, DWORD* error) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (error != nullptr) *error = GetLastError();
+    return false;
+  }
+  CloseHandle(file);
+  return true;
+}
+
 std::vector<std::pair<std::string, std::string>> TreeContents(const std::string& root) {
   std::vector<std::pair<std::string, std::string>> files;
   const fs::path base = LocalPath(root);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hostlib/path_forms.h"
+#include "platform/platform.h"
 
 // A new empty directory under the system's temporary directory, removed with
 // everything in it when the object goes.
@@ -30,5 +31,9 @@ class TempDir {
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// True when nobody holds the file open: an open with share mode 0, which
+// keeps every other opener out, succeeds. Else false, with the open's error
+// in *error when it is given.
+bool OpenableExclusively(const std::string& path, DWORD* error = nullptr);
 // Every regular file below `root`, as '/'-separated relative paths with their contents, sorted.
 std::vector<std::pair<std::string, std::string>> TreeContents(const std::string& root);
