@@ -9,6 +9,7 @@
 #include "hostlib/path_forms.h"
 #include "tools/archive_contents.h"
 #include "tools/listing_printer.h"
+#include "tools/safe_change.h"
 #include "tools/selections.h"
 #include "tools/system.h"
 
@@ -100,6 +101,7 @@ int RunExtract(const PluginApi& plugin, const CommandLine& line) {
 int RunAdd(const PluginApi& plugin, const CommandLine& line) {
   CatchInterrupts();
   ConsoleHost host(line.host);
+  SafeChange change(host, FullPath(line.archive), line.safe);
   const std::string archive = HostPath(FullPath(line.archive));
   std::vector<SourceGroup> groups;
   std::string error;
@@ -116,6 +118,8 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
   }
   std::string into = line.hasInto ? WithoutTrailingSeparators(HostPath(line.into)) : std::string();
   while (!into.empty() && into.front() == '\\') into.erase(0, 1);
+  const int begun = change.Begin();
+  if (begun != ExitSuccess) return begun;
   BOOL result = TRUE;
   for (const SourceGroup& group : groups) {
     if (TakeInterrupt()) {
@@ -123,21 +127,25 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
       break;
     }
     SourceGroupSelection selection(group);
-    result = plugin.PackToArchive(&host, archive.c_str(), into.c_str(), 0, group.directory.c_str(),
-                                  SourceGroupSelection::Next, selection.context());
+    result = plugin.PackToArchive(&host, change.target().c_str(), into.c_str(), 0,
+                                  group.directory.c_str(), SourceGroupSelection::Next,
+                                  selection.context());
     if (!result) break;
   }
-  return Outcome(result, host);
+  return change.Finish(Outcome(result, host));
 }
 
 int RunDelete(const PluginApi& plugin, const CommandLine& line) {
   CatchInterrupts();
   ConsoleHost host(line.host);
+  SafeChange change(host, FullPath(line.archive), line.safe);
   const std::string archive = HostPath(FullPath(line.archive));
   if (!ArchiveExists(host, line.archive)) return ExitFailure;
   std::vector<ArchiveItem> items;
   const int resolved = ResolveInArchive(plugin, host, archive, line.paths, &items);
   if (resolved != ExitSuccess) return resolved;
+  const int begun = change.Begin();
+  if (begun != ExitSuccess) return begun;
   BOOL result = TRUE;
   for (const std::vector<ArchiveItem>& group : GroupByParent(items)) {
     if (TakeInterrupt()) {
@@ -145,9 +153,9 @@ int RunDelete(const PluginApi& plugin, const CommandLine& line) {
       break;
     }
     ArchiveSelection selection(group);
-    result = plugin.DeleteFromArchive(&host, archive.c_str(), group.front().parent.c_str(),
+    result = plugin.DeleteFromArchive(&host, change.target().c_str(), group.front().parent.c_str(),
                                       ArchiveSelection::Next, selection.context());
     if (!result) break;
   }
-  return Outcome(result, host);
+  return change.Finish(Outcome(result, host));
 }

@@ -28,6 +28,7 @@ struct CommandLine {
   std::string masks;
   bool hasInto = false;        // add --into DIR
   std::string into;
+  bool safe = false;           // add and delete --safe
 };
 
 int RunList(const PluginApi& plugin, const CommandLine& line);

@@ -19,11 +19,12 @@ const char HelpText[] =
     "                                 PATHs: those files and directories, each\n"
     "                                 into DIR under its own name; --masks: the\n"
     "                                 entries whose name matches a mask\n"
-    "  add ARCHIVE [--into DIR] PATH...\n"
+    "  add ARCHIVE [--into DIR] [--safe] PATH...\n"
     "                                 files and whole directories from disk, under\n"
     "                                 DIR inside the archive; makes the archive\n"
     "                                 when it does not exist\n"
-    "  delete ARCHIVE PATH...         files and directories inside the archive\n"
+    "  delete ARCHIVE [--safe] PATH...\n"
+    "                                 files and directories inside the archive\n"
     "\n"
     "PATHs inside the archive take '/' or '\\' as separator; names are compared\n"
     "with their letter case.\n"
@@ -34,6 +35,9 @@ const char HelpText[] =
     "                       mask without '/' is matched against file names\n"
     "  --into DIR           add under DIR inside the archive\n"
     "  --json               list as one JSON array of {\"path\", \"size\"}\n"
+    "  --safe               add or delete on a copy beside the archive that\n"
+    "                       replaces it when done: a crash leaves the old or\n"
+    "                       the new archive whole (costs one copy of it)\n"
     "  -y, --yes            answer yes to every question\n"
     "  -n, --no             answer no to every question (the answer when there\n"
     "                       is no terminal to ask)\n"
@@ -94,6 +98,8 @@ int Parse(int argc, char** argv, CommandLine* line, bool* helpShown) {
       line->host.quiet = true;
     } else if (argument == "--json") {
       line->json = true;
+    } else if (argument == "--safe") {
+      line->safe = true;
     } else if (IsOption(argument, "-C") || IsOption(argument, "--directory")) {
       const std::string name = argument.compare(0, 2, "-C") == 0 ? "-C" : "--directory";
       if (!OptionValue(argument, name, &i, argc, argv, &line->directory))
@@ -131,6 +137,7 @@ int Parse(int argc, char** argv, CommandLine* line, bool* helpShown) {
   if ((line->hasDirectory || line->hasMasks) && c != "extract")
     return UsageError("-C and --masks belong to extract");
   if (line->hasInto && c != "add") return UsageError("--into belongs to add");
+  if (line->safe && c != "add" && c != "delete") return UsageError("--safe belongs to add and delete");
   if (c == "list" && !line->paths.empty()) return UsageError("list takes no PATH");
   if (line->hasMasks && !line->paths.empty())
     return UsageError("extract takes either PATHs or --masks, not both");

@@ -72,6 +72,8 @@ test_usage() {
     "2|extract a.pak --bogus"
     "2|extract a.pak -C"
     "2|add a.pak x --yes --no"
+    "2|list a.pak --safe"
+    "2|extract a.pak --safe"
     "0|--help"
     "0|extract --help"
     "0|help"
@@ -312,8 +314,171 @@ test_interrupt() {
   [ "$differing" -eq 0 ] || fail "$differing entries left after the stop have other contents"
 }
 
+# The number of copies of the archive $1 that --safe runs keep beside it.
+safe_copies() { ls -A | grep -c "^\.$1\.pak-safe-"; }
+
+test_safe() {
+  make_archive a.pak
+  # Each case: the command and its arguments. With --safe the archive comes
+  # out the same, byte for byte, as changed in place, and no copy stays.
+  local cases=(
+    "delete|docs/deep readme.txt"
+    "delete|bin"
+    "add|tree/readme.txt"
+    "add|--into docs tree/bin"
+  )
+  local entry command args
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r command args <<<"$entry"
+    cp a.pak in_place.pak && cp a.pak safe.pak
+    # shellcheck disable=SC2086
+    set -f; run "$command" in_place.pak $args --quiet; run "$command" safe.pak $args --safe; set +f
+    expect_status 0 "$command --safe $args"
+    cmp -s in_place.pak safe.pak || fail "$command --safe $args differs from the change in place"
+    [ "$(safe_copies safe.pak)" -eq 0 ] || fail "$command --safe $args left a copy"
+  done
+  if [ -z "${PAK_RUNNER:-}" ]; then
+    # The copy keeps the archive's permissions; through a link, the file
+    # changes and the link stays a link.
+    cp a.pak linked.pak && chmod 640 linked.pak && ln -s linked.pak link.pak
+    run delete link.pak readme.txt --safe
+    expect_status 0 "delete --safe through a link"
+    [ -L link.pak ] || fail "delete --safe replaced the link"
+    [ "$(stat -c %a linked.pak)" = 640 ] || fail "delete --safe changed the permissions"
+    [ "$(listing linked.pak | grep -c readme.txt)" -eq 0 ] || fail "delete --safe through a link"
+  fi
+  run add new.pak tree/docs --safe --quiet
+  expect_status 0 "add --safe to a new archive"
+  [ "$(listing new.pak)" = "$(printf '3000 docs/a.txt\n0 docs/deep/zero.dat')" ] ||
+    fail "add --safe to a new archive: $(listing new.pak)"
+
+  # Only copies of this archive in the exact form are removed, by any add or
+  # delete, also one that fails, and each is named.
+  local removed=".a.pak.pak-safe-abc123 .a.pak.pak-safe-0z9y8x"
+  local kept=".a.pak.pak-safe-abc12 .a.pak.pak-safe-abc1234 .a.pak.pak-safe-ABC123
+    .a.pak.pak-safe-abc-12 .b.pak.pak-safe-abc123 a.pak.pak-safe-abc123 .a.pak.pak-safe-"
+  local name
+  # shellcheck disable=SC2086
+  touch $removed $kept
+  run delete a.pak nope
+  expect_status 1 "delete of a missing name beside leftover copies"
+  for name in $removed; do
+    [ ! -e "$name" ] || fail "the leftover copy $name stays"
+    expect_err "$name, left behind by a --safe run that was stopped" "removing $name"
+  done
+  for name in $kept; do [ -e "$name" ] || fail "$name was taken for a leftover copy"; done
+  # shellcheck disable=SC2086
+  rm -f $kept
+
+  # A --safe change that fails leaves the archive as it was, and no copy.
+  local long=abcdefghij_abcdefghij_abcdefghij_abcdefghij_abcdefghij.txt
+  mkdir -p q && printf 'short' >q/short.txt && printf 'long' >"q/$long"
+  cp a.pak before.pak
+  run add a.pak q --safe --no
+  expect_status 1 "add --safe answered no"
+  expect_err "the archive stays as it was (--safe)" "add --safe answered no"
+  cmp -s a.pak before.pak || fail "a failed add --safe changed the archive"
+  [ "$(safe_copies a.pak)" -eq 0 ] || fail "a failed add --safe left a copy"
+
+  # No room for a second copy: refused before anything changes.
+  if truncate -s 1T huge.pak 2>/dev/null; then
+    run add huge.pak tree/readme.txt --safe
+    expect_status 1 "add --safe to an archive larger than the free space"
+    expect_err "not enough free space" "add --safe to an archive larger than the free space"
+    [ "$(stat -c %s huge.pak)" = 1099511627776 ] || fail "the refused add --safe changed huge.pak"
+    [ "$(safe_copies huge.pak)" -eq 0 ] || fail "the refused add --safe left a copy"
+  fi
+}
+
+# Nanoseconds since the epoch.
+now_ns() { date +%s%N; }
+
+# Runs `pak "$@"`, a --safe change of k.pak, from start.pak to the end, then
+# from start.pak again, killed with SIGKILL at fractions of that run's time.
+# After each kill k.pak is the old or the new archive, byte for byte, with
+# at most one copy beside it, which the next run removes and names.
+kill_at_moments() {
+  local what=$1
+  shift
+  cp start.pak k.pak && sync k.pak
+  local t0 t1
+  t0=$(now_ns)
+  run "$@"
+  t1=$(now_ns)
+  expect_status 0 "$what to the end"
+  cp k.pak new.pak
+  local percent pid copies outcome left=0
+  for percent in 5 20 35 50 65 80 95; do
+    cp start.pak k.pak && sync k.pak
+    "$PAK" "$@" >/dev/null 2>&1 </dev/null &
+    pid=$!
+    sleep "$(awk -v t=$((t1 - t0)) -v p="$percent" 'BEGIN { printf "%.3f", t * p / 100 / 1e9 }')"
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    outcome=damaged
+    if cmp -s k.pak start.pak; then outcome=old; elif cmp -s k.pak new.pak; then outcome=new; fi
+    [ "$outcome" != damaged ] || fail "$what killed at $percent%: neither the old nor the new archive"
+    copies=$(safe_copies k.pak)
+    [ "$copies" -le 1 ] || fail "$what killed at $percent%: $copies copies beside the archive"
+    run delete k.pak no/such/entry
+    if [ "$copies" -eq 1 ]; then
+      left=$((left + 1))
+      expect_err "left behind by a --safe run that was stopped" "the run after $what killed at $percent%"
+    fi
+    [ "$(safe_copies k.pak)" -eq 0 ] || fail "a copy stays after the run after $what killed at $percent%"
+    echo "$what killed at $percent%: $outcome archive, $copies copy"
+  done
+  # The kills are to land while the change goes on.
+  [ "$left" -gt 0 ] || fail "$what: no kill came while the copy was there"
+}
+
+test_safe_kill() {
+  [ -z "${PAK_RUNNER:-}" ] || exit 77  # SIGKILL and flock are tested natively
+  # 16 entries of 4 MiB, each of one letter.
+  mkdir -p big
+  local letter
+  for letter in a b c d e f g h i j k l m n o p; do
+    head -c 4194304 /dev/zero | tr '\0' "$letter" >"big/$letter.bin"
+  done
+  run add start.pak big --quiet
+  expect_status 0 "making the 64 MiB archive"
+  rm -rf big
+  head -c 33554432 /dev/zero | tr '\0' 'z' >extra.bin
+
+  kill_at_moments "delete --safe" delete k.pak big/a.bin --safe --quiet
+  kill_at_moments "add --safe" add k.pak extra.bin --safe --quiet
+  rm -f k.pak new.pak start.pak extra.bin
+
+  # A run that is still changing the archive keeps its copy, and keeps other
+  # writers out. Its progress goes to a pipe that is read no further after
+  # the first line, so that it waits in the middle of the deletion.
+  mkdir -p many
+  local i
+  for i in $(seq 1000 2999); do printf '%s' "$i" >"many/entry_${i}_padding_padding_padding_.txt"; done
+  run add live.pak many --quiet
+  rm -f progress && mkfifo progress
+  "$PAK" delete live.pak many --safe 2>progress </dev/null &
+  local pid=$!
+  exec 3<progress
+  read -r _ <&3
+  [ "$(safe_copies live.pak)" -eq 1 ] || fail "no copy while the --safe delete goes on"
+  run add live.pak many/entry_1000_padding_padding_padding_.txt --safe
+  expect_status 1 "add --safe during a --safe delete"
+  expect_err "another program has it open" "add --safe during a --safe delete"
+  run delete live.pak many/entry_1000_padding_padding_padding_.txt
+  expect_status 1 "delete in place during a --safe delete"
+  [ "$(safe_copies live.pak)" -eq 1 ] || fail "another run removed the copy of a --safe run"
+  cat <&3 >/dev/null
+  exec 3<&-
+  wait "$pid"
+  status=$?
+  expect_status 0 "the --safe delete after the others"
+  [ -z "$(listing live.pak)" ] || fail "the --safe delete did not delete everything"
+  [ "$(safe_copies live.pak)" -eq 0 ] || fail "the --safe delete left its copy"
+}
+
 case "$section" in
-  usage | roundtrip | extract | delete | questions | interrupt) "test_$section" ;;
+  usage | roundtrip | extract | delete | questions | interrupt | safe | safe_kill) "test_$section" ;;
   *) echo "unknown section $section"; exit 2 ;;
 esac
 [ "$failures" -eq 0 ] || { echo "$failures failure(s) in $section"; exit 1; }

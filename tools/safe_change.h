@@ -1,0 +1,47 @@
+// How add and delete change an archive: in place by default; with --safe on
+// a copy beside it, which takes the archive's place only when the command
+// succeeded, so that a crash at any moment leaves the old or the new archive
+// whole. Both ways remove the copies that stopped --safe runs left behind.
+#pragma once
+
+#include <string>
+
+#include "tools/console_host.h"
+#include "tools/held_file.h"
+
+class SafeChange {
+ public:
+  // `archive` is the archive's full path in local form. Removes the copies
+  // of it that stopped --safe runs left behind, and says so.
+  SafeChange(ConsoleHost& host, const std::string& archive, bool safe);
+  ~SafeChange();  // removes a copy that did not take the archive's place
+  SafeChange(const SafeChange&) = delete;
+  SafeChange& operator=(const SafeChange&) = delete;
+
+  // With --safe: holds the archive against other writers until Finish and
+  // makes the copy when the disk can hold it. ExitSuccess, or the status to
+  // end with before anything changed.
+  int Begin();
+  // The archive the plug-in is to change, in host form: the copy or the
+  // archive itself.
+  const std::string& target() const { return target_; }
+  // Ends the change with the command's status `outcome`: with --safe the
+  // copy takes the archive's place after a success and is removed
+  // otherwise. Returns the command's final status.
+  int Finish(int outcome);
+
+ private:
+  void RemoveLeftovers();
+
+  ConsoleHost& host_;
+  bool safe_;
+  std::string archive_;  // local form, a link resolved to its file
+  std::string folder_;
+  std::string name_;
+  std::string copy_;     // local form, empty while there is none
+  std::string target_;
+  bool archiveExists_ = false;
+  ArchiveHold archiveHold_;
+  HeldFile held_;
+};
+
