@@ -1,15 +1,17 @@
 // Benchmark of whole commands of the console host, each pak command run as a
 // process of its own: `pak delete` of k entries spread over the 100 folders
-// of a 20,000-file archive against a rewrite of the archive without them, and
-// `pak list` against a minimal reader of the directory. Prints ratios
-// measured side by side in one run; the goals are delete / rewrite below 0.5
-// at every k and list / minimal reader below 1.2. Native only.
+// of a 20,000-file archive against a rewrite of the archive without them;
+// `pak list` against a minimal reader of the directory; and, on a 1 GiB
+// archive, `pak delete --safe` of the first entry against the same delete in
+// place and against `cp` of the file. Prints ratios measured side by side in
+// one run; the goals are delete / rewrite below 0.5 at every k and list /
+// minimal reader below 1.2. Native only.
 //
-// Usage: bench_commands [work directory]; built and run with
+// Usage: bench_commands [work directory] [--skip-large]; built and run with
 //   cmake --preset bench && cmake --build build/bench --target bench_commands &&
 //   build/bench/bench/bench_commands
-// It needs about 200 MiB in the work directory (default: the system's
-// temporary directory).
+// It needs about 3.5 GiB in the work directory (default: the system's
+// temporary directory), 200 MiB with --skip-large.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -224,6 +226,7 @@ void BenchDelete(const fs::path& work, const std::string& pristine) {
     const double del = Median(deletes), rewrite = Median(rewrites);
     std::printf("  k = %4u: pak delete %8.1f ms  rewrite %8.1f ms  ratio %6.2f\n", k, del * 1e3,
                 rewrite * 1e3, del / rewrite);
+    std::fflush(stdout);
   }
 }
 
@@ -242,13 +245,57 @@ void BenchList(const std::string& pristine) {
   std::printf("  pak list %6.2f ms  minimal reader %6.2f ms  ratio %5.2f\n", list * 1e3,
               reader * 1e3, list / reader);
   std::printf("  pak list --json %6.2f ms  ratio to pak list %5.2f\n", json * 1e3, json / list);
+  std::fflush(stdout);
+}
+
+// What --safe costs: the time of a whole command with --safe against the
+// same command in place, on a 1 GiB archive whose first entry is deleted, so
+// that everything behind it moves.
+void BenchSafe(const fs::path& work) {
+  const std::string pristine = (work / "large.pak").string();
+  const std::string archive = (work / "large-work.pak").string();
+  const std::string copy = (work / "large-copy.pak").string();
+  std::vector<BenchEntry> entries;
+  for (std::uint32_t i = 0; i < 256; ++i)
+    entries.push_back(BenchEntry{"data/e" + std::to_string(1000 + i) + ".bin", 4u << 20});
+  WriteBenchArchive(pristine, entries);
+  const std::vector<std::string> inPlace = {PAK_CONSOLE, "delete", archive, "--quiet",
+                                            entries.front().name};
+  std::vector<std::string> safe = inPlace;
+  safe.push_back("--safe");
+  const int rounds = 3;
+  std::vector<double> copies, inPlaces, safes;
+  for (int r = 0; r < rounds; ++r) {
+    Settle();
+    copies.push_back(TimeCommand({"/bin/cp", pristine, copy}));
+    fs::remove(copy);
+    Restore(pristine, archive);
+    inPlaces.push_back(TimeCommand(inPlace));
+    Restore(pristine, archive);
+    safes.push_back(TimeCommand(safe));
+  }
+  const double cp = Median(copies), place = Median(inPlaces), safeTime = Median(safes);
+  std::printf("1 GiB archive, 256 entries of 4 MiB: delete the first entry, median of %d\n", rounds);
+  std::printf("  cp of the file %.3f s  in place %.3f s (ratio to cp %.2f)  --safe %.3f s\n", cp,
+              place, place / cp, safeTime);
+  std::printf("  --safe / in place: ratio %.2f\n", safeTime / place);
+  fs::remove(pristine);
+  fs::remove(archive);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--minimal-reader") == 0) return MinimalReader(argv[2]);
-  fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
+  fs::path work = fs::temp_directory_path();
+  bool large = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--skip-large") == 0) {
+      large = false;
+    } else {
+      work = argv[i];
+    }
+  }
   work /= "bench_commands." + std::to_string(Clock::now().time_since_epoch().count());
   fs::create_directories(work);
   const std::string pristine = (work / "pristine.pak").string();
@@ -256,6 +303,7 @@ int main(int argc, char** argv) {
   Settle();
   BenchList(pristine);
   BenchDelete(work, pristine);
+  if (large) BenchSafe(work);
   fs::remove_all(work);
   return 0;
 }
