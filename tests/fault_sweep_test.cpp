@@ -46,6 +46,7 @@ DWORD ErrorFor(FaultFunction function) {
     case F::MapViewOfFile: return ERROR_NOT_ENOUGH_MEMORY;         // no room in the address space
     case F::HeapAlloc: return ERROR_NOT_ENOUGH_MEMORY;             // out of memory
     case F::LoadStringA: return ERROR_RESOURCE_NAME_NOT_FOUND;     // a damaged string table
+    case F::LCMapStringA: return ERROR_INSUFFICIENT_BUFFER;        // a key longer than foreseen
     default: return ERROR_ACCESS_DENIED;  // no right to read, write or delete there
   }
 }

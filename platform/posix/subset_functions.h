@@ -49,3 +49,6 @@ PAK_SUBSET_FUNCTION(DWORD, CharLowerBuffA, (LPSTR text, DWORD length))
 PAK_SUBSET_FUNCTION(int, CompareStringA,
                     (LCID locale, DWORD flags, LPCSTR string1, int count1, LPCSTR string2,
                      int count2))
+PAK_SUBSET_FUNCTION(int, LCMapStringA,
+                    (LCID locale, DWORD flags, LPCSTR source, int sourceCount, LPSTR destination,
+                     int destinationSize))

@@ -1,4 +1,6 @@
-// Text in the ANSI code page, Windows-1252: CharLowerBuffA and CompareStringA.
+// Text in the ANSI code page, Windows-1252: CharLowerBuffA, CompareStringA and the sort
+// keys of LCMapStringA.
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -91,4 +93,38 @@ int CompareStringA(LCID, DWORD flags, LPCSTR string1, int count1, LPCSTR string2
     }
   }
   return CSTR_EQUAL;
+}
+
+int LCMapStringA(LCID, DWORD flags, LPCSTR source, int sourceCount, LPSTR destination,
+                 int destinationSize) {
+  if (FaultHit(FaultFunction::LCMapStringA)) return 0;
+  // Only the case-blind sort key is provided: it is all the plug-in asks for.
+  if (flags != (LCMAP_SORTKEY | NORM_IGNORECASE)) {
+    SetLastError(ERROR_INVALID_FLAGS);
+    return 0;
+  }
+  if (source == nullptr || sourceCount == 0 || destinationSize < 0 ||
+      (destinationSize > 0 && destination == nullptr)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  // The key is the case-folded sequence that CompareStringA compares, ended by a 0 that
+  // no folded byte equals. So two keys compared byte by byte (unsigned, up to and with
+  // the first 0) order as CompareStringA with NORM_IGNORECASE orders their strings, and
+  // are equal exactly when it says CSTR_EQUAL.
+  std::string key = CollationKey(source, sourceCount);
+  for (char& c : key) c = static_cast<char>(ToLower(static_cast<unsigned char>(c)));
+  if (key.size() >= static_cast<std::size_t>(INT_MAX)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const int size = static_cast<int>(key.size()) + 1;
+  if (destinationSize == 0) return size;  // the size the key needs
+  if (size > destinationSize) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::memcpy(destination, key.data(), key.size());
+  destination[key.size()] = '\0';
+  return size;
 }

@@ -277,6 +277,16 @@ std::vector<FaultCase> FaultCases() {
          EXPECT_EQ(CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, "a", -1, "A", -1), 0);
          EXPECT_EQ(GetLastError(), kArmedError);
        }},
+      {F::LCMapStringA,
+       [](const TempDir&, const std::function<void()>& arm) {
+         char key[16] = "untouched";
+         arm();
+         EXPECT_EQ(LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, "A", -1, key,
+                                sizeof key),
+                   0);
+         EXPECT_EQ(GetLastError(), kArmedError);
+         EXPECT_STREQ(key, "untouched");
+       }},
       {F::LoadStringA,
        [](const TempDir&, const std::function<void()>& arm) {
          char buffer[64];

@@ -29,6 +29,7 @@ const DWORD kDirectory = ERROR_DIRECTORY;
 const DWORD kInvalidAddress = ERROR_INVALID_ADDRESS;
 const DWORD kFileInvalid = ERROR_FILE_INVALID;
 const DWORD kUserMappedFile = ERROR_USER_MAPPED_FILE;
+const DWORD kInsufficientBuffer = ERROR_INSUFFICIENT_BUFFER;
 const DWORD kNameNotFound = ERROR_RESOURCE_NAME_NOT_FOUND;
 
 const DWORD kRead = GENERIC_READ;

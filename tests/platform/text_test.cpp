@@ -1,9 +1,13 @@
-// Conformance tests of CharLowerBuffA and CompareStringA in Windows-1252.
+// Conformance tests of CharLowerBuffA, CompareStringA and the sort keys of LCMapStringA in
+// Windows-1252.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ios>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/platform/platform_test_support.h"
 
@@ -123,6 +127,140 @@ TEST(CompareStringA, NullStringIsAnInvalidParameter) {
   SetLastError(kSentinelError);
   EXPECT_EQ(CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, nullptr, -1, "a", -1), 0);
   EXPECT_EQ(GetLastError(), kInvalidParameter);
+}
+
+// ---------------------------------------------------------------------------------------
+// LCMapStringA: case-blind sort keys. Their bytes differ between Windows and our layer;
+// what must hold on both is that comparing two keys byte by byte orders the strings as
+// CompareStringA with NORM_IGNORECASE does, equal keys exactly for equal strings.
+
+const DWORD kCaseBlindSortKey = LCMAP_SORTKEY | NORM_IGNORECASE;
+
+// The case-blind sort key of `text` (`count` as for CompareStringA), with its final 0.
+std::string SortKey(const char* text, int count) {
+  SetLastError(kSentinelError);
+  const int size = LCMapStringA(LOCALE_USER_DEFAULT, kCaseBlindSortKey, text, count, nullptr, 0);
+  EXPECT_GT(size, 0) << "the size of a key: last error " << GetLastError();
+  if (size <= 0) return std::string();
+  std::string key(static_cast<std::size_t>(size), '\x7F');
+  EXPECT_EQ(LCMapStringA(LOCALE_USER_DEFAULT, kCaseBlindSortKey, text, count, &key[0], size), size)
+      << "last error " << GetLastError();
+  return key;
+}
+
+// -1, 0 or 1: the order of two sort keys compared byte by byte, as unsigned bytes.
+int KeyOrder(const std::string& a, const std::string& b) {
+  const int bytes = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+  if (bytes != 0) return bytes < 0 ? -1 : 1;
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// -1, 0 or 1 as CompareStringA with NORM_IGNORECASE orders `a` and `b` (2 when it fails).
+int CaseBlindOrder(const char* a, int countA, const char* b, int countB) {
+  const int result = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a, countA, b, countB);
+  return result == 0 ? 2 : result - CSTR_EQUAL;
+}
+
+TEST(LCMapStringA, SortKeysOfEverySingleByteOrderAsCompareStringA) {
+  std::vector<std::string> texts;
+  std::vector<std::string> keys;
+  for (int c = 1; c < 256; ++c) {
+    texts.push_back(std::string(1, static_cast<char>(c)));
+    keys.push_back(SortKey(texts.back().c_str(), -1));
+  }
+  int mismatches = 0;
+  std::ostringstream shown;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (std::size_t j = 0; j < texts.size(); ++j) {
+      const int expected = CaseBlindOrder(texts[i].c_str(), -1, texts[j].c_str(), -1);
+      const int actual = KeyOrder(keys[i], keys[j]);
+      if (actual == expected) continue;
+      if (++mismatches <= 10)
+        shown << "\n  0x" << std::hex << i + 1 << " and 0x" << j + 1 << std::dec
+              << ": CompareStringA " << expected << ", keys " << actual;
+    }
+  }
+  EXPECT_EQ(mismatches, 0) << "pairs whose keys order otherwise (the first 10):" << shown.str();
+}
+
+TEST(LCMapStringA, SortKeysOfTextOrderAsCompareStringA) {
+  const struct {
+    const char* comment;
+    const char* a;
+    int countA;
+    const char* b;
+    int countB;
+  } cases[] = {
+      {"same name", "docs/readme.txt", -1, "docs/readme.txt", -1},
+      {"ASCII case", "Maps/E1M1.BSP", -1, "maps/e1m1.bsp", -1},
+      {"Latin-1 case", "\xC0\xC9\xDE", -1, "\xE0\xE9\xFE", -1},
+      {"S, OE, Z with caron and Y diaeresis", "\x8A\x8C\x8E\x9F", -1, "\x9A\x9C\x9E\xFF", -1},
+      {"an accent is no case", "caf\xE9", -1, "CAFE", -1},
+      {"the multiplication and division signs", "a\xD7" "b", -1, "A\xF7" "B", -1},
+      {"a soft hyphen weighs nothing", "a\xAD" "b", -1, "AB", -1},
+      {"only soft hyphens", "\xAD\xAD", -1, "", -1},
+      {"a real hyphen counts", "a-b", -1, "ab", -1},
+      {"hyphen and underscore", "a-b", -1, "a_b", -1},
+      {"a space counts", "a b", -1, "ab", -1},
+      {"ae ligature", "\xE6on", -1, "AEON", -1},
+      {"oe ligature", "\x8C" "uvre", -1, "oeuvre", -1},
+      {"sharp s", "Stra\xDF" "e", -1, "STRASSE", -1},
+      {"thorn", "\xDE" "orn", -1, "thorn", -1},
+      {"modifier circumflex", "a\x88", -1, "A^", -1},
+      {"a prefix", "docs/a", -1, "DOCS/A.txt", -1},
+      {"different directories", "docs/z.txt", -1, "img/a.txt", -1},
+      {"digits", "file10", -1, "FILE9", -1},
+      {"a digit and a letter", "1", -1, "a", -1},
+      {"a count shorter than the text", "abc", 2, "AB", -1},
+      {"a zero inside a counted string", "a\0b", 3, "AB", -1},
+  };
+  for (const auto& c : cases) {
+    const std::string keyA = SortKey(c.a, c.countA);
+    const std::string keyB = SortKey(c.b, c.countB);
+    const int order = CaseBlindOrder(c.a, c.countA, c.b, c.countB);
+    EXPECT_EQ(KeyOrder(keyA, keyB), order) << c.comment;
+    EXPECT_EQ(KeyOrder(keyB, keyA), -order) << c.comment << ", the other way round";
+  }
+}
+
+TEST(LCMapStringA, SortKeyEndsInAZeroAndNeedsRoomForIt) {
+  const char* const text = "Docs/ReadMe.txt";
+  SetLastError(kSentinelError);
+  const int size = LCMapStringA(LOCALE_USER_DEFAULT, kCaseBlindSortKey, text, -1, nullptr, 0);
+  ASSERT_GT(size, 1) << "last error " << GetLastError();
+  EXPECT_EQ(GetLastError(), kSentinelError) << "a success leaves the last error";
+  std::vector<char> buffer(static_cast<std::size_t>(size) + 4, 'x');
+  EXPECT_EQ(LCMapStringA(LOCALE_USER_DEFAULT, kCaseBlindSortKey, text, -1, buffer.data(), size),
+            size);
+  EXPECT_EQ(buffer[static_cast<std::size_t>(size) - 1], '\0') << "the key's final 0 is counted";
+  EXPECT_EQ(std::string(buffer.data() + size, 4), "xxxx") << "nothing is written behind the key";
+  SetLastError(kSentinelError);
+  EXPECT_EQ(LCMapStringA(LOCALE_USER_DEFAULT, kCaseBlindSortKey, text, -1, buffer.data(), size - 1),
+            0);
+  EXPECT_EQ(GetLastError(), kInsufficientBuffer) << "one byte short";
+}
+
+TEST(LCMapStringA, RefusesAMissingOrEmptySource) {
+  char buffer[64];
+  const struct {
+    const char* comment;
+    const char* source;
+    int count;
+    char* destination;
+    int size;
+  } cases[] = {
+      // (A null destination with a size is not asked: Wine writes through it.)
+      {"a null source", nullptr, -1, buffer, sizeof buffer},
+      {"a source of 0 bytes", "abc", 0, buffer, sizeof buffer},
+  };
+  for (const auto& c : cases) {
+    SetLastError(kSentinelError);
+    EXPECT_EQ(LCMapStringA(LOCALE_USER_DEFAULT, kCaseBlindSortKey, c.source, c.count,
+                           c.destination, c.size),
+              0)
+        << c.comment;
+    EXPECT_EQ(GetLastError(), kInvalidParameter) << c.comment;
+  }
 }
 
 }  // namespace
