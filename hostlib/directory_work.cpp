@@ -1,6 +1,7 @@
 // Directory work on the local file system for hosts of the plug-in.
 #include "hostlib/directory_work.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -25,38 +26,85 @@ void RemoveTree(const std::string& path) {
 
 namespace {
 
-bool MoveInto(const fs::path& source, const fs::path& target) {
+struct Move {
+  const std::function<ExistingFile(const std::string&)>& decide;
+  MoveReport* report;
+};
+
+// The relative name of an item for the report: its parent's and its own.
+std::string Relative(const std::string& parent, const fs::path& name) {
+  std::string own;
+  if (!AnsiPath(name, &own)) own = name.string();
+  return parent.empty() ? own : parent + "\\" + own;
+}
+
+void MoveInto(const fs::path& source, const fs::path& target, const std::string& relative,
+              Move& move) {
   std::error_code ec;
-  bool everything = true;
-  for (const auto& item : fs::directory_iterator(source, ec)) {
+  std::vector<fs::directory_entry> items;
+  for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec))
+    items.push_back(*it);
+  if (ec) {
+    move.report->failed.push_back(relative);
+    return;
+  }
+  std::sort(items.begin(), items.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+    return a.path().filename() < b.path().filename();
+  });
+  for (const fs::directory_entry& item : items) {
     const fs::path destination = target / item.path().filename();
-    if (item.is_directory(ec)) {
-      if (!fs::exists(destination, ec)) {
+    const std::string name = Relative(relative, item.path().filename());
+    const bool taken = fs::exists(fs::symlink_status(destination, ec));
+    const bool isDirectory = item.is_directory(ec);
+    if (taken && isDirectory != fs::is_directory(destination, ec)) {
+      // One kind in the place of the other: nothing is replaced.
+      move.report->kept.push_back(name);
+    } else if (isDirectory) {
+      if (!taken) {
         fs::rename(item.path(), destination, ec);
         if (!ec) continue;
+        fs::create_directories(destination, ec);
       }
-      fs::create_directories(destination, ec);
-      everything = MoveInto(item.path(), destination) && everything;
+      MoveInto(item.path(), destination, name, move);
       fs::remove(item.path(), ec);  // only succeeds when it is empty now
-    } else if (fs::exists(destination, ec)) {
-      everything = false;
+    } else if (taken && move.decide(name) == ExistingFile::Keep) {
+      move.report->kept.push_back(name);
     } else {
+      // rename replaces the file in one step, so the old one is never lost
+      // before the new one is in its place.
       fs::rename(item.path(), destination, ec);
-      if (ec) everything = false;
+      if (ec) {
+        move.report->failed.push_back(name);
+      } else if (taken) {
+        move.report->replaced.push_back(name);
+      }
     }
   }
-  return everything && !ec;
 }
 
 }  // namespace
 
-bool MoveTreeMerging(const std::string& source, const std::string& target) {
+bool MoveTreeInto(const std::string& source, const std::string& target,
+                  const std::function<ExistingFile(const std::string&)>& decide,
+                  MoveReport* report) {
   std::error_code ec;
   const fs::path from = LocalPath(source);
   const fs::path to = LocalPath(target);
-  if (!fs::is_directory(from, ec)) return false;
+  if (!fs::is_directory(from, ec)) {
+    report->failed.push_back(std::string());
+    return false;
+  }
   fs::create_directories(to, ec);
-  return MoveInto(from, to);
+  Move move{decide, report};
+  MoveInto(from, to, std::string(), move);
+  return report->failed.empty();
+}
+
+bool MoveTreeMerging(const std::string& source, const std::string& target) {
+  MoveReport report;
+  const bool moved = MoveTreeInto(
+      source, target, [](const std::string&) { return ExistingFile::Keep; }, &report);
+  return moved && report.kept.empty();
 }
 
 double FreeSpaceAt(const std::string& path) {

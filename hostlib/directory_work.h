@@ -3,7 +3,9 @@
 // ('\' between components) or local form.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 // Makes `path` and its missing parents; true when the directory exists afterwards.
 bool MakeDirectoryTree(const std::string& path);
@@ -11,9 +13,26 @@ bool MakeDirectoryTree(const std::string& path);
 // Removes `path` with everything below it; a missing path is no error.
 void RemoveTree(const std::string& path);
 
+// What a merging move does with a file whose name is already taken in the target.
+enum class ExistingFile { Keep, Replace };
+
+// What a merging move did. Paths are relative to the source, in host form.
+struct MoveReport {
+  std::vector<std::string> kept;      // already in the target, left as they were
+  std::vector<std::string> replaced;  // already in the target, replaced
+  std::vector<std::string> failed;    // could not be moved
+};
+
 // Moves every file and directory below `source` into `target` (which may
-// exist), merging directories and never overwriting a file that is already
-// there: such files stay in `source`. True when everything was moved.
+// exist), merging directories, in name order. For a file whose name is taken
+// by a file in the target, `decide` (given the relative path) says whether it
+// replaces that file; a file never replaces a directory, nor a directory a
+// file. What is not moved stays below `source`. True when nothing failed.
+bool MoveTreeInto(const std::string& source, const std::string& target,
+                  const std::function<ExistingFile(const std::string&)>& decide,
+                  MoveReport* report);
+
+// MoveTreeInto that never replaces a file: true when everything was moved.
 bool MoveTreeMerging(const std::string& source, const std::string& target);
 
 // Free bytes on the file system that holds `path`, or -1 when unknown.

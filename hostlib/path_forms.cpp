@@ -1,4 +1,4 @@
-// HostPath and LocalPath.
+// HostPath, LocalPath and AnsiPath.
 #include "hostlib/path_forms.h"
 
 #include <algorithm>
@@ -15,4 +15,9 @@ std::filesystem::path LocalPath(const std::string& path) {
   std::replace(local.begin(), local.end(), '\\', '/');
 #endif
   return std::filesystem::path(local);
+}
+
+bool AnsiPath(const std::filesystem::path& local, std::string* path) {
+  *path = local.string();
+  return true;
 }

@@ -1,6 +1,6 @@
 // The two forms of a path on disk: the host form the plug-in is given ('\'
-// between components on every system) and the local form the file system
-// takes. One converter for each direction.
+// between components on every system, names in the ANSI code page) and the
+// local form the file system takes. One converter for each direction.
 #pragma once
 
 #include <filesystem>
@@ -12,3 +12,7 @@ std::string HostPath(std::string path);
 
 // A path given with '\' or '/' separators as the local file system takes it.
 std::filesystem::path LocalPath(const std::string& path);
+
+// The local path `local` as the plug-in names it, separators unchanged; false
+// when a name in it cannot be written in the ANSI code page.
+bool AnsiPath(const std::filesystem::path& local, std::string* path);
