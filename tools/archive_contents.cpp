@@ -28,9 +28,25 @@ std::string WithoutTrailingSeparators(std::string path) {
   return path;
 }
 
-bool ResolveArchivePaths(const std::vector<ListedEntry>& entries,
-                         const std::vector<std::string>& paths, std::vector<ArchiveItem>* items,
-                         std::string* missing) {
+namespace {
+
+// `path` with its letters in lower case by the ANSI mapping, as the plug-in
+// folds names when it adds files.
+std::string Folded(std::string path) {
+  if (!path.empty()) CharLowerBuffA(&path[0], static_cast<DWORD>(path.size()));
+  return path;
+}
+
+std::string::size_type LastSeparator(const std::string& path) { return path.rfind('\\'); }
+
+// How the listing shows a ".." component of a stored name.
+const char UpdirComponent[] = "__$UPDIR";
+
+}  // namespace
+
+Resolution ResolveArchivePaths(const std::vector<ListedEntry>& entries,
+                               const std::vector<std::string>& paths,
+                               std::vector<ArchiveItem>* items, ResolveProblem* problem) {
   std::map<std::string, double> files;
   std::map<std::string, double> directories;
   for (const ListedEntry& entry : entries) {
@@ -40,25 +56,38 @@ bool ResolveArchivePaths(const std::vector<ListedEntry>& entries,
          i = entry.path.find('\\', i + 1))
       directories[entry.path.substr(0, i)] += entry.size;
   }
+  // Every name of a file or directory under its folded form.
+  std::map<std::string, std::set<std::string>> byFolded;
+  for (const auto& file : files) byFolded[Folded(file.first)].insert(file.first);
+  for (const auto& directory : directories) byFolded[Folded(directory.first)].insert(directory.first);
+
   std::set<std::string> seen;
   for (const std::string& given : paths) {
-    const std::string path = WithoutTrailingSeparators(HostPath(given));
-    const auto file = files.find(path);
-    const auto directory = directories.find(path);
-    if (file == files.end() && directory == directories.end()) {
-      *missing = given;
-      return false;
+    std::string path = WithoutTrailingSeparators(HostPath(given));
+    if (files.count(path) == 0 && directories.count(path) == 0) {
+      const auto folded = byFolded.find(Folded(path));
+      if (folded == byFolded.end()) {
+        problem->path = given;
+        return Resolution::Missing;
+      }
+      if (folded->second.size() > 1) {
+        problem->path = given;
+        problem->candidates.assign(folded->second.begin(), folded->second.end());
+        return Resolution::Ambiguous;
+      }
+      path = *folded->second.begin();
     }
     if (!seen.insert(path).second) continue;
-    const std::string::size_type slash = path.rfind('\\');
+    const auto file = files.find(path);
+    const std::string::size_type slash = LastSeparator(path);
     ArchiveItem item;
     item.parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
     item.name = slash == std::string::npos ? path : path.substr(slash + 1);
     item.directory = file == files.end();
-    item.size = item.directory ? directory->second : file->second;
+    item.size = item.directory ? directories[path] : file->second;
     items->push_back(item);
   }
-  return true;
+  return Resolution::Resolved;
 }
 
 std::vector<std::vector<ArchiveItem>> GroupByParent(const std::vector<ArchiveItem>& items) {
@@ -70,4 +99,61 @@ std::vector<std::vector<ArchiveItem>> GroupByParent(const std::vector<ArchiveIte
     groups[found.first->second].push_back(item);
   }
   return groups;
+}
+
+namespace {
+
+// The components of a host-form path.
+std::vector<std::string> Components(const std::string& path) {
+  std::vector<std::string> parts;
+  if (path.empty()) return parts;
+  std::string::size_type start = 0;
+  for (;;) {
+    const std::string::size_type slash = path.find('\\', start);
+    parts.push_back(path.substr(start, slash - start));
+    if (slash == std::string::npos) return parts;
+    start = slash + 1;
+  }
+}
+
+std::string Joined(const std::vector<std::string>& parts, std::size_t from, std::size_t to) {
+  std::string path;
+  for (std::size_t i = from; i < to; ++i) path += (i == from ? "" : "\\") + parts[i];
+  return path;
+}
+
+}  // namespace
+
+std::vector<std::vector<ArchiveItem>> GroupUnderCommonDirectory(const std::vector<ArchiveItem>& items) {
+  if (items.empty()) return {};
+  std::vector<std::string> common = Components(items.front().parent);
+  for (const ArchiveItem& item : items) {
+    const std::vector<std::string> parts = Components(item.parent);
+    std::size_t shared = 0;
+    while (shared < common.size() && shared < parts.size() && common[shared] == parts[shared]) ++shared;
+    common.resize(shared);
+  }
+  const std::string commonPath = Joined(common, 0, common.size());
+  std::vector<ArchiveItem> together;
+  std::vector<ArchiveItem> apart;
+  for (const ArchiveItem& item : items) {
+    const std::vector<std::string> parts = Components(item.parent);
+    // The plug-in reads "__$UPDIR" as ".." only at the start of a selected name.
+    bool updirInside = parts.size() > common.size() && item.name == UpdirComponent;
+    for (std::size_t i = common.size() + 1; i < parts.size(); ++i)
+      updirInside = updirInside || parts[i] == UpdirComponent;
+    ArchiveItem relative = item;
+    relative.parent = commonPath;
+    const std::string below = Joined(parts, common.size(), parts.size());
+    relative.name = below.empty() ? item.name : below + "\\" + item.name;
+    (updirInside ? apart : together).push_back(updirInside ? item : relative);
+  }
+  std::vector<std::vector<ArchiveItem>> groups;
+  if (!together.empty()) groups.push_back(together);
+  for (std::vector<ArchiveItem>& group : GroupByParent(apart)) groups.push_back(group);
+  return groups;
+}
+
+std::string CurrentPathOf(const std::string& parent) {
+  return parent.empty() ? std::string() : "\\" + parent;
 }

@@ -41,13 +41,34 @@ struct ArchiveItem {
 // a file or directory the same with or without them.
 std::string WithoutTrailingSeparators(std::string path);
 
+enum class Resolution { Resolved, Missing, Ambiguous };
+
+// A PATH that names nothing, or several names that differ only in case.
+struct ResolveProblem {
+  std::string path;
+  std::vector<std::string> candidates;  // Ambiguous: the names it could mean
+};
+
 // Resolves each PATH against the listing, in the given order and without
-// repeats. False, with the first PATH that names nothing in *missing, when
-// one is not in the archive.
-bool ResolveArchivePaths(const std::vector<ListedEntry>& entries,
-                         const std::vector<std::string>& paths, std::vector<ArchiveItem>* items,
-                         std::string* missing);
+// repeats: the file or directory of exactly that name, else the one whose
+// name is equal regardless of case (the ANSI mapping of letter case). Stops
+// at the first PATH that names nothing or more than one.
+Resolution ResolveArchivePaths(const std::vector<ListedEntry>& entries,
+                               const std::vector<std::string>& paths,
+                               std::vector<ArchiveItem>* items, ResolveProblem* problem);
 
 // The items grouped by parent directory, the groups in the order in which
 // their first item was named.
 std::vector<std::vector<ArchiveItem>> GroupByParent(const std::vector<ArchiveItem>& items);
+
+// The items as one selection: their deepest common directory, and each item
+// named relative to it ('\' between components). An item whose relative name
+// would hold "__$UPDIR" after its start (which a selected name cannot carry)
+// stays named in its own directory, in a group of its own; those groups
+// follow the first. Every group's items share its `parent`.
+std::vector<std::vector<ArchiveItem>> GroupUnderCommonDirectory(const std::vector<ArchiveItem>& items);
+
+// The current path handed to the plug-in for the directory `parent`: one
+// '\' in front, which the plug-in drops, so that a name stored with a
+// leading '/' keeps it.
+std::string CurrentPathOf(const std::string& parent);

@@ -4,42 +4,73 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
+#include "archive/pak_format.h"
 #include "hostlib/directory_work.h"
 #include "hostlib/path_forms.h"
 #include "tools/archive_contents.h"
+#include "tools/command_support.h"
 #include "tools/listing_printer.h"
 #include "tools/safe_change.h"
 #include "tools/selections.h"
 #include "tools/system.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
-int Outcome(BOOL result, const ConsoleHost& host) {
-  if (host.interrupted()) return ExitInterrupted;
-  return result && !host.failed() ? ExitSuccess : ExitFailure;
-}
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// The plug-in turns a missing archive into a new empty file even when it only
-// reads; a mistyped name must not leave such a file behind.
-bool ArchiveExists(ConsoleHost& host, const std::string& archive) {
+// The directories that making `path` creates, deepest first; empty when it
+// exists. They are removed again, if still empty, when the command fails.
+std::vector<fs::path> MissingDirectories(const std::string& path) {
+  std::vector<fs::path> missing;
   std::error_code ec;
-  if (std::filesystem::exists(LocalPath(archive), ec)) return true;
-  host.Say(archive + ": no such archive");
-  return false;
+  for (fs::path p = fs::absolute(LocalPath(path), ec).lexically_normal(); !p.empty();
+       p = p.parent_path()) {
+    if (fs::exists(p, ec) || p == p.parent_path()) break;
+    missing.push_back(p);
+  }
+  return missing;
 }
 
-// The PATHs inside the archive as selected items, from a listing of it.
-int ResolveInArchive(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
-                     const std::vector<std::string>& paths, std::vector<ArchiveItem>* items) {
-  ArchiveListing listing(host);
-  if (!plugin.ListArchive(&host, archive.c_str(), &listing)) return ExitFailure;
-  std::string missing;
-  if (!ResolveArchivePaths(listing.entries, paths, items, &missing)) {
-    host.Say(missing + ": not in the archive");
-    return ExitFailure;
-  }
-  return ExitSuccess;
+void RemoveIfEmpty(const std::vector<fs::path>& directories) {
+  std::error_code ec;
+  for (const fs::path& directory : directories) fs::remove(directory, ec);  // fails unless empty
+}
+
+// True when `archive` is a PAK archive without entries: the header alone.
+bool HoldsNoEntries(const std::string& archive) {
+  std::error_code ec;
+  const fs::path local = LocalPath(archive);
+  if (fs::file_size(local, ec) != pak::PakHeaderSize || ec) return false;
+  std::ifstream in(local, std::ios::binary);
+  BYTE header[pak::PakHeaderSize];
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+  const pak::PakHeader h = pak::ReadPakHeader(header);
+  return h.magic == pak::PakMagic && h.dirLength == 0;
+}
+
+std::string Count(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The summary of an add: what went in, and what was left out and why.
+void SayAddSummary(ConsoleHost& host) {
+  const AddCounts& counts = host.addCounts();
+  const std::size_t skipped = counts.tooLong.size() + counts.duplicates.size();
+  if (host.options().quiet && skipped == 0) return;
+  std::string line = Count(counts.added, "file", "files") + " added";
+  if (counts.replaced != 0) line += " (" + std::to_string(counts.replaced) + " replacing an entry)";
+  line += ", " + std::to_string(skipped) + " skipped";
+  if (skipped != 0)
+    line += " (" + Count(counts.tooLong.size(), "name", "names") + " too long, " +
+            Count(counts.duplicates.size(), "duplicate", "duplicates") + ")";
+  host.Say(line);
+  if (!host.options().verbose) return;
+  for (const std::string& name : counts.tooLong) host.SayAbout(name, "skipped: name too long");
+  for (const std::string& name : counts.duplicates) host.SayAbout(name, "skipped: duplicate name");
 }
 
 }  // namespace
@@ -49,7 +80,9 @@ int RunList(const PluginApi& plugin, const CommandLine& line) {
   if (!ArchiveExists(host, line.archive)) return ExitFailure;
   const std::string archive = HostPath(FullPath(line.archive));
   ListingPrinter printer(host, line.json ? ListingForm::Json : ListingForm::Lines, stdout);
+  host.BeginCall("call PAKListArchive", CallScope{line.archive, "", "", nullptr});
   const BOOL result = plugin.ListArchive(&host, archive.c_str(), &printer);
+  host.EndCall();
   if (!printer.Finish()) {
     host.Say("cannot write the listing");
     return ExitFailure;
@@ -61,41 +94,50 @@ int RunExtract(const PluginApi& plugin, const CommandLine& line) {
   CatchInterrupts();
   ConsoleHost host(line.host);
   if (!ArchiveExists(host, line.archive)) return ExitFailure;
+  const std::string archive = HostPath(FullPath(line.archive));
+  std::vector<ArchiveItem> items;
+  if (!line.paths.empty()) {
+    const int resolved = ResolveInArchive(plugin, host, archive, line.archive, line.paths, &items);
+    if (resolved != ExitSuccess) return resolved;
+  }
+  if (host.StopRequested()) return ExitInterrupted;
+
   const std::string targetGiven = line.hasDirectory ? line.directory : ".";
+  const std::vector<fs::path> made = MissingDirectories(targetGiven);
   if (!MakeDirectoryTree(targetGiven)) {
-    host.Say("cannot create the directory " + targetGiven);
+    RemoveIfEmpty(made);
+    host.SayAbout(targetGiven, "cannot create the directory");
     return ExitFailure;
   }
-  const std::string archive = HostPath(FullPath(line.archive));
   const std::string target = HostPath(FullPath(targetGiven));
+  CallScope scope{line.archive, targetGiven, "", nullptr};
+  BOOL result = TRUE;
   if (line.paths.empty()) {
     const std::string masks = line.hasMasks ? line.masks : "*";
-    return Outcome(
-        plugin.UnpackWholeArchive(&host, archive.c_str(), masks.c_str(), target.c_str()), host);
-  }
-  std::vector<ArchiveItem> items;
-  const int resolved = ResolveInArchive(plugin, host, archive, line.paths, &items);
-  if (resolved != ExitSuccess) return resolved;
-  // One file goes straight into the target, as a file manager copies one file.
-  if (items.size() == 1 && !items.front().directory) {
-    const ArchiveItem& item = items.front();
-    const std::string entryPath = item.parent.empty() ? item.name : item.parent + "\\" + item.name;
-    return Outcome(
-        plugin.UnpackOneFile(&host, archive.c_str(), entryPath.c_str(), target.c_str()), host);
-  }
-  BOOL result = TRUE;
-  for (const std::vector<ArchiveItem>& group : GroupByParent(items)) {
-    if (TakeInterrupt()) {
-      host.MarkInterrupted();
-      break;
+    host.BeginCall("call PAKUnpackWholeArchive (masks " + Quoted(masks) + ")", scope);
+    result = plugin.UnpackWholeArchive(&host, archive.c_str(), masks.c_str(), target.c_str());
+    host.EndCall();
+  } else {
+    // Each PATH lands under its own name: one call per directory that holds
+    // some of them, with that directory as the current path.
+    for (const std::vector<ArchiveItem>& group : GroupByParent(items)) {
+      if (host.StopRequested()) break;
+      const std::string parent = group.front().parent;
+      scope.entryBase = parent.empty() ? std::string() : ShownPath(parent) + "/";
+      host.BeginCall("call PAKUnpackArchive (current path " + Quoted(ShownPath(parent)) + ", " +
+                         std::to_string(group.size()) + " selected)",
+                     scope);
+      ArchiveSelection selection(group);
+      result = plugin.UnpackArchive(&host, archive.c_str(), target.c_str(),
+                                    CurrentPathOf(parent).c_str(), ArchiveSelection::Next,
+                                    selection.context());
+      host.EndCall();
+      if (!result) break;
     }
-    ArchiveSelection selection(group);
-    result = plugin.UnpackArchive(&host, archive.c_str(), target.c_str(),
-                                  group.front().parent.c_str(), ArchiveSelection::Next,
-                                  selection.context());
-    if (!result) break;
   }
-  return Outcome(result, host);
+  const int status = Outcome(result, host);
+  if (status != ExitSuccess) RemoveIfEmpty(made);
+  return status;
 }
 
 int RunAdd(const PluginApi& plugin, const CommandLine& line) {
@@ -103,9 +145,12 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
   ConsoleHost host(line.host);
   SafeChange change(host, FullPath(line.archive), line.safe);
   const std::string archive = HostPath(FullPath(line.archive));
+  std::error_code ec;
+  const bool existed = fs::exists(LocalPath(archive), ec);
+  SourceRequest request{line.paths, line.hasDirectory, line.directory, archive};
   std::vector<SourceGroup> groups;
   std::string error;
-  switch (CollectSources(line.paths, archive, host, &groups, &error)) {
+  switch (CollectSources(request, host, &groups, &error)) {
     case CollectSourcesResult::Collected:
       break;
     case CollectSourcesResult::Failed:
@@ -122,17 +167,23 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
   if (begun != ExitSuccess) return begun;
   BOOL result = TRUE;
   for (const SourceGroup& group : groups) {
-    if (TakeInterrupt()) {
-      host.MarkInterrupted();
-      break;
-    }
+    if (host.StopRequested()) break;
     SourceGroupSelection selection(group);
+    host.BeginCall("call PAKPackToArchive (source directory " + Quoted(group.directory) + ", " +
+                       std::to_string(group.items.size()) + " items)",
+                   CallScope{line.archive, "", into.empty() ? "" : ShownPath(into) + "/", &selection});
     result = plugin.PackToArchive(&host, change.target().c_str(), into.c_str(), 0,
                                   group.directory.c_str(), SourceGroupSelection::Next,
                                   selection.context());
+    host.EndCall();
     if (!result) break;
   }
-  return change.Finish(Outcome(result, host));
+  const int status = change.Finish(Outcome(result, host));
+  // The plug-in made the archive to add to; when nothing went in, no new
+  // empty archive stays behind.
+  if (!existed && HoldsNoEntries(archive)) fs::remove(LocalPath(archive), ec);
+  SayAddSummary(host);
+  return status;
 }
 
 int RunDelete(const PluginApi& plugin, const CommandLine& line) {
@@ -142,19 +193,21 @@ int RunDelete(const PluginApi& plugin, const CommandLine& line) {
   const std::string archive = HostPath(FullPath(line.archive));
   if (!ArchiveExists(host, line.archive)) return ExitFailure;
   std::vector<ArchiveItem> items;
-  const int resolved = ResolveInArchive(plugin, host, archive, line.paths, &items);
+  const int resolved = ResolveInArchive(plugin, host, archive, line.archive, line.paths, &items);
   if (resolved != ExitSuccess) return resolved;
   const int begun = change.Begin();
   if (begun != ExitSuccess) return begun;
   BOOL result = TRUE;
   for (const std::vector<ArchiveItem>& group : GroupByParent(items)) {
-    if (TakeInterrupt()) {
-      host.MarkInterrupted();
-      break;
-    }
+    if (host.StopRequested()) break;
+    const std::string parent = group.front().parent;
+    host.BeginCall("call PAKDeleteFromArchive (current path " + Quoted(ShownPath(parent)) + ", " +
+                       std::to_string(group.size()) + " selected)",
+                   CallScope{line.archive, "", parent.empty() ? "" : ShownPath(parent) + "/", nullptr});
     ArchiveSelection selection(group);
-    result = plugin.DeleteFromArchive(&host, change.target().c_str(), group.front().parent.c_str(),
+    result = plugin.DeleteFromArchive(&host, change.target().c_str(), CurrentPathOf(parent).c_str(),
                                       ArchiveSelection::Next, selection.context());
+    host.EndCall();
     if (!result) break;
   }
   return change.Finish(Outcome(result, host));

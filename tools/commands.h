@@ -1,5 +1,5 @@
-// The four commands of the console host, each a sequence of plug-in calls
-// made the way a file manager makes them.
+// The commands of the console host, each a sequence of plug-in calls made the
+// way a file manager makes them.
 #pragma once
 
 #include <string>
@@ -21,8 +21,8 @@ struct CommandLine {
   std::string archive;
   std::vector<std::string> paths;
   HostOptions host;
-  bool json = false;           // list
-  bool hasDirectory = false;   // extract -C DIR
+  bool json = false;           // list, check
+  bool hasDirectory = false;   // extract -C DIR; add -C DIR before the PATHs
   std::string directory;
   bool hasMasks = false;       // extract --masks
   std::string masks;
@@ -35,3 +35,5 @@ int RunList(const PluginApi& plugin, const CommandLine& line);
 int RunExtract(const PluginApi& plugin, const CommandLine& line);
 int RunAdd(const PluginApi& plugin, const CommandLine& line);
 int RunDelete(const PluginApi& plugin, const CommandLine& line);
+int RunCat(const PluginApi& plugin, const CommandLine& line);
+int RunCheck(const CommandLine& line);

@@ -1,16 +1,18 @@
 // ConsoleHost: the host services of the console program.
 #include "tools/console_host.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <vector>
 
 #include "hostlib/directory_work.h"
 #include "hostlib/path_forms.h"
 #include "hostlib/wildcard_mask.h"
 #include "platform/fault_pause.h"
+#include "tools/plugin_messages.h"
+#include "tools/selections.h"
 #include "tools/system.h"
 
 namespace {
@@ -19,17 +21,29 @@ constexpr int BarCells = 20;
 
 std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
 
-// The files still below `source` after a merging move: those the move did not
-// put over files of the same name in the target.
-std::vector<std::string> FilesLeft(const std::string& source) {
-  std::vector<std::string> left;
-  std::error_code ec;
-  const std::filesystem::path base = LocalPath(source);
-  for (std::filesystem::recursive_directory_iterator it(base, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    if (it->is_regular_file(ec)) left.push_back(it->path().lexically_relative(base).string());
-  }
-  return left;
+// A name in host form as pak shows names: '/' between components.
+std::string Shown(std::string name) {
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  return name;
+}
+
+// A plug-in text as a clause behind "pak: SUBJECT: ": its first word in lower
+// case, and no full stop at the end of a one-line text.
+std::string Clause(std::string text) {
+  if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
+      std::islower(static_cast<unsigned char>(text[1])))
+    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  if (text.find('\n') == std::string::npos && !text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
+// Takes `prefix` off the front of `text`; false when it is not there.
+bool TakePrefix(const std::string& text, pak::MessageId id, std::string* rest) {
+  const std::string prefix = PluginMessageText(id);
+  if (text.compare(0, prefix.size(), prefix) != 0) return false;
+  *rest = text.substr(prefix.size());
+  return true;
 }
 
 }  // namespace
@@ -37,31 +51,106 @@ std::vector<std::string> FilesLeft(const std::string& source) {
 ConsoleHost::ConsoleHost(const HostOptions& options)
     : options_(options), barMode_(StderrIsTerminal()), stdinTerminal_(StdinIsTerminal()) {}
 
+bool ConsoleHost::StopRequested() {
+  if (TakeInterrupt()) interrupted_ = true;
+  return interrupted_;
+}
+
 void ConsoleHost::Say(const std::string& text) {
   ClearBar();
   std::fprintf(stderr, "pak: %s\n", text.c_str());
 }
 
+void ConsoleHost::SayAbout(const std::string& subject, const std::string& text) {
+  Say(subject.empty() ? text : subject + ": " + text);
+}
+
+void ConsoleHost::BeginCall(const std::string& trace, const CallScope& scope) {
+  if (options_.verbose) Say(trace);
+  scope_ = scope;
+  lastProgressName_.clear();
+  lastProgressAdds_ = lastProgressDeletes_ = false;
+  tempDirectory_.clear();
+}
+
+void ConsoleHost::EndCall() {
+  if (!leftOver_.empty()) {
+    RemoveTree(leftOver_);
+    leftOver_.clear();
+  }
+  scope_ = CallScope{};
+}
+
+std::string ConsoleHost::ShownSource(const std::string& name) const {
+  const SourceItem* item = scope_.sources ? scope_.sources->Find(name) : nullptr;
+  return item ? item->shown : Shown(name);
+}
+
+std::string ConsoleHost::SubjectOf(pak::MessageId id, const std::string& name) const {
+  switch (id) {
+    case pak::MsgCannotCreateTargetDirectory:
+    case pak::MsgCannotCreateTargetFile:
+    case pak::MsgCannotWriteTargetFile:
+      return lastProgressName_.empty() ? scope_.archive : scope_.entryBase + lastProgressName_;
+    case pak::MsgCannotObtainTempName:
+    case pak::MsgCannotCreateTempDirectory:
+      return scope_.target;
+    case pak::MsgNameTooLong:
+    case pak::MsgDuplicateName: {
+      // Asked about the name the enumerator has just handed over.
+      const SourceItem* item = scope_.sources ? scope_.sources->Last() : nullptr;
+      return item ? item->shown : name;
+    }
+    case pak::MsgCannotOpenSource:
+    case pak::MsgCannotReadSource:
+      return lastProgressName_.empty() ? scope_.archive : ShownSource(lastProgressName_);
+    case pak::MsgUserBreak:
+      return std::string();
+    default:
+      return scope_.archive;
+  }
+}
+
 int WINAPI ConsoleHost::ShowMessage(const char* text, const char* caption, int style) {
   const FaultPause pause;
   ClearBar();
-  if (style == StyleQuestion) return Ask(text, caption);
-  std::fprintf(stderr, "%s: %s\n", Text(caption).c_str(), Text(text).c_str());
+  const RecognisedMessage message = RecogniseMessage(text);
+  const std::string subject = message.id != pak::MsgNone ? SubjectOf(message.id, message.name) : Text(caption);
+  std::string clause = Clause(message.body);
+  if (message.id == pak::MsgCannotCreateTargetFile && !tempDirectory_.empty()) {
+    // Extraction writes into a fresh temporary directory: a file there means
+    // that the archive holds two entries of this name.
+    std::error_code ec;
+    if (std::filesystem::exists(LocalPath(tempDirectory_ + HostPath(lastProgressName_)), ec))
+      clause += " (it exists: the archive holds this name twice)";
+  }
+  if (style == StyleQuestion) return Ask(subject, clause, message.id);
+  if (message.id == pak::MsgDuplicateName) addCounts_.duplicates.push_back(subject);
+  SayAbout(subject, clause);
   if (style == StyleError) failed_ = true;
   return 1;
 }
 
-int ConsoleHost::Ask(const char* text, const char* caption) {
+int ConsoleHost::Ask(const std::string& subject, const std::string& text, pak::MessageId id) {
   const bool confirmsStop = stopAsked_;
   stopAsked_ = false;
-  std::fprintf(stderr, "%s: %s\n", Text(caption).c_str(), Text(text).c_str());
+  const bool longName = id == pak::MsgNameTooLong;
+  SayAbout(subject, text);
   int answer;
-  if (options_.answers == AnswerMode::Ask && stdinTerminal_) {
-    answer = AskTerminal(confirmsStop);
-  } else if (confirmsStop) {
+  if (confirmsStop && !(options_.answers == AnswerMode::Ask && stdinTerminal_)) {
     // The Ctrl-C was the answer already; --no must not make it be ignored.
     std::fputs("(answered yes: Ctrl-C asked to stop)\n", stderr);
     answer = AnswerYes;
+  } else if (longName && skipAllLongNames_) {
+    std::fputs("(answered yes: all long names are skipped)\n", stderr);
+    answer = AnswerYes;
+  } else if (options_.answers == AnswerMode::Ask && stdinTerminal_) {
+    const Answer given =
+        longName ? AskTerminal("[y]es skip it, [N]o stop, [a]ll: skip every long name ",
+                               Choices::YesNoAll, confirmsStop)
+                 : AskTerminal("[y/N] ", Choices::YesNo, confirmsStop);
+    if (given == Answer::All) skipAllLongNames_ = true;
+    answer = given == Answer::Yes || given == Answer::All ? AnswerYes : AnswerNo;
   } else if (options_.answers == AnswerMode::Yes) {
     std::fputs("(answered yes: --yes)\n", stderr);
     answer = AnswerYes;
@@ -73,12 +162,13 @@ int ConsoleHost::Ask(const char* text, const char* caption) {
     answer = AnswerNo;
   }
   if (confirmsStop && answer == AnswerNo) interrupted_ = false;
+  if (longName && answer == AnswerYes) addCounts_.tooLong.push_back(subject);
   return answer;
 }
 
-int ConsoleHost::AskTerminal(bool confirmsStop) {
+ConsoleHost::Answer ConsoleHost::AskTerminal(const char* prompt, Choices choices, bool confirmsStop) {
   for (;;) {
-    std::fputs("[y/N] ", stderr);
+    std::fputs(prompt, stderr);
     std::fflush(stderr);
     char line[64];
     if (std::fgets(line, sizeof line, stdin) == nullptr) {
@@ -86,7 +176,7 @@ int ConsoleHost::AskTerminal(bool confirmsStop) {
       // A Ctrl-C at the question: it confirms a stop, and refuses anything else.
       const bool interrupt = confirmsStop ? TakeInterrupt() : InterruptPending();
       std::fputs(interrupt ? "(Ctrl-C)\n" : "(no answer)\n", stderr);
-      return interrupt && confirmsStop ? AnswerYes : AnswerNo;
+      return interrupt && confirmsStop ? Answer::Yes : Answer::No;
     }
     // Whatever did not fit the buffer belongs to the same answer.
     if (std::strchr(line, '\n') == nullptr) {
@@ -97,10 +187,48 @@ int ConsoleHost::AskTerminal(bool confirmsStop) {
     std::string answer(line);
     while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r' || answer.back() == ' '))
       answer.pop_back();
-    if (answer == "y" || answer == "Y" || answer == "yes" || answer == "YES") return AnswerYes;
-    if (answer.empty() || answer == "n" || answer == "N" || answer == "no" || answer == "NO")
-      return AnswerNo;
+    for (char& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (answer == "y" || answer == "yes") return Answer::Yes;
+    if (answer.empty() || answer == "n" || answer == "no") return Answer::No;
+    if (choices != Choices::YesNo && (answer == "a" || answer == "all")) return Answer::All;
+    if (choices == Choices::YesNoAllNone && (answer == "o" || answer == "none")) return Answer::None;
   }
+}
+
+bool ConsoleHost::ReplaceExisting(const std::string& relative) {
+  const std::string entry = scope_.entryBase + Shown(relative);
+  bool replace = false;
+  if (options_.existing == ExistingPolicy::Overwrite || replaceAll_) {
+    replace = true;
+  } else if (options_.existing == ExistingPolicy::Skip) {
+    SayAbout(entry, "kept the file that is already in " + scope_.target);
+    return false;
+  } else if (options_.answers == AnswerMode::Yes) {
+    replace = true;
+  } else if (options_.answers == AnswerMode::Ask && stdinTerminal_ && !refuseAll_) {
+    SayAbout(entry, "a file of this name is already in " + scope_.target + "; replace it?");
+    switch (AskTerminal("[y]es, [N]o, [a]ll, n[o]ne ", Choices::YesNoAllNone, false)) {
+      case Answer::All:
+        replaceAll_ = true;
+        replace = true;
+        break;
+      case Answer::Yes:
+        replace = true;
+        break;
+      case Answer::None:
+        refuseAll_ = true;
+        break;
+      case Answer::No:
+        break;
+    }
+  }
+  if (replace) {
+    if (options_.verbose) SayAbout(entry, "replacing the file in " + scope_.target);
+    return true;
+  }
+  SayAbout(entry, "cannot create target file (it exists)");
+  failed_ = true;
+  return false;
 }
 
 int WINAPI ConsoleHost::MakeDirectory(const char* path, int) {
@@ -108,13 +236,15 @@ int WINAPI ConsoleHost::MakeDirectory(const char* path, int) {
   return MakeDirectoryTree(Text(path)) ? 1 : 0;
 }
 
-int WINAPI ConsoleHost::CheckFreeSpace(const char* directory, double bytes, const char* caption) {
+int WINAPI ConsoleHost::CheckFreeSpace(const char* directory, double bytes, const char*) {
   const FaultPause pause;
+  if (!scope_.target.empty()) tempDirectory_ = Text(directory);
   const double available = FreeSpaceAt(Text(directory));
   if (available < 0 || available >= bytes) return 1;
-  ClearBar();
-  std::fprintf(stderr, "%s: not enough free space in %s: %.0f bytes needed, %.0f available\n",
-               Text(caption).c_str(), LocalPath(Text(directory)).string().c_str(), bytes, available);
+  char figures[96];
+  std::snprintf(figures, sizeof figures, "%.0f bytes needed, %.0f available", bytes, available);
+  SayAbout(scope_.target.empty() ? scope_.archive : scope_.target,
+           std::string("not enough free space: ") + figures);
   failed_ = true;
   return 0;
 }
@@ -135,7 +265,24 @@ void WINAPI ConsoleHost::SetProgressTotal(double total) {
 
 void WINAPI ConsoleHost::SetProgressText(const char* text) {
   const FaultPause pause;
-  progressText_ = Text(text);
+  const std::string line = Text(text);
+  std::string name;
+  lastProgressAdds_ = lastProgressDeletes_ = false;
+  // Lines that name an entry or a file name it in full.
+  if (TakePrefix(line, pak::MsgExtractingPrefix, &name)) {
+    lastProgressName_ = name;
+    progressText_ = PluginMessageText(pak::MsgExtractingPrefix) + scope_.entryBase + name;
+  } else if (TakePrefix(line, pak::MsgDeletingPrefix, &name)) {
+    lastProgressName_ = name;
+    lastProgressDeletes_ = true;
+    progressText_ = PluginMessageText(pak::MsgDeletingPrefix) + scope_.entryBase + name;
+  } else if (TakePrefix(line, pak::MsgAddingPrefix, &name)) {
+    lastProgressName_ = name;
+    lastProgressAdds_ = true;
+    progressText_ = PluginMessageText(pak::MsgAddingPrefix) + ShownSource(name);
+  } else {
+    progressText_ = line;
+  }
   if (options_.quiet) return;
   if (barMode_) {
     DrawBar();
@@ -147,6 +294,11 @@ void WINAPI ConsoleHost::SetProgressText(const char* text) {
 int WINAPI ConsoleHost::StepProgress(DWORD amount) {
   const FaultPause pause;
   done_ += amount;
+  // The entry of the last line is done: an added file is in the archive, and
+  // during an add a removed entry is one that a file replaces.
+  if (lastProgressAdds_) ++addCounts_.added;
+  if (lastProgressDeletes_ && scope_.sources != nullptr) ++addCounts_.replaced;
+  lastProgressAdds_ = lastProgressDeletes_ = false;
   if (TakeInterrupt()) {
     interrupted_ = true;
     stopAsked_ = true;
@@ -198,14 +350,21 @@ void WINAPI ConsoleHost::RemoveDirectoryTree(const char* directory) {
 
 int WINAPI ConsoleHost::MoveTree(const char* source, const char* target, const char*, const char*) {
   const FaultPause pause;
-  if (MoveTreeMerging(Text(source), Text(target))) return 1;
-  ClearBar();
-  for (const std::string& file : FilesLeft(Text(source)))
-    std::fprintf(stderr, "pak: not overwritten, already in %s: %s\n",
-                 LocalPath(Text(target)).string().c_str(), file.c_str());
-  std::fprintf(stderr, "pak: the extracted copies stay in %s\n",
-               LocalPath(Text(source)).string().c_str());
+  MoveReport report;
+  const bool moved = MoveTreeInto(
+      Text(source), Text(target),
+      [this](const std::string& relative) {
+        return ReplaceExisting(relative) ? ExistingFile::Replace : ExistingFile::Keep;
+      },
+      &report);
+  for (const std::string& relative : report.failed)
+    SayAbout(relative.empty() ? scope_.archive : scope_.entryBase + Shown(relative),
+             "cannot move the extracted file into " + scope_.target);
+  if (moved) return 1;
+  // Told the truth, the plug-in leaves the temporary directory; the call's
+  // end removes it, so that none stays in the target.
   failed_ = true;
+  leftOver_ = Text(source);
   return 0;
 }
 

@@ -3,15 +3,46 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "plugin/host/host_interface.h"
+#include "plugin/host/message_ids.h"
+
+class SourceGroupSelection;
 
 // How questions (style 2) are answered.
 enum class AnswerMode { Ask, Yes, No };
 
+// What an extraction does with files that are already in the target.
+enum class ExistingPolicy {
+  Default,    // ask on a terminal; without one (or with --no) refuse; --yes replaces
+  Overwrite,  // replace them
+  Skip        // keep them and say so; no failure
+};
+
 struct HostOptions {
   AnswerMode answers = AnswerMode::Ask;
-  bool quiet = false;  // no progress output
+  ExistingPolicy existing = ExistingPolicy::Default;
+  bool quiet = false;    // no progress output
+  bool verbose = false;  // a line per plug-in call, the names behind a summary
+};
+
+// What the plug-in call under way concerns, so that its messages can name it.
+struct CallScope {
+  std::string archive;    // the archive as the user named it
+  std::string target;     // extraction: the target directory as the user named it
+  // Where the names of progress lines and of extracted files start inside the
+  // archive: the current path as pak shows names, with '/' behind it.
+  std::string entryBase;
+  const SourceGroupSelection* sources = nullptr;  // add: the files handed over
+};
+
+// What the calls of an add did, counted from what the plug-in showed.
+struct AddCounts {
+  unsigned added = 0;     // files copied into the archive
+  unsigned replaced = 0;  // entries removed because an added file replaced them
+  std::vector<std::string> tooLong;     // files left out for their long names
+  std::vector<std::string> duplicates;  // files left out as duplicates
 };
 
 class ConsoleHost : public HostServices {
@@ -21,17 +52,29 @@ class ConsoleHost : public HostServices {
   ConsoleHost& operator=(const ConsoleHost&) = delete;
 
   // A StepProgress returned the stop request of a Ctrl-C, and the user did
-  // not take it back.
+  // not take it back, or a Ctrl-C came between two calls of the plug-in.
   bool interrupted() const { return interrupted_; }
   // Something went wrong that the plug-in's result may not show: an error
-  // message, a refused free-space check, files the move left behind.
+  // message, a refused free-space check, a file that was not overwritten.
   bool failed() const { return failed_; }
-  // Records a Ctrl-C that came between two calls of the plug-in, where no
-  // StepProgress could take it.
-  void MarkInterrupted() { interrupted_ = true; }
-  // A message of the console host itself, shown like the plug-in's.
+  void MarkFailed() { failed_ = true; }
+  // Takes a Ctrl-C that no StepProgress has seen; true when the work must
+  // stop, for this one or an earlier one.
+  bool StopRequested();
+  // A message of the console host itself, on stderr.
   void Say(const std::string& text);
+  // `text` about `subject`, as "pak: SUBJECT: text".
+  void SayAbout(const std::string& subject, const std::string& text);
+  // Under --verbose: a line about a plug-in call before it is made; every
+  // call also sets what its messages concern.
+  void BeginCall(const std::string& trace, const CallScope& scope);
+  // After the call: removes a temporary directory that the move left, so
+  // that none stays in the target.
+  void EndCall();
+  const AddCounts& addCounts() const { return addCounts_; }
+  const HostOptions& options() const { return options_; }
 
+  // The host services. Each pauses the platform layer's fault switch while it runs.
   // The host services. Each pauses the platform layer's fault switch while it runs.
   int WINAPI ShowMessage(const char* text, const char* caption, int style) override;
   int WINAPI MakeDirectory(const char* path, int flag) override;
@@ -51,8 +94,15 @@ class ConsoleHost : public HostServices {
   void WINAPI FreeMemory(void* memory) override;
 
  private:
-  int Ask(const char* text, const char* caption);
-  int AskTerminal(bool confirmsStop);
+  enum class Answer { Yes, No, All, None };
+  enum class Choices { YesNo, YesNoAll, YesNoAllNone };
+  // Asks on the terminal until one of `choices` is given; Enter is no. A
+  // Ctrl-C at the question answers yes when it confirms a stop, else no.
+  Answer AskTerminal(const char* prompt, Choices choices, bool confirmsStop);
+  int Ask(const std::string& subject, const std::string& text, pak::MessageId id);
+  bool ReplaceExisting(const std::string& relative);
+  std::string SubjectOf(pak::MessageId id, const std::string& name) const;
+  std::string ShownSource(const std::string& name) const;
   void DrawBar();
   void ClearBar();
 
@@ -63,6 +113,19 @@ class ConsoleHost : public HostServices {
   bool failed_ = false;
   // The last StepProgress asked to stop: the next question confirms that stop.
   bool stopAsked_ = false;
+  // An "all" answer to the long-name question: skip every long name.
+  bool skipAllLongNames_ = false;
+  // "all" and "none" to the question about an existing file.
+  bool replaceAll_ = false;
+  bool refuseAll_ = false;
+
+  CallScope scope_;
+  std::string lastProgressName_;  // the entry or file of the last progress line
+  bool lastProgressAdds_ = false; // that line was "adding: "
+  bool lastProgressDeletes_ = false;
+  std::string tempDirectory_;     // the extraction's temporary directory
+  std::string leftOver_;          // a temporary directory the move did not empty
+  AddCounts addCounts_;
 
   bool progressOpen_ = false;
   bool barShown_ = false;

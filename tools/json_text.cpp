@@ -33,3 +33,13 @@ char* PutJsonCharacter(char* out, char c) {
   }
   return out;
 }
+
+std::string JsonString(const std::string& text) {
+  std::string out(text.size() * JsonCharacterMost + 2, '\0');
+  char* end = &out[0];
+  *end++ = '"';
+  for (const char c : text) end = PutJsonCharacter(end, c);
+  *end++ = '"';
+  out.resize(static_cast<std::size_t>(end - out.data()));
+  return out;
+}

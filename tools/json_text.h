@@ -2,6 +2,8 @@
 // strings of ASCII characters.
 #pragma once
 
+#include <string>
+
 // The longest form one character takes inside a JSON string: \uXXXX.
 constexpr unsigned JsonCharacterMost = 6;
 
@@ -9,3 +11,6 @@ constexpr unsigned JsonCharacterMost = 6;
 // JsonCharacterMost bytes, and returns the end of what it wrote. A byte
 // above 0x7F is read as a Windows-1252 character and written as a \u escape.
 char* PutJsonCharacter(char* out, char c);
+
+// `text` as a quoted JSON string, every character as PutJsonCharacter writes it.
+std::string JsonString(const std::string& text);

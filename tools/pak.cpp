@@ -12,29 +12,35 @@ namespace {
 const char HelpText[] =
     "Usage: pak COMMAND ARCHIVE [OPTIONS] [PATH...]\n"
     "\n"
-    "Commands:\n"
-    "  list ARCHIVE [--json]          every entry with its size, in directory order\n"
-    "  extract ARCHIVE [-C DIR] [PATH...] [--masks 'M1;M2']\n"
+    "Commands (short forms in brackets):\n"
+    "  list (l) ARCHIVE [--json]      every entry with its size, in directory order\n"
+    "  extract (x) ARCHIVE [-C DIR] [PATH...] [--masks 'M1;M2']\n"
     "                                 no PATH: everything, with its directories;\n"
     "                                 PATHs: those files and directories, each\n"
     "                                 into DIR under its own name; --masks: the\n"
     "                                 entries whose name matches a mask\n"
-    "  add ARCHIVE [--into DIR] [--safe] PATH...\n"
+    "  add (a) ARCHIVE [-C DIR] [--into DIR] [--safe] PATH...\n"
     "                                 files and whole directories from disk, under\n"
     "                                 DIR inside the archive; makes the archive\n"
     "                                 when it does not exist\n"
-    "  delete ARCHIVE [--safe] PATH...\n"
+    "  delete (d) ARCHIVE [--safe] PATH...\n"
     "                                 files and directories inside the archive\n"
+    "  cat ARCHIVE PATH               one entry to the standard output\n"
+    "  check ARCHIVE [--json]         reads the archive and reports its faults\n"
     "\n"
-    "PATHs inside the archive take '/' or '\\' as separator; names are compared\n"
-    "with their letter case.\n"
+    "PATHs inside the archive take '/' or '\\' as separator; a name is found\n"
+    "with its letter case, else regardless of case when only one matches.\n"
     "\n"
     "Options:\n"
-    "  -C, --directory DIR  extract into DIR (made when missing; default: .)\n"
+    "  -C, --directory DIR  extract into DIR (made when missing; default: .);\n"
+    "                       add: before the PATHs, take them from inside DIR\n"
+    "                       with their paths below it ('.' for all of DIR)\n"
     "  --masks 'M1;M2'      extract by masks: '*' any characters, '?' one; a\n"
     "                       mask without '/' is matched against file names\n"
+    "  --overwrite          extract: replace files that are already there\n"
+    "  --skip-existing      extract: keep files that are already there\n"
     "  --into DIR           add under DIR inside the archive\n"
-    "  --json               list as one JSON array of {\"path\", \"size\"}\n"
+    "  --json               list, check: one JSON document\n"
     "  --safe               add or delete on a copy beside the archive that\n"
     "                       replaces it when done: a crash leaves the old or\n"
     "                       the new archive whole (costs one copy of it)\n"
@@ -42,10 +48,13 @@ const char HelpText[] =
     "  -n, --no             answer no to every question (the answer when there\n"
     "                       is no terminal to ask)\n"
     "  -q, --quiet          no progress output\n"
+    "  -v, --verbose        a line for each call of the plug-in, and the names\n"
+    "                       behind the summary of add\n"
+    "  --version            the version of pak\n"
     "  -h, --help           this help\n"
     "\n"
     "Ctrl-C stops the work where the archive stays consistent; a second Ctrl-C\n"
-    "ends pak at once. Existing files are never overwritten.\n"
+    "ends pak at once. Existing files are not overwritten unless asked.\n"
     "\n"
     "Exit status: 0 success, 1 failure, 2 usage error, 130 stopped by Ctrl-C.\n";
 
@@ -76,10 +85,25 @@ bool IsOption(const std::string& argument, const char* name) {
   return name[1] != '-' ? true : argument[length] == '=';
 }
 
+// The command's full name for a name or a short form; empty when unknown.
+std::string CommandNamed(const std::string& given) {
+  static const struct {
+    const char* name;
+    const char* alias;
+  } commands[] = {{"list", "l"},   {"extract", "x"}, {"add", "a"},
+                  {"delete", "d"}, {"cat", "cat"},   {"check", "check"}};
+  for (const auto& c : commands)
+    if (given == c.name || given == c.alias) return c.name;
+  return std::string();
+}
+
+enum class Request { Command, Help, Version };
+
 // Fills `line` from the arguments. Returns ExitUsage after telling what is
-// wrong; *helpShown asks for the help text instead of a command.
-int Parse(int argc, char** argv, CommandLine* line, bool* helpShown) {
-  bool yes = false, no = false, optionsEnd = false;
+// wrong; *request says whether a command is to run at all.
+int Parse(int argc, char** argv, CommandLine* line, Request* request) {
+  bool yes = false, no = false, optionsEnd = false, overwrite = false, skip = false;
+  std::size_t operandsBeforeDirectory = 0;
   std::vector<std::string> operands;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -88,7 +112,10 @@ int Parse(int argc, char** argv, CommandLine* line, bool* helpShown) {
     } else if (argument == "--") {
       optionsEnd = true;
     } else if (argument == "-h" || argument == "--help") {
-      *helpShown = true;
+      *request = Request::Help;
+      return ExitSuccess;
+    } else if (argument == "--version") {
+      *request = Request::Version;
       return ExitSuccess;
     } else if (argument == "-y" || argument == "--yes") {
       yes = true;
@@ -96,15 +123,22 @@ int Parse(int argc, char** argv, CommandLine* line, bool* helpShown) {
       no = true;
     } else if (argument == "-q" || argument == "--quiet") {
       line->host.quiet = true;
+    } else if (argument == "-v" || argument == "--verbose") {
+      line->host.verbose = true;
     } else if (argument == "--json") {
       line->json = true;
     } else if (argument == "--safe") {
       line->safe = true;
+    } else if (argument == "--overwrite") {
+      overwrite = true;
+    } else if (argument == "--skip-existing") {
+      skip = true;
     } else if (IsOption(argument, "-C") || IsOption(argument, "--directory")) {
       const std::string name = argument.compare(0, 2, "-C") == 0 ? "-C" : "--directory";
       if (!OptionValue(argument, name, &i, argc, argv, &line->directory))
         return UsageError(name + " needs a directory");
       line->hasDirectory = true;
+      operandsBeforeDirectory = operands.size();
     } else if (IsOption(argument, "--masks")) {
       if (!OptionValue(argument, "--masks", &i, argc, argv, &line->masks))
         return UsageError("--masks needs a list of masks");
@@ -118,27 +152,34 @@ int Parse(int argc, char** argv, CommandLine* line, bool* helpShown) {
     }
   }
   if (yes && no) return UsageError("--yes and --no exclude each other");
+  if (overwrite && skip) return UsageError("--overwrite and --skip-existing exclude each other");
   line->host.answers = yes ? AnswerMode::Yes : no ? AnswerMode::No : AnswerMode::Ask;
+  line->host.existing =
+      overwrite ? ExistingPolicy::Overwrite : skip ? ExistingPolicy::Skip : ExistingPolicy::Default;
   if (operands.empty()) return UsageError("no command given");
-  line->command = operands[0];
-  if (line->command == "help") {
-    *helpShown = true;
+  if (operands[0] == "help") {
+    *request = Request::Help;
     return ExitSuccess;
   }
-  if (line->command != "list" && line->command != "extract" && line->command != "add" &&
-      line->command != "delete")
-    return UsageError("unknown command " + line->command);
+  line->command = CommandNamed(operands[0]);
+  if (line->command.empty()) return UsageError("unknown command " + operands[0]);
   if (operands.size() < 2) return UsageError(line->command + " needs an ARCHIVE");
   line->archive = operands[1];
   line->paths.assign(operands.begin() + 2, operands.end());
 
   const std::string& c = line->command;
-  if (line->json && c != "list") return UsageError("--json belongs to list");
-  if ((line->hasDirectory || line->hasMasks) && c != "extract")
-    return UsageError("-C and --masks belong to extract");
+  if (line->json && c != "list" && c != "check") return UsageError("--json belongs to list and check");
+  if (line->hasDirectory && c != "extract" && c != "add")
+    return UsageError("-C belongs to extract and add");
+  if (line->hasDirectory && c == "add" && operandsBeforeDirectory > 2)
+    return UsageError("add takes -C before the PATHs");
+  if (line->hasMasks && c != "extract") return UsageError("--masks belongs to extract");
+  if ((overwrite || skip) && c != "extract")
+    return UsageError("--overwrite and --skip-existing belong to extract");
   if (line->hasInto && c != "add") return UsageError("--into belongs to add");
   if (line->safe && c != "add" && c != "delete") return UsageError("--safe belongs to add and delete");
-  if (c == "list" && !line->paths.empty()) return UsageError("list takes no PATH");
+  if ((c == "list" || c == "check") && !line->paths.empty()) return UsageError(c + " takes no PATH");
+  if (c == "cat" && line->paths.size() != 1) return UsageError("cat takes one PATH");
   if (line->hasMasks && !line->paths.empty())
     return UsageError("extract takes either PATHs or --masks, not both");
   if ((c == "add" || c == "delete") && line->paths.empty())
@@ -150,13 +191,18 @@ int Parse(int argc, char** argv, CommandLine* line, bool* helpShown) {
 
 int main(int argc, char** argv) {
   CommandLine line;
-  bool helpShown = false;
-  const int parsed = Parse(argc, argv, &line, &helpShown);
-  if (helpShown) {
+  Request request = Request::Command;
+  const int parsed = Parse(argc, argv, &line, &request);
+  if (request == Request::Help) {
     std::fputs(HelpText, stdout);
     return ExitSuccess;
   }
+  if (request == Request::Version) {
+    std::printf("pak %s\n", PAK_CONSOLE_VERSION);
+    return ExitSuccess;
+  }
   if (parsed != ExitSuccess) return parsed;
+  if (line.command == "check") return RunCheck(line);
 
   const LoadedPlugin plugin;
   if (plugin.api() == nullptr) {
@@ -167,5 +213,6 @@ int main(int argc, char** argv) {
   if (line.command == "list") return RunList(api, line);
   if (line.command == "extract") return RunExtract(api, line);
   if (line.command == "add") return RunAdd(api, line);
+  if (line.command == "cat") return RunCat(api, line);
   return RunDelete(api, line);
 }

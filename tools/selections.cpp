@@ -23,8 +23,13 @@ const char* WINAPI ArchiveSelection::Next(int, int* directoryFlag, double* size,
   return item.name.c_str();
 }
 
+SourceGroupSelection::SourceGroupSelection(const SourceGroup& group) : group_(group) {
+  for (std::size_t i = 0; i < group.items.size(); ++i)
+    if (!group.items[i].directory) byName_.emplace(group.items[i].name, i);
+}
+
 const char* WINAPI SourceGroupSelection::Next(int, DWORD*, int* directoryFlag, double* size,
-                                              EnumeratorContext context) {
+                                         EnumeratorContext context) {
   const FaultPause pause;
   SourceGroupSelection* self = reinterpret_cast<SourceGroupSelection*>(context);
   if (self->next_ >= self->group_.items.size()) return nullptr;
@@ -32,6 +37,15 @@ const char* WINAPI SourceGroupSelection::Next(int, DWORD*, int* directoryFlag, d
   *directoryFlag = item.directory ? 1 : 0;
   *size = item.size;
   return item.name.c_str();
+}
+
+const SourceItem* SourceGroupSelection::Last() const {
+  return next_ == 0 ? nullptr : &group_.items[next_ - 1];
+}
+
+const SourceItem* SourceGroupSelection::Find(const std::string& name) const {
+  const auto found = byName_.find(name);
+  return found == byName_.end() ? nullptr : &group_.items[found->second];
 }
 
 namespace {
@@ -44,98 +58,170 @@ struct Walk {
   std::string* error;
 };
 
+// `path` and `name` joined as the user writes paths.
+std::string Join(const std::string& path, const std::string& name) {
+  if (path.empty() || path == ".") return name;
+  const char last = path.back();
+  return last == '/' || last == PathSeparator ? path + name : path + PathSeparator + name;
+}
+
 bool IsTheArchive(const fs::path& path, const Walk& walk) {
   std::error_code ec;
   return walk.archiveExists && fs::equivalent(path, walk.archive, ec);
 }
 
 // Adds the file at `path` under `name`, unless it is the archive itself.
-CollectSourcesResult AddFile(const fs::path& path, const std::string& name, Walk& walk) {
+CollectSourcesResult AddFile(const fs::path& path, const std::string& name, const std::string& shown,
+                      Walk& walk) {
   if (IsTheArchive(path, walk)) {
-    walk.host.Say("skipping " + path.string() + ": it is the archive itself");
+    walk.host.Say("skipping " + shown + ": it is the archive itself");
     return CollectSourcesResult::Collected;
   }
   std::error_code ec;
   const std::uintmax_t size = fs::file_size(path, ec);
   if (ec) {
-    *walk.error = path.string() + ": " + ec.message();
+    *walk.error = shown + ": " + ec.message();
     return CollectSourcesResult::Failed;
   }
-  walk.items->push_back(SourceItem{name, false, static_cast<double>(size)});
+  walk.items->push_back(SourceItem{name, false, static_cast<double>(size), shown});
   return CollectSourcesResult::Collected;
 }
 
-// Adds the directory at `path` under `name` and everything below it, each
-// directory's contents in name order so that archives come out the same
-// from one run to the next.
-CollectSourcesResult AddDirectory(const fs::path& path, const std::string& name, Walk& walk) {
-  walk.items->push_back(SourceItem{name, true, 0});
+struct Child {
+  fs::directory_entry entry;
+  std::string name;  // in the ANSI code page
+};
+
+// Adds the directory at `path` under `name` (none for the contents of a
+// directory put at the archive's top) and everything below it, each
+// directory's contents in the byte order of their names, so that archives
+// come out the same from one run and one system to the next.
+CollectSourcesResult AddDirectory(const fs::path& path, const std::string& name, const std::string& shown,
+                           Walk& walk) {
+  if (!name.empty()) walk.items->push_back(SourceItem{name, true, 0, shown});
   std::error_code ec;
-  std::vector<fs::directory_entry> children;
-  for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
-    children.push_back(*it);
+  std::vector<Child> children;
+  for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+    Child child{*it, std::string()};
+    if (!AnsiPath(it->path().filename(), &child.name)) {
+      *walk.error = Join(shown, it->path().filename().string()) +
+                    ": the name cannot be written in the archive's code page (Windows-1252)";
+      return CollectSourcesResult::Failed;
+    }
+    children.push_back(child);
+  }
   if (ec) {
-    *walk.error = path.string() + ": " + ec.message();
+    *walk.error = shown + ": " + ec.message();
     return CollectSourcesResult::Failed;
   }
   std::sort(children.begin(), children.end(),
-            [](const fs::directory_entry& a, const fs::directory_entry& b) {
-              return a.path().filename() < b.path().filename();
-            });
-  for (const fs::directory_entry& child : children) {
+            [](const Child& a, const Child& b) { return a.name < b.name; });
+  for (const Child& child : children) {
     if (InterruptPending()) return CollectSourcesResult::Interrupted;
-    const std::string childName = name + "\\" + child.path().filename().string();
+    const std::string childName = name.empty() ? child.name : name + "\\" + child.name;
+    const std::string childShown = Join(shown, child.name);
     CollectSourcesResult result = CollectSourcesResult::Collected;
-    if (child.is_directory(ec)) {
-      if (child.is_symlink(ec)) {
-        walk.host.Say("skipping " + child.path().string() + ": a link to a directory");
+    if (child.entry.is_directory(ec)) {
+      if (child.entry.is_symlink(ec)) {
+        walk.host.Say("skipping " + childShown + ": a link to a directory");
       } else {
-        result = AddDirectory(child.path(), childName, walk);
+        result = AddDirectory(child.entry.path(), childName, childShown, walk);
       }
-    } else if (child.is_regular_file(ec)) {
-      result = AddFile(child.path(), childName, walk);
+    } else if (child.entry.is_regular_file(ec)) {
+      result = AddFile(child.entry.path(), childName, childShown, walk);
     } else {
-      walk.host.Say("skipping " + child.path().string() + ": not a file or directory");
+      walk.host.Say("skipping " + childShown + ": not a file or directory");
     }
     if (result != CollectSourcesResult::Collected) return result;
   }
   return CollectSourcesResult::Collected;
 }
 
+// Adds what `local` holds under `name`: a file, or a directory with
+// everything below it; an empty name puts a directory's contents at the top.
+CollectSourcesResult AddPath(const fs::path& local, const std::string& name, const std::string& shown,
+                      Walk& walk) {
+  std::error_code ec;
+  if (!fs::exists(local, ec)) {
+    *walk.error = shown + ": no such file or directory";
+    return CollectSourcesResult::Failed;
+  }
+  if (fs::is_directory(local, ec)) return AddDirectory(local, name, shown, walk);
+  if (!name.empty() && fs::is_regular_file(local, ec)) return AddFile(local, name, shown, walk);
+  *walk.error = shown + ": not a file or directory";
+  return CollectSourcesResult::Failed;
+}
+
+// True when the last component of `given` is ".": the PATH stands for what is
+// inside that directory.
+bool NamesContents(const std::string& given) {
+  if (given == ".") return true;
+  const std::size_t n = given.size();
+  return n >= 2 && given[n - 1] == '.' && (given[n - 2] == '/' || given[n - 2] == '\\');
+}
+
+// The PATH below the base, in host form without "." components: empty for the
+// base itself; false when it leaves the base.
+bool PathBelowBase(const std::string& given, std::string* relative) {
+  const fs::path normal = LocalPath(given).lexically_normal();
+  if (normal.is_absolute() || normal.has_root_name() || normal.has_root_directory()) return false;
+  std::string path;
+  if (!AnsiPath(normal, &path)) path = normal.string();
+  path = HostPath(path);
+  while (!path.empty() && path.back() == '\\') path.pop_back();
+  if (path == ".") path.clear();
+  if (path == ".." || path.compare(0, 3, "..\\") == 0) return false;
+  *relative = path;
+  return true;
+}
+
 }  // namespace
 
-CollectSourcesResult CollectSources(const std::vector<std::string>& paths,
-                                    const std::string& archivePath, ConsoleHost& host,
-                                    std::vector<SourceGroup>* groups, std::string* error) {
+CollectSourcesResult CollectSources(const SourceRequest& request, ConsoleHost& host,
+                             std::vector<SourceGroup>* groups, std::string* error) {
   std::error_code ec;
-  const fs::path archive = LocalPath(archivePath);
+  const fs::path archive = LocalPath(request.archivePath);
   const bool archiveExists = fs::exists(archive, ec);
+  if (request.hasBase) {
+    const std::string base = HostPath(FullPath(request.base));
+    if (!fs::is_directory(LocalPath(base), ec)) {
+      *error = request.base + ": no such directory";
+      return CollectSourcesResult::Failed;
+    }
+    groups->push_back(SourceGroup{base, {}});
+    Walk walk{archive, archiveExists, host, &groups->back().items, error};
+    for (const std::string& given : request.paths) {
+      std::string relative;
+      if (!PathBelowBase(given, &relative)) {
+        *error = given + ": not inside " + request.base + " (with -C, PATHs are relative to it)";
+        return CollectSourcesResult::Failed;
+      }
+      const fs::path local = relative.empty() ? LocalPath(base) : LocalPath(base + "\\" + relative);
+      const CollectSourcesResult result = AddPath(local, relative, Join(request.base, given), walk);
+      if (result != CollectSourcesResult::Collected) return result;
+    }
+    return CollectSourcesResult::Collected;
+  }
+
   std::map<std::string, std::size_t> groupOf;
-  for (const std::string& given : paths) {
+  for (const std::string& given : request.paths) {
     const std::string full = HostPath(FullPath(given));
-    const std::string::size_type slash = full.rfind('\\');
-    if (slash == std::string::npos || slash + 1 == full.size()) {
-      *error = given + ": names no file or directory inside a directory";
-      return CollectSourcesResult::Failed;
+    std::string directory = full;
+    std::string name;
+    if (!NamesContents(given)) {
+      const std::string::size_type slash = full.rfind('\\');
+      if (slash == std::string::npos || slash + 1 == full.size()) {
+        *error = given + ": names no file or directory inside a directory";
+        return CollectSourcesResult::Failed;
+      }
+      directory = full.substr(0, slash);
+      name = full.substr(slash + 1);
     }
-    const fs::path local = LocalPath(full);
-    if (!fs::exists(local, ec)) {
-      *error = given + ": no such file or directory";
-      return CollectSourcesResult::Failed;
-    }
-    const auto found = groupOf.emplace(full.substr(0, slash), groups->size());
-    if (found.second) groups->push_back(SourceGroup{full.substr(0, slash), {}});
+    const auto found = groupOf.emplace(directory, groups->size());
+    if (found.second) groups->push_back(SourceGroup{directory, {}});
     Walk walk{archive, archiveExists, host, &(*groups)[found.first->second].items, error};
-    const std::string name = full.substr(slash + 1);
-    CollectSourcesResult result;
-    if (fs::is_directory(local, ec)) {
-      result = AddDirectory(local, name, walk);
-    } else if (fs::is_regular_file(local, ec)) {
-      result = AddFile(local, name, walk);
-    } else {
-      *error = given + ": not a file or directory";
-      result = CollectSourcesResult::Failed;
-    }
+    const std::string shown = NamesContents(given) ? given.substr(0, given.size() - 1) : given;
+    const CollectSourcesResult result = AddPath(LocalPath(full), name, shown, walk);
     if (result != CollectSourcesResult::Collected) return result;
   }
   return CollectSourcesResult::Collected;

@@ -2,13 +2,15 @@
 // SelectionEnumerator, files on disk through a SourceEnumerator.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "plugin/host/host_interface.h"
 #include "tools/archive_contents.h"
 
-// Yields the names of one group of archive items (one parent directory).
+// Yields the names of archive items, relative to one current path.
 class ArchiveSelection {
  public:
   explicit ArchiveSelection(const std::vector<ArchiveItem>& items) : items_(items) {}
@@ -27,6 +29,7 @@ struct SourceItem {
   std::string name;
   bool directory;
   double size;
+  std::string shown;  // the path as the user named it, for messages
 };
 
 // The items to add from one directory on disk (in host form).
@@ -38,14 +41,20 @@ struct SourceGroup {
 // Yields the items of one group, directories flagged.
 class SourceGroupSelection {
  public:
-  explicit SourceGroupSelection(const SourceGroup& group) : group_(group) {}
+  explicit SourceGroupSelection(const SourceGroup& group);
 
   static const char* WINAPI Next(int one, DWORD* unused, int* directoryFlag, double* size,
                                  EnumeratorContext context);
   EnumeratorContext context() { return reinterpret_cast<EnumeratorContext>(this); }
 
+  // The item handed over last; null before the first.
+  const SourceItem* Last() const;
+  // The file handed over under `name`; null when there is none.
+  const SourceItem* Find(const std::string& name) const;
+
  private:
   const SourceGroup& group_;
+  std::unordered_map<std::string, std::size_t> byName_;
   std::size_t next_ = 0;
 };
 
@@ -53,11 +62,22 @@ class ConsoleHost;
 
 enum class CollectSourcesResult { Collected, Failed, Interrupted };
 
-// Collects the files and whole directories named by `paths`, grouped by the
-// directory that holds each PATH, every directory's contents in name order.
-// Items that are neither files nor directories, and the archive itself, are
-// left out with a notice. Failed, with *error set, when a PATH does not exist
-// or cannot be read; Interrupted when a Ctrl-C stopped the walk.
-CollectSourcesResult CollectSources(const std::vector<std::string>& paths,
-                                    const std::string& archivePath, ConsoleHost& host,
-                                    std::vector<SourceGroup>* groups, std::string* error);
+// What `pak add` is to take from disk.
+struct SourceRequest {
+  std::vector<std::string> paths;  // as given
+  bool hasBase = false;            // -C DIR: the PATHs lie inside DIR and keep their paths
+  std::string base;
+  std::string archivePath;         // the archive, in host form; left out of the walk
+};
+
+// Collects the files and whole directories named by the PATHs, every
+// directory's contents in name order. Without a base, a PATH is stored under
+// its own name and grouped by the directory that holds it, and a PATH whose
+// last component is "." stands for what is inside that directory. With a
+// base, every PATH keeps its path below the base, in one group. Items that
+// are neither files nor directories, and the archive itself, are left out
+// with a notice. Failed, with *error set, when a PATH does not exist or
+// cannot be read, or a name cannot be written in the ANSI code page;
+// Interrupted when a Ctrl-C stopped the walk.
+CollectSourcesResult CollectSources(const SourceRequest& request, ConsoleHost& host,
+                             std::vector<SourceGroup>* groups, std::string* error);

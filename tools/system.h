@@ -9,8 +9,9 @@ bool StderrIsTerminal();
 // Columns of the terminal on stderr; 80 when unknown.
 int StderrColumns();
 
-// Ctrl-C sets a stop request instead of ending the process; a second Ctrl-C
-// while the first is still pending ends it at once with status 130.
+// Ctrl-C (and natively SIGTERM) sets a stop request instead of ending the
+// process; a second one while the first is still pending ends it at once
+// with status 130.
 void CatchInterrupts();
 // True once, for each Ctrl-C: reading it takes the request.
 bool TakeInterrupt();
@@ -23,6 +24,12 @@ bool RaiseInterrupt();
 // What a second Ctrl-C writes to stderr before it ends the process.
 extern const char SecondInterruptText[];
 extern const unsigned SecondInterruptLength;
+
+// The separator of paths as the system writes them, for paths shown to the user.
+extern const char PathSeparator;
+
+// Standard output passes bytes unchanged (no line-end translation).
+void WriteStdoutAsBytes();
 
 // The full path of `path` on disk, without a trailing separator except at a
 // root ("/", "C:\").

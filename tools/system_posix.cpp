@@ -18,6 +18,10 @@ void InterruptHandler(int) {
 
 }  // namespace
 
+const char PathSeparator = '/';
+
+void WriteStdoutAsBytes() {}
+
 bool StdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
@@ -34,6 +38,7 @@ void CatchInterrupts() {
   // No SA_RESTART: a Ctrl-C at a question ends the wait for the answer.
   action.sa_flags = 0;
   sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
   // A closed stderr or stdout must not end the process in the middle of
   // changing an archive; the failed write is simply lost.
   signal(SIGPIPE, SIG_IGN);

@@ -1,6 +1,10 @@
 // The console host's system part on Windows.
 #include "platform/platform.h"
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 #include <vector>
 
 #include "tools/system.h"
@@ -24,6 +28,10 @@ bool IsConsole(DWORD standardHandle) {
 }
 
 }  // namespace
+
+const char PathSeparator = '\\';
+
+void WriteStdoutAsBytes() { _setmode(_fileno(stdout), _O_BINARY); }
 
 bool StdinIsTerminal() { return IsConsole(STD_INPUT_HANDLE); }
 bool StderrIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }

@@ -9,6 +9,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/pak-console-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 failures=0
+# The separator of the paths pak shows: the system's own.
+sep=/
+[ -z "${PAK_RUNNER:-}" ] || sep='\'
 
 # Runs pak; stdout and stderr land in `out` and `err` without carriage
 # returns, the exit status in $status. Standard input is never a terminal.
@@ -57,6 +60,36 @@ make_archive() {
   [ "$status" -eq 0 ] || fail "making $1: status $status"
 }
 
+# Little-endian bytes of a 32-bit number.
+u32() {
+  local v=$1
+  printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $((v & 255)) $((v >> 8 & 255)) $((v >> 16 & 255)) $((v >> 24 & 255)))"
+}
+
+# One 64-byte directory record; a name of 56 characters has no terminator.
+record() { printf '%s' "$1"; head -c $((56 - ${#1})) /dev/zero; u32 "$2"; u32 "$3"; }
+
+# make_pak FILE NAME=DATA...: an archive as other tools write it, names kept as
+# given: the data one after another, then the directory.
+make_pak() {
+  local file=$1 offset=12 entry name data
+  shift
+  : >"$file.data"
+  : >"$file.dir"
+  for entry in "$@"; do
+    name=${entry%%=*}
+    data=${entry#*=}
+    printf '%s' "$data" >>"$file.data"
+    record "$name" "$offset" "${#data}" >>"$file.dir"
+    offset=$((offset + ${#data}))
+  done
+  { printf 'PACK'; u32 "$offset"; u32 "$(wc -c <"$file.dir")"; cat "$file.data" "$file.dir"; } >"$file"
+  rm -f "$file.data" "$file.dir"
+}
+
+# Writes a 32-bit number into FILE at OFFSET.
+patch_u32() { u32 "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
+
 test_usage() {
   # Each case: the expected status, then the arguments.
   local cases=(
@@ -74,6 +107,13 @@ test_usage() {
     "2|add a.pak x --yes --no"
     "2|list a.pak --safe"
     "2|extract a.pak --safe"
+    "2|extract a.pak --overwrite --skip-existing"
+    "2|add a.pak x --overwrite"
+    "2|add a.pak x -C tree"
+    "2|cat a.pak"
+    "2|cat a.pak x y"
+    "2|check a.pak x"
+    "2|delete a.pak x --json"
     "0|--help"
     "0|extract --help"
     "0|help"
@@ -91,8 +131,13 @@ test_usage() {
   done
   [ ! -e a.pak ] || fail "a usage error made an archive"
 
+  run --version
+  expect_status 0 "pak --version"
+  grep -q '^pak [0-9]' out || fail "pak --version: $(cat out)"
+
   # A missing archive is reported, and no empty file is left behind.
-  for command in "list nope.pak" "extract nope.pak -C nope_out" "delete nope.pak x"; do
+  for command in "list nope.pak" "extract nope.pak -C nope_out" "delete nope.pak x" "cat nope.pak x" \
+    "check nope.pak"; do
     # shellcheck disable=SC2086
     run $command
     expect_status 1 "$command"
@@ -104,7 +149,7 @@ test_usage() {
   printf 'not an archive at all' >plain.pak
   run list plain.pak
   expect_status 1 "list of a non-PAK file"
-  expect_err "PAK Archive: Isn't pak file" "list of a non-PAK file"
+  expect_err "pak: plain.pak: isn't pak file" "list of a non-PAK file"
 }
 
 test_roundtrip() {
@@ -203,24 +248,55 @@ test_extract() {
   run extract a.pak -C t2 docs --quiet
   expect_no_err "extracting:" "extract --quiet"
 
-  # Names that are not in the archive: nothing is extracted.
-  for path in nope.txt README.TXT docs/a; do
+  # Names that are not in the archive: nothing is extracted, and the target
+  # directory is not made.
+  for path in nope.txt docs/a docs/deep/zero; do
     run extract a.pak -C missing readme.txt "$path"
     expect_status 1 "extract of $path"
     expect_err "$path: not in the archive" "extract of $path"
-    [ -z "$(ls missing)" ] || fail "extract of $path wrote $(ls missing)"
+    [ ! -e missing ] || fail "extract of $path made its target: $(ls missing)"
   done
+  # A failed extraction leaves no directory it made, however deep.
+  printf 'not an archive' >plain.pak
+  run extract plain.pak -C made/deeper
+  expect_status 1 "extract of a non-PAK file"
+  [ ! -e made ] || fail "a failed extract left its target directory"
+}
 
-  # Existing files are never overwritten.
-  mkdir -p busy/docs && printf 'mine' >busy/readme.txt && printf 'mine' >busy/docs/a.txt
-  run extract a.pak -C busy readme.txt
-  expect_status 1 "extract over an existing file"
-  expect_err "Cannot create target file" "extract over an existing file"
-  run extract a.pak -C busy docs
-  expect_status 1 "extract of a directory over an existing file"
-  expect_err "not overwritten, already in" "extract of a directory over an existing file"
-  [ "$(cat busy/readme.txt)$(cat busy/docs/a.txt)" = "minemine" ] || fail "an existing file was overwritten"
-  [ -f busy/docs/deep/zero.dat ] || fail "the merge did not bring docs/deep/zero.dat"
+# Files that are already in the target: refused by default, replaced with
+# --overwrite or --yes, kept with --skip-existing; no temporary directory is
+# ever left in the target.
+test_existing() {
+  make_archive a.pak
+  # Each case: the options, the expected status, what stderr must say, and
+  # the contents of readme.txt and docs/a.txt afterwards ("mine" is ours).
+  local cases=(
+    "readme.txt|1|pak: readme.txt: cannot create target file (it exists)|mine mine"
+    "docs|1|pak: docs/a.txt: cannot create target file (it exists)|mine mine"
+    "|1|pak: readme.txt: cannot create target file (it exists)|mine mine"
+    "docs --no|1|pak: docs/a.txt: cannot create target file (it exists)|mine mine"
+    "readme.txt docs --skip-existing|0|pak: docs/a.txt: kept the file that is already in busy|mine mine"
+    "readme.txt docs --overwrite|0||hello aaaa"
+    "--yes|0||hello aaaa"
+  )
+  local entry options expected said contents
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r options expected said contents <<<"$entry"
+    rm -rf busy && mkdir -p busy/docs && printf 'mine' >busy/readme.txt && printf 'mine' >busy/docs/a.txt
+    # shellcheck disable=SC2086
+    run extract a.pak -C busy $options
+    expect_status "$expected" "extract $options over existing files"
+    [ -z "$said" ] || expect_err "$said" "extract $options over existing files"
+    local now
+    now="$(cat busy/readme.txt) $(head -c 4 busy/docs/a.txt)"
+    [ "$now" = "$contents" ] || fail "extract $options over existing files: the files hold '$now'"
+    [ -z "$(ls busy | grep -i '^wox')" ] || fail "extract $options left $(ls busy | grep -i '^wox')"
+    # Whatever was not in the way arrived.
+    case "$options" in
+      readme.txt*) ;;
+      *) [ -f busy/docs/deep/zero.dat ] || fail "extract $options did not bring docs/deep/zero.dat" ;;
+    esac
+  done
 }
 
 test_delete() {
@@ -233,7 +309,7 @@ test_delete() {
 
   run delete a.pak docs/a.txt
   expect_status 0 "delete docs/a.txt"
-  expect_err "deleting: a.txt" "the name behind the current path"
+  expect_err "deleting: docs/a.txt" "progress lines name the entry by its whole path"
   run extract a.pak -C rest
   [ "$(files_of rest)" = "$(cd tree && files_of . | grep all_bytes)" ] ||
     fail "what is left after delete: $(files_of rest)"
@@ -265,53 +341,311 @@ test_questions() {
     expect_status "$expected" "long name with '$option'"
     expect_err "Only 50 chars is alowed" "long name with '$option'"
     expect_err "$said" "long name with '$option'"
-    [ "$(listing "q$n.pak")" = "$listed" ] || fail "listing after '$option': $(listing "q$n.pak")"
+    if [ -z "$listed" ]; then
+      # Nothing was added to an archive that did not exist: none is left behind.
+      [ ! -e "q$n.pak" ] || fail "'$option' left q$n.pak behind"
+    else
+      [ "$(listing "q$n.pak")" = "$listed" ] || fail "listing after '$option': $(listing "q$n.pak")"
+    fi
   done
 }
 
-# A Ctrl-C in the middle of a long deletion or extraction. pak's stderr is a
-# pipe that the test stops reading after the first line, so pak cannot finish
-# before the signal: 2000 progress lines do not fit the pipe.
+# A signal in the middle of a long command: interrupted_run SIGNAL PATTERN
+# ARGS... sends SIGNAL once a line of stderr holds PATTERN. pak's stderr is a
+# pipe that the test stops reading there, so pak cannot finish before the
+# signal: 2000 progress lines do not fit the pipe.
 interrupted_run() {
+  local signal=$1 pattern=$2 line
+  shift 2
   rm -f progress && mkfifo progress
   ${PAK_RUNNER:-} "$PAK" "$@" 2>progress </dev/null &
   local pid=$!
   exec 3<progress
-  read -r _ <&3
-  kill -INT "$pid"
-  cat <&3 >err
+  : >err
+  while read -r line <&3; do
+    printf '%s\n' "$line" >>err
+    case "$line" in *"$pattern"*) break ;; esac
+  done
+  kill "-$signal" "$pid"
+  cat <&3 >>err
   exec 3<&-
   wait "$pid"
   status=$?
   : >out
 }
 
+# The plug-in calls that pak made, from its --verbose trace.
+calls_made() { grep -c "^pak: call $1" err; }
+
 test_interrupt() {
   [ -z "${PAK_RUNNER:-}" ] || exit 77  # no Ctrl-C can be sent to a program under Wine here
-  mkdir -p many
+  mkdir -p many other
   local i
   for i in $(seq 1000 2999); do printf '%s' "$i" >"many/entry_${i}_padding_padding_padding_.txt"; done
-  run add big.pak many --quiet
+  printf 'o' >other/other.txt
+  run add big.pak many other/other.txt --quiet
   expect_status 0 "making the big archive"
 
-  interrupted_run extract big.pak -C stopped many
+  interrupted_run INT extracting: extract big.pak -C stopped many other.txt --verbose
   expect_status 130 "extract stopped by Ctrl-C"
-  expect_err "User break" "extract stopped by Ctrl-C"
-  [ -z "$(ls -A stopped)" ] || fail "a stopped extraction left $(ls -A stopped | head -3)"
+  expect_err "user break" "extract stopped by Ctrl-C"
+  [ "$(calls_made PAKUnpackArchive)" -eq 1 ] || fail "extract made another call after the stop"
+  [ ! -e stopped ] || fail "a stopped extraction left $(ls -A stopped | head -3)"
 
-  interrupted_run delete big.pak many
-  expect_status 130 "delete stopped by Ctrl-C"
-  expect_err "answered yes: Ctrl-C asked to stop" "delete stopped by Ctrl-C"
-  expect_err "User break" "delete stopped by Ctrl-C"
+  # A stop is a stop: what comes after the PATH being worked on stays.
+  local signal
+  for signal in INT TERM; do
+    cp big.pak stop.pak
+    interrupted_run "$signal" deleting: delete stop.pak many other.txt --verbose
+    expect_status 130 "delete stopped by SIG$signal"
+    expect_err "answered yes: Ctrl-C asked to stop" "delete stopped by SIG$signal"
+    expect_err "user break" "delete stopped by SIG$signal"
+    [ "$(calls_made PAKDeleteFromArchive)" -le 1 ] || fail "delete made another call after SIG$signal"
+    listing stop.pak | grep -q ' other.txt$' || fail "other.txt was deleted after SIG$signal"
+  done
   local left
-  left=$(listing big.pak | wc -l)
+  left=$(listing stop.pak | grep -c ' many/')
   [ "$left" -gt 0 ] && [ "$left" -lt 2000 ] || fail "entries left after the stop: $left"
-  run extract big.pak -C rest
+  run extract stop.pak -C rest
   expect_status 0 "extract after the stop"
   [ "$(ls rest/many | wc -l)" -eq "$left" ] || fail "not every entry left can be extracted"
   local f differing=0
   for f in rest/many/*; do cmp -s "$f" "many/${f##*/}" || differing=$((differing + 1)); done
   [ "$differing" -eq 0 ] || fail "$differing entries left after the stop have other contents"
+
+  # PATHs in two folders are two calls of the plug-in; after the stop in the
+  # first, the second is not made.
+  mkdir -p late && printf 'l' >late/late.txt
+  interrupted_run INT adding: add added.pak many late/late.txt --verbose
+  expect_status 130 "add stopped by Ctrl-C"
+  expect_err "user break" "add stopped by Ctrl-C"
+  [ "$(calls_made PAKPackToArchive)" -eq 1 ] || fail "add made another call after the stop"
+  ! listing added.pak | grep -q 'late.txt' || fail "late.txt was added after the stop"
+}
+
+# PATHs inside the archive: the exact name first, else the one name equal
+# regardless of case; several such names are a usage error that lists them.
+test_names() {
+  mkdir -p m/maps && printf 'x' >m/maps/DM0.bsp && printf 'y' >m/maps/e1m1.bsp
+  run add work.pak m/maps --quiet
+  run delete work.pak maps/DM0.bsp
+  expect_status 0 "delete of a name in another case"
+  [ "$(listing work.pak)" = "1 maps/e1m1.bsp" ] || fail "after delete maps/DM0.bsp: $(listing work.pak)"
+  run extract work.pak -C ci MAPS/E1M1.BSP
+  expect_status 0 "extract of a name in another case"
+  [ "$(cat ci/e1m1.bsp)" = "y" ] || fail "extract MAPS/E1M1.BSP wrote $(ls -R ci)"
+
+  make_pak two.pak Maps/a=1 maps/b=2 Readme=3
+  # Each case: the PATH, the expected status, what stderr says, what is left.
+  local cases=(
+    "MAPS|2|MAPS: names several entries that differ only in letter case: Maps, maps|1 Maps/a 1 maps/b 1 Readme"
+    "maps|0||1 Maps/a 1 Readme"
+    "README|0||1 Maps/a 1 maps/b"
+    "maps/A|0||1 maps/b 1 Readme"
+  )
+  local entry path expected said left
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r path expected said left <<<"$entry"
+    cp two.pak t.pak
+    run delete t.pak "$path"
+    expect_status "$expected" "delete $path"
+    [ -z "$said" ] || expect_err "$said" "delete $path"
+    [ "$(listing t.pak | tr '\n' ' ')" = "$left " ] || fail "after delete $path: $(listing t.pak)"
+  done
+}
+
+# What add stores: each PATH under its own name, the contents of a folder
+# named with "." at the top, and with -C the PATHs below that folder with
+# their paths; a summary line at the end; no archive when nothing went in.
+test_add() {
+  mkdir -p mod/maps mod/sound/set00 mod/nothing/empty
+  printf 'm' >mod/maps/e1m1.bsp && printf 's' >mod/sound/set00/a.wav && printf 'r' >mod/readme.txt
+  local whole="1 maps/e1m1.bsp 1 readme.txt 1 sound/set00/a.wav "
+  # Each case: the folder pak runs in, its arguments, the expected status and
+  # listing.
+  local cases=(
+    "mod|add ../p.pak .|0|$whole"
+    ".|add p.pak mod/.|0|$whole"
+    ".|add p.pak -C mod .|0|$whole"
+    ".|add p.pak -C mod maps sound/set00|0|1 maps/e1m1.bsp 1 sound/set00/a.wav "
+    ".|add p.pak -C mod/sound ./set00/../set00|0|1 set00/a.wav "
+    ".|add p.pak mod/maps mod/sound/set00|0|1 maps/e1m1.bsp 1 set00/a.wav "
+    "mod/maps|add ../../p.pak -C .. readme.txt|0|1 readme.txt "
+    ".|add p.pak -C mod ../mod/maps|1|"
+  )
+  local entry folder args expected listed
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r folder args expected listed <<<"$entry"
+    rm -f p.pak
+    # shellcheck disable=SC2086
+    (cd "$folder" && ${PAK_RUNNER:-} "$PAK" $args --quiet >"$work/out.raw" 2>"$work/err.raw" </dev/null)
+    status=$?
+    tr -d '\r' <out.raw >out
+    tr -d '\r' <err.raw >err
+    expect_status "$expected" "in $folder: pak $args"
+    if [ -n "$listed" ]; then
+      [ "$(listing p.pak | tr '\n' ' ')" = "$listed" ] || fail "in $folder: pak $args: $(listing p.pak)"
+    else
+      [ ! -e p.pak ] || fail "in $folder: pak $args left p.pak"
+    fi
+  done
+
+  # The summary: added, replacing, skipped with the reasons; the names under
+  # --verbose.
+  local long=abcdefghij_abcdefghij_abcdefghij_abcdefghij_abcdefghij.txt
+  mkdir -p s && printf 'A' >s/A.txt && printf 'a' >s/a.txt && printf 'l' >"s/$long"
+  run add sum.pak s --yes --verbose
+  expect_status 0 "add with skipped names"
+  expect_err "pak: 1 file added, 2 skipped (1 name too long, 1 duplicate)" "summary of add"
+  expect_err "pak: s${sep}$long: skipped: name too long" "long name under --verbose"
+  expect_err "pak: s${sep}a.txt: skipped: duplicate name" "duplicate under --verbose"
+  printf 'B' >s/A.txt
+  run add sum.pak -C . s/A.txt
+  expect_err "pak: 1 file added (1 replacing an entry), 0 skipped" "summary of a replacing add"
+
+  # Nothing to add: a new archive is not left behind, an existing one stays.
+  run add none.pak mod/nothing
+  expect_status 0 "add of empty folders"
+  [ ! -e none.pak ] || fail "an add of nothing left none.pak"
+  run add sum.pak mod/nothing
+  [ -e sum.pak ] || fail "an add of nothing removed an existing archive"
+}
+
+# Short forms of the commands, cat, and check.
+test_commands() {
+  make_archive a.pak
+  run l a.pak
+  expect_status 0 "pak l"
+  [ "$(awk '{ print $2 }' out | tr '\n' ' ')" = "bin/all_bytes.bin docs/a.txt docs/deep/zero.dat readme.txt " ] ||
+    fail "pak l: $(cat out)"
+  run x a.pak -C xs docs/a.txt
+  expect_status 0 "pak x"
+  [ -f xs/a.txt ] || fail "pak x wrote $(ls -R xs)"
+  mkdir -p more && printf 'm' >more/m.txt
+  run a a.pak more/m.txt
+  expect_status 0 "pak a"
+  run d a.pak M.TXT
+  expect_status 0 "pak d"
+  [ "$(listing a.pak | wc -l)" -eq 4 ] || fail "after pak a and pak d: $(listing a.pak)"
+
+  # cat: the entry's bytes and nothing else on stdout; natively, its temporary
+  # directory is gone afterwards.
+  mkdir -p own_tmp
+  TMPDIR=$work/own_tmp run cat a.pak bin/all_bytes.bin
+  expect_status 0 "cat"
+  cmp -s out.raw tree/bin/all_bytes.bin || fail "cat of bin/all_bytes.bin: $(od -c out.raw | head -3)"
+  run cat a.pak DOCS/DEEP/ZERO.DAT
+  expect_status 0 "cat of an empty entry named in another case"
+  [ ! -s out.raw ] || fail "cat of an empty entry wrote $(wc -c <out.raw) bytes"
+  for path in docs nope; do
+    run cat a.pak "$path"
+    expect_status 1 "cat $path"
+    [ ! -s out.raw ] || fail "cat $path wrote to stdout"
+  done
+  [ -n "${PAK_RUNNER:-}" ] || [ -z "$(ls -A own_tmp)" ] ||
+    fail "cat left $(ls -A own_tmp) in its temporary directory"
+
+  # check: each case is an archive and the fault it must report ("" for none).
+  make_pak good.pak a=aaaa b=bb
+  cp good.pak overlap.pak && patch_u32 overlap.pak $((18 + 64 + 56)) 14
+  cp good.pak outside.pak && patch_u32 outside.pak $((18 + 60)) 1000
+  cp good.pak partial.pak && patch_u32 partial.pak 8 70
+  cp good.pak gap.pak && patch_u32 gap.pak $((18 + 60)) 2
+  cp good.pak wide.pak && patch_u32 wide.pak 8 5000
+  { printf 'PACK'; u32 0; u32 0; } >inheader.pak
+  make_pak unterminated.pak "$(printf 'n%.0s' $(seq 56))=x"
+  make_pak twice.pak a=1 b=2 a=3
+  make_pak case.pak README.TXT=1 readme.txt=2
+  make_pak backslash.pak 'maps\e1m1.bsp=x'
+  printf 'nothing like a PAK archive' >plain.pak
+  local cases=(
+    "good.pak|0|"
+    "a.pak|0|"
+    "gap.pak|0|"
+    "overlap.pak|1|overlap"
+    "outside.pak|1|data-outside"
+    "partial.pak|1|partial-record"
+    "wide.pak|1|directory-outside"
+    "inheader.pak|1|directory-in-header"
+    "unterminated.pak|1|unterminated-name"
+    "twice.pak|1|duplicate-name"
+    "case.pak|1|case-duplicate-name"
+    "backslash.pak|1|backslash-in-name"
+    "plain.pak|1|no-header"
+  )
+  printf 'file(READ "${FILE}" json)\nstring(JSON sound GET "${json}" sound)\nstring(JSON faults LENGTH "${json}" faults)\nmessage("${sound} ${faults}")\n' >check.cmake
+  local entry file expected kind
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r file expected kind <<<"$entry"
+    run check "$file"
+    expect_status "$expected" "check $file"
+    if [ -z "$kind" ]; then
+      grep -q "^$file: sound$" out || fail "check $file: $(cat out)"
+    else
+      grep -q "^fault: " out || fail "check $file: no fault line: $(cat out)"
+    fi
+    run check "$file" --json
+    expect_status "$expected" "check $file --json"
+    [ -z "$kind" ] || grep -qF "\"kind\": \"$kind\"" out || fail "check $file --json: no $kind: $(cat out)"
+    local parsed
+    parsed=$("$CMAKE_COMMAND" -DFILE=out -P check.cmake 2>&1)
+    case "$expected:$parsed" in
+      "0:ON 0" | 1:OFF*) ;;
+      *) fail "check $file --json: the JSON reads as '$parsed'" ;;
+    esac
+  done
+  run check gap.pak
+  grep -q "^free space: 2 bytes in 1 ranges" out || fail "check gap.pak: $(cat out)"
+  # check reads only: the archive keeps every byte.
+  cp overlap.pak before.pak
+  run check overlap.pak
+  cmp -s overlap.pak before.pak || fail "check changed overlap.pak"
+}
+
+# Messages name what they concern, and stdout holds only what list and cat
+# give.
+test_messages() {
+  make_pak twice.pak a=1 a=2
+  run extract twice.pak -C t
+  expect_status 1 "extract of a name stored twice"
+  expect_err "pak: a: cannot create target file (it exists: the archive holds this name twice)" \
+    "the writer's failure names the entry"
+  [ "$(cat t/a)" = "1" ] || fail "the first entry of the name did not arrive"
+  make_archive a.pak
+  run list a.pak
+  [ "$(grep -cv '^ *[0-9][0-9]*  [a-z]' out)" -eq 0 ] || fail "list wrote more than the listing: $(cat out)"
+  run extract a.pak -C o docs
+  [ ! -s out ] || fail "extract wrote to stdout: $(cat out)"
+  mkdir -p o2 && printf 'mine' >o2/readme.txt
+  run extract a.pak -C o2 readme.txt
+  expect_err "pak: readme.txt: cannot create target file (it exists)" "extract over a file names it"
+  run delete a.pak docs nope/x
+  expect_err "pak: nope/x: not in the archive" "a missing PATH is named"
+}
+
+# The plug-in calls of each command, counted from the --verbose trace: one for
+# PATHs in one folder, or with add -C; one per folder where stored names keep
+# their own names.
+test_calls() {
+  mkdir -p mod/maps mod/sound/set00 && printf 'm' >mod/maps/e1m1.bsp && printf 's' >mod/sound/set00/a.wav
+  # Each case: the arguments, the plug-in function, how many calls.
+  local cases=(
+    "add c.pak -C mod maps sound/set00 maps/e1m1.bsp|PAKPackToArchive|1"
+    "add c.pak mod/maps mod/sound|PAKPackToArchive|1"
+    "add c.pak mod/maps mod/sound/set00|PAKPackToArchive|2"
+    "extract c.pak -C e1 maps/e1m1.bsp set00|PAKUnpackArchive|2"
+    "extract c.pak -C e2 maps sound|PAKUnpackArchive|1"
+    "delete c.pak maps/e1m1.bsp sound|PAKDeleteFromArchive|2"
+  )
+  local entry args function expected
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r args function expected <<<"$entry"
+    # shellcheck disable=SC2086
+    run $args --verbose --yes
+    expect_status 0 "pak $args"
+    [ "$(calls_made "$function")" -eq "$expected" ] ||
+      fail "pak $args: $(calls_made "$function") calls of $function, expected $expected"
+  done
 }
 
 # The number of copies of the archive $1 that --safe runs keep beside it.
@@ -478,7 +812,8 @@ test_safe_kill() {
 }
 
 case "$section" in
-  usage | roundtrip | extract | delete | questions | interrupt | safe | safe_kill) "test_$section" ;;
+  usage | roundtrip | extract | existing | delete | names | add | commands | messages | calls | questions | \
+    interrupt | safe | safe_kill) "test_$section" ;;
   *) echo "unknown section $section"; exit 2 ;;
 esac
 [ "$failures" -eq 0 ] || { echo "$failures failure(s) in $section"; exit 1; }

@@ -1,0 +1,52 @@
+// Outcome, ArchiveExists and ResolveInArchive.
+#include "tools/command_support.h"
+
+#include <filesystem>
+
+#include "hostlib/path_forms.h"
+#include "tools/commands.h"
+
+int Outcome(BOOL result, const ConsoleHost& host) {
+  if (host.interrupted()) return ExitInterrupted;
+  return result && !host.failed() ? ExitSuccess : ExitFailure;
+}
+
+bool ArchiveExists(ConsoleHost& host, const std::string& archive) {
+  std::error_code ec;
+  if (std::filesystem::exists(LocalPath(archive), ec)) return true;
+  host.SayAbout(archive, "no such archive");
+  return false;
+}
+
+std::string ShownPath(const std::string& hostPath) {
+  std::string shown = hostPath;
+  for (char& c : shown)
+    if (c == '\\') c = '/';
+  return shown;
+}
+
+int ResolveInArchive(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
+                     const std::string& shownArchive, const std::vector<std::string>& paths,
+                     std::vector<ArchiveItem>* items) {
+  ArchiveListing listing(host);
+  host.BeginCall("call PAKListArchive", CallScope{shownArchive, "", "", nullptr});
+  const BOOL listed = plugin.ListArchive(&host, archive.c_str(), &listing);
+  host.EndCall();
+  if (!listed) return ExitFailure;
+  ResolveProblem problem;
+  switch (ResolveArchivePaths(listing.entries, paths, items, &problem)) {
+    case Resolution::Resolved:
+      return ExitSuccess;
+    case Resolution::Missing:
+      host.SayAbout(problem.path, "not in the archive");
+      return ExitFailure;
+    case Resolution::Ambiguous: {
+      std::string names;
+      for (const std::string& candidate : problem.candidates)
+        names += (names.empty() ? "" : ", ") + ShownPath(candidate);
+      host.SayAbout(problem.path, "names several entries that differ only in letter case: " + names);
+      return ExitUsage;
+    }
+  }
+  return ExitFailure;
+}

@@ -1,0 +1,28 @@
+// What the commands share: the exit status of a run, the archive's presence,
+// and PATHs inside the archive resolved through a listing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hostlib/plugin_loader.h"
+#include "tools/archive_contents.h"
+#include "tools/console_host.h"
+
+// The exit status after the plug-in's result and what the host saw.
+int Outcome(BOOL result, const ConsoleHost& host);
+
+// The plug-in turns a missing archive into a new empty file even when it only
+// reads; a mistyped name must not leave such a file behind. Says so when the
+// archive is missing.
+bool ArchiveExists(ConsoleHost& host, const std::string& archive);
+
+// The PATHs inside the archive as selected items, from a listing of it.
+// ExitFailure for a PATH that names nothing, ExitUsage for one that names
+// several entries or directories, each after saying so.
+int ResolveInArchive(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
+                     const std::string& shownArchive, const std::vector<std::string>& paths,
+                     std::vector<ArchiveItem>* items);
+
+// An item as pak shows names: '/' between components.
+std::string ShownPath(const std::string& hostPath);
