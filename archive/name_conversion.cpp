@@ -114,12 +114,11 @@ int HostToArchivePath(const char* input, std::size_t inputLength, HostPathVarian
     ++i;
   }
   if (variant == HostPathVariant::CurrentPath && w.used > 0) w.Put('/');
+  w.Terminate();
   if (w.overflow) {
-    out[0] = '\0';
     if (lastSlash) *lastSlash = -1;
     return -1;
   }
-  w.Terminate();
   return static_cast<int>(w.used);
 }
 

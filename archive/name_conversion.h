@@ -48,7 +48,7 @@ enum class HostPathVariant {
 
 // Converts input[0 .. inputLength) into out[0 .. outSize), zero-terminated,
 // and returns the number of characters written (the terminator not counted),
-// or -1 when they do not fit (out is then an empty string). For MaskItem,
+// or -1 when they do not fit (out then holds, terminated, what fitted). For MaskItem,
 // `endIsListEnd` says whether the item ends the whole list: "__$UPDIR" at the
 // end of an item becomes ".." only then. `lastSlash`, when given, receives the
 // offset of the last '/' written (or -1); the '/' appended to a

@@ -22,8 +22,9 @@ int ParseMaskList(MaskTable* table, const char* masks, HostServices* host) {
     // A mask too long for the buffer is left empty: it could match no entry
     // name anyway.
     char work[MAX_PATH];
-    HostToArchivePath(item, static_cast<std::size_t>(end - item), HostPathVariant::MaskItem, work,
-                      sizeof work, endsList);
+    if (HostToArchivePath(item, static_cast<std::size_t>(end - item), HostPathVariant::MaskItem,
+                          work, sizeof work, endsList) < 0)
+      work[0] = '\0';
     host->CompileMask(table->slots_.get() + MaskTableSlotSize * static_cast<std::size_t>(k), work);
     if (endsList) break;
     item = end + 1;

@@ -1,6 +1,7 @@
 // Fuzz target: adds files chosen by the fuzzer (names, sizes, reported
 // sizes, a stop step) into an archive made of any bytes, and checks the
-// archive after.
+// archive after: every entry from before is still listed, with its old bytes
+// or those of the file that replaces it, and the layout is sound.
 //
 // Input: the archive's bytes, then the parameters, read from the end: the
 // step that stops (0: none), the answers to questions (one bit each), the
@@ -171,7 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (prefix.size() + name.size() <= 50) allowed.added.push_back({prefix + name, bytes});
   }
   allowed.sameName = SameNameIgnoringCase;
-  allowed.mayRemove = [&](const ParsedEntry& entry) {
+  // An entry that a file replaces is listed afterwards with its old bytes or
+  // with that file's: no stop, answer or size may lose it.
+  allowed.mayReplace = [&](const ParsedEntry& entry) {
     for (const AllowedChange::File& file : allowed.added)
       if (SameNameIgnoringCase(file.name, entry.name)) return true;
     return false;

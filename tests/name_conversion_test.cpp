@@ -182,7 +182,7 @@ TEST(HostToArchivePath, RefusesWhatDoesNotFit) {
   EXPECT_EQ(HostToArchivePath(longPath.c_str(), longPath.size(), HostPathVariant::EntryPath, out,
                               sizeof out),
             -1);
-  EXPECT_STREQ(out, "");
+  EXPECT_EQ(std::string(out), std::string(259, 'a')) << "as much as fits, terminated";
   // 259 characters fit with the terminator; the current path's '/' makes 260, which does not.
   const std::string fits(259, 'b');
   EXPECT_EQ(HostToArchivePath(fits.c_str(), fits.size(), HostPathVariant::EntryPath, out,

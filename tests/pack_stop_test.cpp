@@ -1,8 +1,8 @@
 // Packing that stops part-way: a source that cannot be opened or read, the
 // user stopping the removal or the adding at each step, a new size that cannot
-// be set (reached by real sizes and by the fault switch), and failed
+// be stored or set (reached by real sizes and by the fault switch), and failed
 // allocations. Each leaves an archive whose header lists exactly the entries
-// whose data is in place.
+// whose data is in place, and none that a file replaces is lost.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,11 +15,13 @@
 namespace packing {
 namespace {
 
+
 struct AddStopCase {
   const char* what;
   std::vector<SourceFile> files;  // written to the source directory
   std::vector<SelectedItem> selection;
   const char* currentPath;
+  BOOL result;
   const char* shape;
   Contents contents;
   std::vector<std::string> messages;
@@ -33,7 +35,7 @@ TEST_P(PackAddStopTest, LeavesTheDirectoryBehindTheCopiedData) {
   for (const SourceFile& f : c.files) WriteSource(f.name, f.data);
   SourceSelection selection;
   selection.items = c.selection;
-  EXPECT_EQ(Pack(selection, c.currentPath), TRUE);
+  EXPECT_EQ(Pack(selection, c.currentPath), c.result);
   EXPECT_EQ(Shape(Now()), c.shape);
   EXPECT_EQ(EntriesOf(Now()), c.contents);
   EXPECT_EQ(Messages(), c.messages);
@@ -42,38 +44,60 @@ TEST_P(PackAddStopTest, LeavesTheDirectoryBehindTheCopiedData) {
 }
 
 const Contents KeptAB = {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}};
+const char* const ShapeAB = "dir 212+128, file 340: a@12+100 b@112+100";
 const std::string LongCurrentPath = "\\" + std::string(300, 'p');
+// The question about a name that does not fit its field starts with as much
+// of it as fits.
+const std::string LongNameQuestion = "Adding To PAK File|2|" + std::string(259, 'p') + texts::NameTooLong;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PackAddStopTest,
     testing::Values(
-        // The replaced a is gone already; nothing is added.
-        AddStopCase{"FirstSourceMissing", {{"c", "c"}}, {{"a", false, 30}, {"c", false, 1}}, "",
-                    "dir 112+64, file 176: b@12+100", {{"b", Bytes(100, 'b')}},
-                    {Message(texts::CannotOpenSource)}},
+        // a would replace the entry a: every source is opened before anything
+        // is removed, and the archive stays as it was.
+        AddStopCase{"ReplacingSourceMissing", {{"c", "c"}}, {{"a", false, 30}, {"c", false, 1}}, "",
+                    FALSE, ShapeAB, KeptAB, {Message(texts::CannotOpenSource)}},
+        AddStopCase{"LaterReplacingSourceMissing", {{"c", "c"}}, {{"c", false, 1}, {"b", false, 30}}, "",
+                    FALSE, ShapeAB, KeptAB, {Message(texts::CannotOpenSource)}},
+        // Nothing is replaced: the files before the missing one are added.
         AddStopCase{"SecondSourceMissing", {{"c", Bytes(50, 'c')}}, {{"c", false, 50}, {"x", false, 10}},
-                    "", "dir 262+192, file 454: a@12+100 b@112+100 c@212+50",
+                    "", TRUE, "dir 262+192, file 454: a@12+100 b@112+100 c@212+50",
                     {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}, {"c", Bytes(50, 'c')}},
                     {Message(texts::CannotOpenSource)}},
-        // A source path that does not fit its field is refused at its turn.
-        AddStopCase{"SourcePathTooLong", {{"c", "cc"}}, {{"c", false, 2}, {std::string(300, 'p'), false, 1}},
-                    "", "dir 214+192, file 406: a@12+100 b@112+100 c@212+2",
-                    {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}, {"c", "cc"}},
-                    {Message(texts::CannotOpenSource)}},
-        // An archive name that cannot be built is refused the same way.
-        AddStopCase{"CurrentPathTooLong", {{"c", "cc"}}, {{"c", false, 2}}, LongCurrentPath.c_str(),
-                    "dir 212+128, file 340: a@12+100 b@112+100", KeptAB, {Message(texts::CannotOpenSource)}},
+        // An archive name that does not fit its field is too long: asked
+        // about and, answered yes, left out.
+        AddStopCase{"ArchiveNameTooLong", {{"c", "cc"}}, {{"c", false, 2}, {std::string(300, 'p'), false, 1}},
+                    "", TRUE, "dir 214+192, file 406: a@12+100 b@112+100 c@212+2",
+                    {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}, {"c", "cc"}}, {LongNameQuestion}},
+        AddStopCase{"CurrentPathTooLong", {{"c", "cc"}}, {{"c", false, 2}}, LongCurrentPath.c_str(), TRUE,
+                    ShapeAB, KeptAB, {LongNameQuestion}},
         // A shorter file leaves unreferenced bytes before the directory; the
         // next file follows its data directly.
         AddStopCase{"ShorterThanReported", {{"c", Bytes(50, 'c')}, {"d", "dddd"}},
-                    {{"c", false, 80}, {"d", false, 4}}, "",
+                    {{"c", false, 80}, {"d", false, 4}}, "", TRUE,
                     "dir 296+256, file 552: a@12+100 b@112+100 c@212+50 d@262+4",
                     {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}, {"c", Bytes(50, 'c')}, {"d", "dddd"}},
                     {}},
-        AddStopCase{"LongerThanReported", {{"c", "0123456789"}}, {{"c", false, 4}}, "",
+        AddStopCase{"LongerThanReported", {{"c", "0123456789"}}, {{"c", false, 4}}, "", TRUE,
                     "dir 216+192, file 408: a@12+100 b@112+100 c@212+4",
                     {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}, {"c", "0123"}}, {}}),
     [](const testing::TestParamInfo<AddStopCase>& info) { return std::string(info.param.what); });
+
+// A source path that does not fit its field, with a name that does: each
+// "__$UPDIR\" of the name is nine characters on disk and three in the archive.
+TEST_F(PackTest, ASourcePathThatDoesNotFitIsRefusedAtItsTurn) {
+  WriteArchive(TwoEntries());
+  std::string name;
+  for (int i = 0; i < 15; ++i) name += "__$UPDIR\\";
+  name += "x";
+  source += "\\" + std::string(130, 'q');
+  SourceSelection selection;
+  selection.items = {{name, false, 1}};
+  EXPECT_EQ(Pack(selection), TRUE);
+  EXPECT_EQ(Now(), TwoEntries());
+  EXPECT_EQ(Messages(), std::vector<std::string>{Message(texts::CannotOpenSource)});
+  EXPECT_TRUE(OpenableExclusively(archive));
+}
 
 // The archive itself cannot be read into itself: the exclusive open of the
 // archive keeps the source open out.
@@ -130,8 +154,7 @@ TEST_P(PackUserStopTest, StopsAtEachStepWithAConsistentArchive) {
   EXPECT_EQ(Shape(Now()), c.shape);
   EXPECT_EQ(EntriesOf(Now()), c.contents);
   std::vector<std::string> expected;
-  if (c.step != 0 && c.step <= 2)
-    expected.push_back("Confirm Action|2|" + std::string(texts::InterruptQuestion));
+  if (c.step != 0 && c.step <= 2) expected.push_back("Confirm Action|2|" + std::string(texts::InterruptQuestion));
   if (c.step != 0) expected.push_back(Message(texts::UserBreak, StyleNotice));
   EXPECT_EQ(Messages(), expected);
   EXPECT_EQ(host.endProgressCount, 1u);
@@ -141,20 +164,20 @@ TEST_P(PackUserStopTest, StopsAtEachStepWithAConsistentArchive) {
 const Contents AllAdded = {{"c", Bytes(50, 'c')},   {"b", Bytes(20, 'B')}, {"a", Bytes(30, 'A')},
                            {"x", "xxxxx"},          {"y", "yyyyyyy"}};
 
+const Contents Replaced = {{"c", Bytes(50, 'c')}, {"b", Bytes(20, 'B')}, {"a", Bytes(30, 'A')}};
+const char* const ShapeReplaced = "dir 112+192, file 304: c@12+50 b@62+20 a@82+30";
+
 INSTANTIATE_TEST_SUITE_P(
     Steps, PackUserStopTest,
     testing::Values(
-        // Stopped in the removal: the file keeps its size, the shorter
-        // directory stays at the old offset. After a nothing has moved yet,
-        // since b is removed next.
-        UserStopCase{1, "dir 262+128, file 454: b@112+100 c@212+50",
-                     {{"b", Bytes(100, 'b')}, {"c", Bytes(50, 'c')}}},
-        UserStopCase{2, "dir 262+64, file 454: c@12+50", {{"c", Bytes(50, 'c')}}},
-        // Stopped while adding: everything up to the current file is in.
-        UserStopCase{3, "dir 82+128, file 210: c@12+50 b@62+20",
-                     {{"c", Bytes(50, 'c')}, {"b", Bytes(20, 'B')}}},
-        UserStopCase{4, "dir 112+192, file 304: c@12+50 b@62+20 a@82+30",
-                     {{"c", Bytes(50, 'c')}, {"b", Bytes(20, 'B')}, {"a", Bytes(30, 'A')}}},
+        // Stopped in the removal: the removal completes, the files that
+        // replace a and b are added, x and y are not; the directory follows
+        // the last data.
+        UserStopCase{1, ShapeReplaced, Replaced},
+        UserStopCase{2, ShapeReplaced, Replaced},
+        // Stopped while adding: A still replaces a; x and y are left out.
+        UserStopCase{3, ShapeReplaced, Replaced},
+        UserStopCase{4, ShapeReplaced, Replaced},
         UserStopCase{5, "dir 117+256, file 373: c@12+50 b@62+20 a@82+30 x@112+5",
                      {{"c", Bytes(50, 'c')}, {"b", Bytes(20, 'B')}, {"a", Bytes(30, 'A')}, {"x", "xxxxx"}}},
         // After the last file: all is added, and the stop is still reported.
@@ -172,83 +195,94 @@ TEST_F(PackTest, AnsweringNoToTheInterruptQuestionGoesOn) {
   host.answers = {AnswerNo};
   EXPECT_EQ(Pack(selection), TRUE);
   EXPECT_EQ(EntriesOf(Now()), AllAdded);
-  EXPECT_EQ(Messages(),
-            std::vector<std::string>{"Confirm Action|2|" + std::string(texts::InterruptQuestion)});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Confirm Action|2|" + std::string(texts::InterruptQuestion)});
 }
 
-// The resize fails: the replaced a is gone, b moved down, the directory of b
-// is written behind it through the file and the file is cut there.
-const char* const AfterFailedResize = "dir 112+64, file 176: b@12+100";
-
+// A pack that grows the file does so before anything is removed; a failure
+// of any of the four calls leaves the archive as it was. A pack that shrinks
+// it cuts the file at the end; a cut that fails leaves the complete archive
+// with unreferenced bytes behind its directory.
 struct ResizeFaultCase {
   FaultFunction function;
   unsigned nth;  // the call of the resize; the open made the ones before
   DWORD error;
+  bool grows;    // a of 300 bytes (the file grows), or of 30 (it shrinks)
+  BOOL result;
+  const char* shape;
 };
 
 class PackResizeFaultTest : public PackTest, public testing::WithParamInterface<ResizeFaultCase> {};
 
-TEST_P(PackResizeFaultTest, KeepsTheCompactedArchiveWithoutTheNewFiles) {
+TEST_P(PackResizeFaultTest, LosesNoEntry) {
   SKIP_WITHOUT_FAULT_SWITCH();
   const ResizeFaultCase& c = GetParam();
   WriteArchive(TwoEntries());
-  SourceSelection selection = Files({{"a", Bytes(30, 'A')}, {"c", "cc"}});
+  SourceSelection selection = Files({{"a", Bytes(c.grows ? 300 : 30, 'A')}, {"c", "cc"}});
   FaultReset();
   FaultArm(c.function, c.nth, c.error);
   const BOOL result = Pack(selection);
   const unsigned calls = FaultCalls(c.function);
   FaultReset();
   ASSERT_GE(calls, c.nth) << "the run made no such call";
-  EXPECT_EQ(result, TRUE);
-  EXPECT_EQ(Shape(Now()), AfterFailedResize);
-  EXPECT_EQ(EntriesOf(Now()), (Contents{{"b", Bytes(100, 'b')}}));
-  EXPECT_EQ(Messages(), std::vector<std::string>{Message(texts::CannotResize)});
+  EXPECT_EQ(result, c.result);
+  EXPECT_EQ(Shape(Now()), c.shape);
+  if (c.result == FALSE) {
+    EXPECT_EQ(Now(), TwoEntries());
+    EXPECT_EQ(Messages(), std::vector<std::string>{Message(texts::CannotResize)});
+  } else {
+    EXPECT_TRUE(host.messages.empty());
+  }
   EXPECT_EQ(host.endProgressCount, 1u);
   EXPECT_TRUE(OpenableExclusively(archive));
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, PackResizeFaultTest,
-                         testing::Values(
-                             ResizeFaultCase{FaultFunction::SetFilePointer, 1, ERROR_NEGATIVE_SEEK},
-                             ResizeFaultCase{FaultFunction::SetEndOfFile, 1, ERROR_DISK_FULL},
-                             ResizeFaultCase{FaultFunction::CreateFileMappingA, 2,
-                                             ERROR_NOT_ENOUGH_MEMORY},
-                             ResizeFaultCase{FaultFunction::MapViewOfFile, 2,
-                                             ERROR_NOT_ENOUGH_MEMORY}),
-                         [](const testing::TestParamInfo<ResizeFaultCase>& info) {
-                           return std::string(FaultName(info.param.function));
-                         });
+const char* const Unchanged = "dir 212+128, file 340: a@12+100 b@112+100";
+// b moved down, a and c added; the directory ends at 336 of the 340 bytes.
+const char* const CompleteUncut = "dir 144+192, file 340: b@12+100 a@112+30 c@142+2";
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, PackResizeFaultTest,
+    testing::Values(ResizeFaultCase{FaultFunction::SetFilePointer, 1, ERROR_NEGATIVE_SEEK, true, FALSE, Unchanged},
+                    ResizeFaultCase{FaultFunction::SetEndOfFile, 1, ERROR_DISK_FULL, true, FALSE, Unchanged},
+                    ResizeFaultCase{FaultFunction::CreateFileMappingA, 2, ERROR_NOT_ENOUGH_MEMORY, true, FALSE, Unchanged},
+                    ResizeFaultCase{FaultFunction::MapViewOfFile, 2, ERROR_NOT_ENOUGH_MEMORY, true, FALSE, Unchanged},
+                    ResizeFaultCase{FaultFunction::SetFilePointer, 1, ERROR_NEGATIVE_SEEK, false, TRUE, CompleteUncut},
+                    ResizeFaultCase{FaultFunction::SetEndOfFile, 1, ERROR_DISK_FULL, false, TRUE, CompleteUncut}),
+    [](const testing::TestParamInfo<ResizeFaultCase>& info) {
+      return std::string(FaultName(info.param.function)) + (info.param.grows ? "WhileGrowing" : "WhileCutting");
+    });
 
 struct HugeSizeCase {
   const char* what;
   std::vector<double> reported;  // for files "a" (30 bytes on disk) and "c" (2 bytes)
-  const char* shape;
 };
 
 class PackHugeSizeTest : public PackTest, public testing::WithParamInterface<HugeSizeCase> {};
 
-// Sizes are summed wide: a new size from 2 GiB up, or one that would wrap
-// around 32 bits, fails as the resize after the removal, and never cuts the
-// file short of its data.
-TEST_P(PackHugeSizeTest, RefusesANewSizeFromTwoGiBUp) {
+// Sizes are summed wide before anything is removed: a new size from 2 GiB
+// up, or a reported size or total that does not fit 32 bits, is refused with
+// the archive as it was.
+TEST_P(PackHugeSizeTest, RefusesASizeThatCannotBeStored) {
   const HugeSizeCase& c = GetParam();
   WriteArchive(TwoEntries());
   WriteSource("a", Bytes(30, 'A'));
   WriteSource("c", "cc");
   SourceSelection selection;
   selection.items = {{"a", false, c.reported[0]}, {"c", false, c.reported[1]}};
-  EXPECT_EQ(Pack(selection), TRUE);
-  EXPECT_EQ(Shape(Now()), c.shape);
+  EXPECT_EQ(Pack(selection), FALSE);
+  EXPECT_EQ(Now(), TwoEntries());
   EXPECT_EQ(Messages(), std::vector<std::string>{Message(texts::CannotResize)});
+  EXPECT_EQ(host.endProgressCount, 1u);
   EXPECT_TRUE(OpenableExclusively(archive));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, PackHugeSizeTest,
-    testing::Values(HugeSizeCase{"JustTwoGiB", {30, 2147483648.0 - 30 - 112 - 192}, AfterFailedResize},
-                    HugeSizeCase{"WrapsAround32Bits", {30, 4294967296.0 - 2}, AfterFailedResize},
-                    HugeSizeCase{"SumWrapsAround32Bits", {2147483648.0, 2147483648.0}, AfterFailedResize},
-                    HugeSizeCase{"BeyondAnyFile", {1e300, 2}, AfterFailedResize}),
+    testing::Values(HugeSizeCase{"JustTwoGiB", {30, 2147483648.0 - 30 - 112 - 192}},
+                    HugeSizeCase{"SizeBeyond32Bits", {30, 4294967296.0}},
+                    HugeSizeCase{"TotalBeyond32Bits", {2147483648.0, 2147483648.0}},
+                    HugeSizeCase{"Negative", {30, -1}},
+                    HugeSizeCase{"BeyondAnyFile", {1e300, 2}}),
     [](const testing::TestParamInfo<HugeSizeCase>& info) { return std::string(info.param.what); });
 
 // ---- A real archive of 2 GiB and more, sparse on disk ----
@@ -303,7 +337,7 @@ struct SparseCase {
 
 class PackSparseTest : public PackTest, public testing::WithParamInterface<SparseCase> {};
 
-TEST_P(PackSparseTest, ANewSizeOfTwoGiBFailsAfterTheRemoval) {
+TEST_P(PackSparseTest, ANewSizeOfTwoGiBIsRefusedBeforeTheRemoval) {
   const SparseCase& c = GetParam();
   if (sizeof(void*) == 4 && !c.fitsA32BitProcess)
     GTEST_SKIP() << "a 32-bit process cannot map an archive of 2 GiB";
@@ -326,11 +360,10 @@ TEST_P(PackSparseTest, ANewSizeOfTwoGiBFailsAfterTheRemoval) {
   DeleteFileA(archive.c_str());
   DeleteFileA(added.c_str());
 
-  EXPECT_EQ(result, TRUE);
+  EXPECT_EQ(result, FALSE);
   EXPECT_EQ(Messages(), std::vector<std::string>{Message(texts::CannotResize)});
-  // Only the old directory was removed, and written back at its place; the
-  // file ends behind it.
-  EXPECT_EQ(size, dirOffset + 64);
+  // Nothing was removed or cut.
+  EXPECT_EQ(size, dirOffset + 64 + c.trailing);
   EXPECT_EQ(headerAfter, header);
   EXPECT_EQ(recordAfter, record);
   EXPECT_EQ(first, "first");

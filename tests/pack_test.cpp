@@ -82,7 +82,7 @@ TEST_F(PackTest, TalksToTheHostInTheOrderOfThePhases) {
   const std::vector<std::string> expected = {
       "BeginProgress|Adding To PAK File",
       "SetProgressText|creating file list ...",
-      "CheckFreeSpace|" + HostPath(dir.Path()) + "|80|Adding To PAK File",
+      "CheckFreeSpace|" + HostPath(dir.Path()) + "|208|Adding To PAK File",
       "SetProgressText|deleting files which will be overwritten ...",
       "SetProgressTotal|180",
       "SetProgressText|deleting: a",
@@ -351,7 +351,8 @@ TEST_F(PackTest, RefusedFreeSpaceLeavesTheArchiveUnchanged) {
   EXPECT_TRUE(host.messages.empty());
   ASSERT_EQ(host.freeSpaceQuestions.size(), 1u);
   EXPECT_EQ(host.freeSpaceQuestions[0].directory, HostPath(dir.Path()));
-  EXPECT_EQ(host.freeSpaceQuestions[0].bytes, 43.0);  // the selected files only
+  // The selected files and a directory record for each.
+  EXPECT_EQ(host.freeSpaceQuestions[0].bytes, 43.0 + 2 * 64);
   EXPECT_EQ(host.freeSpaceQuestions[0].caption, texts::AddingCaption);
   EXPECT_EQ(host.endProgressCount, 1u);
   EXPECT_TRUE(OpenableExclusively(archive));

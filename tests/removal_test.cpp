@@ -40,7 +40,9 @@ struct Prepared {
     EXPECT_EQ(removal.Prepare(memory.archive), PrepareResult::Ready);
     EXPECT_TRUE(removal.CopyDirectory(memory.archive, 1));
   }
-  RemoveResult Remove(TestHost& host) { return removal.Remove(memory.archive.view, &host, 0); }
+  RemoveResult Remove(TestHost& host, StopRule rule = StopRule::Interrupt) {
+    return removal.Remove(memory.archive.view, &host, 0, rule);
+  }
   const PakEntry& Record(std::uint32_t r) const { return removal.Records()[r]; }
   MemoryArchive& memory;
   Removal removal;
@@ -145,6 +147,8 @@ TEST_F(RemovalTest, RemoveMovesEachRunOnceAndReportsTheCompactedEnd) {
     MemoryArchive memory(original);
     Prepared p(memory);
     for (std::uint32_t r : c.queue) p.removal.Queue(r);
+    EXPECT_EQ(p.removal.PredictedDataEnd(), c.dataEnd) << "known before the removal";
+    EXPECT_EQ(p.removal.KeptDirectoryLength(), 64 * (3 - c.queue.size()));
     TestHost host;
     ASSERT_EQ(p.Remove(host), RemoveResult::Completed);
     EXPECT_EQ(p.removal.DataEnd(), c.dataEnd);
@@ -178,6 +182,68 @@ TEST_F(RemovalTest, InterruptedRemovalSetsTheEndOfWhatWasCompacted) {
   EXPECT_FALSE(p.removal.IsRemoved(3)) << "the old directory not reached";
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].caption, "Confirm Action");
+}
+
+// Packing's rule: a confirmed stop is remembered, the removal completes and
+// nothing more is asked.
+TEST_F(RemovalTest, StopThatFinishesTheRemovalAsksOnceAndRemovesEverything) {
+  MemoryArchive memory(ArchiveBuilder()
+                           .Add("a", std::string(100, 'a'))
+                           .Add("b", std::string(100, 'b'))
+                           .Add("c", std::string(50, 'c'))
+                           .Build());
+  Prepared p(memory);
+  p.removal.Queue(0);
+  p.removal.Queue(1);
+  TestHost host;
+  host.stopAtSteps = {1, 2};
+  ASSERT_EQ(p.Remove(host, StopRule::FinishRemoval), RemoveResult::CompletedAfterStop);
+  EXPECT_EQ(host.messages.size(), 1u) << "asked once";
+  EXPECT_TRUE(p.removal.IsRemoved(0) && p.removal.IsRemoved(1) && p.removal.IsRemoved(3));
+  EXPECT_EQ(p.removal.DataEnd(), 62u) << "c moved down to 12";
+  EXPECT_EQ(memory.bytes.substr(12, 50), std::string(50, 'c'));
+
+  // Answered no, the stop is no stop.
+  MemoryArchive again(ArchiveBuilder().Add("a", "aa").Add("b", "b").Build());
+  Prepared q(again);
+  q.removal.Queue(0);
+  TestHost no;
+  no.stopAtStep = 1;
+  no.answers = {AnswerNo};
+  EXPECT_EQ(q.Remove(no, StopRule::FinishRemoval), RemoveResult::Completed);
+}
+
+// The end that the removal predicts, in layouts where the old directory is
+// not the last area: data behind it, and an empty record at the file's end.
+TEST_F(RemovalTest, PredictedEndIsTheEndTheRemovalReaches) {
+  // An empty record z at the very end, behind 9 unreferenced bytes.
+  ArchiveBuilder builder;
+  std::string emptyAtEnd = builder.Add("a", "aaaa").Add("b", "bb").Add("z", "").Trailing(9).Build();
+  PatchU32(emptyAtEnd, builder.DirectoryOffset() + 2 * 64 + 56, static_cast<std::uint32_t>(emptyAtEnd.size()));
+  const struct {
+    const char* what;
+    std::string archive;
+    std::vector<std::uint32_t> queue;
+  } cases[] = {
+      {"directory first, nothing queued",
+       ArchiveBuilder().DirectoryFirst().Add("a", "aaaa").Add("b", "bb").Build(), {}},
+      {"directory first, a queued",
+       ArchiveBuilder().DirectoryFirst().Add("a", "aaaa").Add("b", "bb").Build(), {0}},
+      {"directory first, b queued",
+       ArchiveBuilder().DirectoryFirst().Add("a", "aaaa").Add("b", "bb").Build(), {1}},
+      {"an empty record at the end, a queued", emptyAtEnd, {0}},
+      {"an empty record at the end, nothing queued", emptyAtEnd, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryArchive memory(c.archive);
+    Prepared p(memory);
+    for (std::uint32_t r : c.queue) p.removal.Queue(r);
+    const std::uint64_t predicted = p.removal.PredictedDataEnd();
+    TestHost host;
+    ASSERT_EQ(p.Remove(host), RemoveResult::Completed);
+    EXPECT_EQ(predicted, p.removal.DataEnd());
+  }
 }
 
 TEST_F(RemovalTest, PartialDirectoryRecordIsNoEntryAndGoesWithTheOldDirectory) {

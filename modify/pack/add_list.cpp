@@ -63,16 +63,10 @@ enum class Verdict { Keep, LeaveOut, Refused, LowMemory };
 // replaces (queued then) or an item of the same name before it.
 Verdict Judge(PackWork* work, HostServices* host, const EntryIndex& entries, NameTable* added,
               const NameFolder& folder, AddItem* item, const char* name) {
-  const int length =
-      work->prefixTooLong ? -1 : BuildArchiveName(item->archiveName, work->prefix, work->prefixLength, name);
-  if (length < 0) {
-    // A name that does not fit its field is refused when its file's turn
-    // comes, as a source file that cannot be opened.
-    item->archiveName[0] = '\0';
-    item->pathTooLong = true;
-    return Verdict::Keep;
-  }
-  if (static_cast<std::size_t>(length) > MaxPackedNameLength)
+  // A name that does not fit its field is too long as well; the question
+  // starts with as much of it as fits.
+  const int length = BuildArchiveName(item->archiveName, work->prefix, name);
+  if (length < 0 || work->prefixTooLong || static_cast<std::size_t>(length) > MaxPackedNameLength)
     return AskAboutLongName(host, item->archiveName) == AnswerNo ? Verdict::Refused : Verdict::LeaveOut;
 
   CharLowerBuffA(item->archiveName, static_cast<DWORD>(length));
@@ -84,8 +78,10 @@ Verdict Judge(PackWork* work, HostServices* host, const EntryIndex& entries, Nam
   if (record >= 0) {
     const std::uint32_t number = static_cast<std::uint32_t>(record);
     duplicate = !work->removal.Queue(number);
-    if (!duplicate)
+    if (!duplicate) {
+      item->replaces = true;
       work->replacedTotal += static_cast<std::int32_t>(ArchiveEntry(work->archive, number)->size.get());
+    }
   } else {
     const std::uint32_t hash = folder.Hash(item->archiveName, static_cast<std::size_t>(length));
     duplicate = NameAlreadyAdded(*added, hash, item->archiveName);
@@ -121,6 +117,7 @@ CollectResult CollectAddList(PackWork* work, HostServices* host, const char* sou
     if (!item.Allocate(1)) return CollectResult::LowMemory;
     item->size = size;
     item->next = nullptr;
+    item->replaces = false;
     // A path that does not fit its field is refused when its file's turn
     // comes, as a source file that cannot be opened.
     item->pathTooLong = !BuildSourcePath(item->sourcePath, sourceDirectory, name);

@@ -18,6 +18,7 @@ struct AddItem {
   double size;                 // the size the enumerator reported
   AddItem* next;               // null in the last item
   bool pathTooLong;            // sourcePath did not fit: its open fails
+  bool replaces;               // an existing entry was queued for it: it must be added
 };
 
 // The files to add, in the order of the enumeration. The list owns its
@@ -44,9 +45,9 @@ struct PackWork {
   AddList addList;
   Removal removal;             // the data order, and the records that added files replace
   OpenedArchive archive;
-  char prefix[MAX_PATH] = {};  // the current archive directory with its '/'
-  std::size_t prefixLength = 0;
-  bool prefixTooLong = false;  // the current path did not fit: no name can be built
+  char prefix[MAX_PATH] = {};  // the current archive directory with its '/', or what fitted of it
+  std::size_t prefixLength = 0;  // of the prefix; 0 when it did not fit
+  bool prefixTooLong = false;  // every name built on it is too long
   double replacedTotal = 0.0;  // data sizes of the queued records
   double addTotal = 0.0;       // reported sizes of the items
 };

@@ -21,20 +21,13 @@ bool BuildSourcePath(char* sourcePath, const char* sourceDirectory, const char* 
   return true;
 }
 
-int BuildArchiveName(char* archiveName, const char* prefix, std::size_t prefixLength,
-                     const char* name) {
-  if (prefixLength >= MAX_PATH) {
-    archiveName[0] = '\0';
-    return -1;
-  }
-  std::memcpy(archiveName, prefix, prefixLength);
+int BuildArchiveName(char* archiveName, const char* prefix, const char* name) {
+  const std::size_t prefixLength = std::strlen(prefix);
+  if (prefixLength >= MAX_PATH) return -1;
+  std::memcpy(archiveName, prefix, prefixLength + 1);
   const int converted = HostToArchivePath(name, std::strlen(name), HostPathVariant::PackedName,
                                           archiveName + prefixLength, MAX_PATH - prefixLength);
-  if (converted < 0) {
-    archiveName[0] = '\0';
-    return -1;
-  }
-  return static_cast<int>(prefixLength) + converted;
+  return converted < 0 ? -1 : static_cast<int>(prefixLength) + converted;
 }
 
 void JoinText(char* text, std::size_t textSize, const char* first, const char* second) {

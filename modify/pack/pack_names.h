@@ -17,11 +17,11 @@ constexpr std::size_t MaxPackedNameLength = 50;
 // False, with an empty string in sourcePath, when it does not fit.
 bool BuildSourcePath(char* sourcePath, const char* sourceDirectory, const char* name);
 
-// archiveName = the prefix (prefixLength characters) followed by the selected
-// name in archive form, in a buffer of MAX_PATH bytes. Returns the length, or
-// -1 with an empty string when it does not fit.
-int BuildArchiveName(char* archiveName, const char* prefix, std::size_t prefixLength,
-                     const char* name);
+// archiveName = the prefix (zero-terminated, shorter than MAX_PATH) followed
+// by the selected name in archive form, in a buffer of MAX_PATH bytes.
+// Returns the length, or -1 when it does not fit; archiveName then holds, as
+// far as it fits, the name it would have been.
+int BuildArchiveName(char* archiveName, const char* prefix, const char* name);
 
 // text = first directly followed by second, cut to the buffer of textSize bytes.
 void JoinText(char* text, std::size_t textSize, const char* first, const char* second);

@@ -1,6 +1,7 @@
-// Writing the added files into the archive: the free-space question, the
-// removal of replaced entries, one resize, one read per file into the view,
-// the directory kept current behind the data, and every early stop.
+// Writing the added files into the archive: the checks that keep every
+// replaced entry (sources, new size, growth), the removal of replaced
+// entries, one read per file into the view, the directory kept current
+// behind the data, and every early stop.
 #include "modify/pack/write_into_archive.h"
 
 #include <cstring>
@@ -13,25 +14,14 @@ namespace pak {
 namespace {
 
 // Archives written by packing stay below 2 GiB: a larger size cannot be set
-// through a signed 32-bit file pointer, and one that does not fit 32 bits
-// would wrap and cut the file short of its data.
+// through a signed 32-bit file pointer.
 constexpr std::uint64_t MaxArchiveSize = 0x7FFFFFFFu;
 
-// The bytes requested from a file: its reported size truncated toward zero.
-// Nothing for a size that is not positive; sizes from 4 GiB up are held at
-// 4 GiB, which no archive can take.
-std::uint64_t RequestedBytes(double size) {
-  if (!(size >= 1.0)) return 0;
-  if (size >= 4294967296.0) return 4294967296u;
-  return static_cast<std::uint64_t>(size);
-}
+// A reported size or total that fits 32 bits, as the bytes requested.
+bool FitsU32(double size) { return size >= 0.0 && size < 4294967296.0; }
 
-// A size of the host's (a double) as the 32-bit amount the progress display takes.
-DWORD ProgressAmount(double size) {
-  if (!(size > 0.0)) return 0;
-  if (size >= 4294967295.0) return 0xFFFFFFFFu;
-  return static_cast<DWORD>(size);
-}
+// The bytes requested from a file: its reported size truncated toward zero.
+DWORD RequestedBytes(double size) { return static_cast<DWORD>(size); }
 
 // The archive name up to its last '\', which must have something before it.
 bool FindArchiveDirectory(const char* archiveName, char* directory) {
@@ -53,105 +43,156 @@ bool SetFilePosition(HANDLE file, std::uint64_t offset) {
   return low != INVALID_SET_FILE_POINTER || GetLastError() == ERROR_SUCCESS;
 }
 
-void WriteHeader(BYTE* view, std::uint32_t dirOffset, std::uint32_t dirLength) {
-  WritePakHeader(view, PakHeader{PakMagic, dirOffset, dirLength});
+// Cuts (or grows) the file at `size`; the view and the mapping are closed.
+bool SetFileSize(HANDLE file, std::uint64_t size) {
+  return SetFilePosition(file, size) && SetEndOfFile(file) != FALSE;
 }
 
-// The new size could not be set or mapped: the view and the mapping are
-// closed. The squeezed directory goes behind the compacted data with a fresh
-// header, written through the file, and the file is cut behind it. Nothing
-// is added; the replaced entries are gone.
-void RecoverFromResizeFailure(OpenedArchive* archive, const PakEntry* records, std::uint32_t dataEnd,
-                              std::uint32_t length) {
-  const HANDLE file = archive->fileHandle;
-  DWORD written = 0;
-  // A write goes nowhere unless the pointer got to its place.
-  if (SetFilePosition(file, dataEnd)) WriteFile(file, records, length, &written, nullptr);
-  BYTE header[PakHeaderSize];
-  WriteHeader(header, dataEnd, length);
-  if (SetFilePosition(file, 0)) WriteFile(file, header, PakHeaderSize, &written, nullptr);
-  if (SetFilePosition(file, static_cast<std::uint64_t>(dataEnd) + length)) SetEndOfFile(file);
+// The size of the archive after a complete pack, summed wide: the compacted
+// data, the space reserved for every requested byte, the kept records and
+// one record per added file. Zero when a reported size or the total does not
+// fit 32 bits or the archive would reach 2 GiB.
+std::uint64_t NewArchiveSize(const PackWork& work, std::uint64_t* reserved) {
+  *reserved = 0;
+  if (!FitsU32(work.addTotal)) return 0;
+  for (const AddItem* item = work.addList.head; item != nullptr; item = item->next) {
+    if (!FitsU32(item->size)) return 0;
+    *reserved += RequestedBytes(item->size);
+  }
+  const std::uint64_t size = work.removal.PredictedDataEnd() + *reserved +
+                             work.removal.KeptDirectoryLength() +
+                             std::uint64_t{PakEntrySize} * work.addList.count;
+  return size > MaxArchiveSize ? 0 : size;
 }
 
-// Unmaps the view and closes the mapping, sets the file to `size` bytes and
-// maps it whole again. False on the first failure, with view and mapping
-// closed.
-bool ResizeArchive(OpenedArchive* archive, std::uint64_t size) {
+// Opens every file of the add list for reading as its copy will, and closes
+// it again: a file that replaces an entry must be there before that entry
+// goes.
+bool SourcesOpen(const AddList& list) {
+  for (const AddItem* item = list.head; item != nullptr; item = item->next) {
+    if (item->pathTooLong) return false;
+    const HANDLE source =
+        CreateFileA(item->sourcePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (source == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(source);
+  }
+  return true;
+}
+
+// Grows the file to `size` before anything is removed, so that no resize can
+// fail once entries are gone: unmaps, sets the size and maps the whole file
+// again. On a failure the file gets its old size back and stays unmapped.
+bool GrowArchive(OpenedArchive* archive, std::uint64_t size) {
+  const std::uint64_t oldSize = archive->size;
   UnmapArchive(archive);
-  if (size > MaxArchiveSize) return false;
-  if (SetFilePointer(archive->fileHandle, static_cast<LONG>(size), nullptr, FILE_BEGIN) ==
-      INVALID_SET_FILE_POINTER)
-    return false;
-  if (!SetEndOfFile(archive->fileHandle)) return false;
+  if (!SetFileSize(archive->fileHandle, size)) return false;
   archive->mappingHandle =
       CreateFileMappingA(archive->fileHandle, nullptr, PAGE_READWRITE, 0, 0, nullptr);
-  if (archive->mappingHandle == nullptr) return false;
-  archive->view = static_cast<BYTE*>(MapViewOfFile(archive->mappingHandle, FILE_MAP_WRITE, 0, 0, 0));
+  if (archive->mappingHandle != nullptr)
+    archive->view = static_cast<BYTE*>(MapViewOfFile(archive->mappingHandle, FILE_MAP_WRITE, 0, 0, 0));
   if (archive->view == nullptr) {
     UnmapArchive(archive);
+    SetFileSize(archive->fileHandle, oldSize);
     return false;
   }
   archive->size = size;
   return true;
 }
 
-// The directory that the header names lies at `directory`, `length` bytes
-// long. Reads each file of the add list with one ReadFile into the view at
-// *pos and appends its record to the directory, keeping the header's length
-// current. Returns MsgNone when every file is in, else the message of the
-// stop: a source that cannot be opened or read, or the user stopping.
-MessageId AddFiles(PackWork* work, HostServices* host, const char* sourceDirectory,
-                   std::uint32_t directory, std::uint32_t* length, std::uint32_t* pos) {
-  BYTE* const view = work->archive.view;
-  char progress[MAX_PATH];
-  JoinText(progress, sizeof progress, LoadMessage(MsgAddingPrefix), "");
-  const std::size_t progressLead = std::strlen(progress);
-  const std::size_t nameStart = std::strlen(sourceDirectory) + 1;
+// Checks and growth before the removal. MsgNone to go on; else the message
+// that ends the call with the archive as it was.
+MessageId PrepareToWrite(PackWork* work, std::uint64_t* newSize, std::uint64_t* reserved) {
+  *newSize = NewArchiveSize(*work, reserved);
+  if (*newSize == 0) return MsgCannotResize;
+  if (work->removal.QueuedCount() != 0 && !SourcesOpen(work->addList)) return MsgCannotOpenSource;
+  if (*newSize > work->archive.size && !GrowArchive(&work->archive, *newSize)) return MsgCannotResize;
+  return MsgNone;
+}
 
-  AddList& list = work->addList;
-  for (list.cursor = list.head; list.cursor != nullptr; list.cursor = list.cursor->next) {
-    const AddItem& item = *list.cursor;
-    const std::size_t pathLength = std::strlen(item.sourcePath);
-    JoinText(progress + progressLead, sizeof progress - progressLead,
-             item.sourcePath + (nameStart < pathLength ? nameStart : pathLength), "");
-    host->SetProgressText(progress);
+// The adding: the directory that the header names lies at `directory`,
+// `length` bytes long. Reads each file with one ReadFile into the view at
+// `pos` and appends its record to the directory, keeping the header's
+// length current. After a stop (the user's, during the removal or here, or
+// a source that cannot be opened or read any more) only the files that
+// replace an entry are added, and no further stop is heeded.
+class Adding {
+ public:
+  Adding(PackWork* work, HostServices* host, std::uint32_t directory, std::uint32_t length,
+         std::uint32_t pos, bool stopped)
+      : work_(work), host_(host), directory_(directory), length_(length), pos_(pos),
+        userBreak_(stopped) {}
 
+  void AddAll(const char* sourceDirectory) {
+    char progress[MAX_PATH];
+    JoinText(progress, sizeof progress, LoadMessage(MsgAddingPrefix), "");
+    const std::size_t lead = std::strlen(progress);
+    const std::size_t nameStart = std::strlen(sourceDirectory) + 1;
+
+    AddList& list = work_->addList;
+    for (list.cursor = list.head; list.cursor != nullptr; list.cursor = list.cursor->next) {
+      const AddItem& item = *list.cursor;
+      if (Stopped() && !item.replaces) continue;
+      const std::size_t pathLength = std::strlen(item.sourcePath);
+      JoinText(progress + lead, sizeof progress - lead,
+               item.sourcePath + (nameStart < pathLength ? nameStart : pathLength), "");
+      host_->SetProgressText(progress);
+      const MessageId failure = AddFile(item);
+      if (failure != MsgNone) {
+        if (failure_ == MsgNone) failure_ = failure;
+        continue;
+      }
+      if (host_->StepProgress(RequestedBytes(item.size)) == 0) userBreak_ = true;
+    }
+  }
+
+  bool Stopped() const { return userBreak_ || failure_ != MsgNone; }
+  // The first source that failed, else MsgUserBreak after the user's stop.
+  MessageId StopMessage() const { return failure_ != MsgNone ? failure_ : MsgUserBreak; }
+
+  // Moves the directory down behind the data copied so far and cuts the file
+  // behind it.
+  void CloseGap() {
+    OpenedArchive& archive = work_->archive;
+    std::memmove(archive.view + pos_, archive.view + directory_, length_);
+    WritePakHeader(archive.view, PakHeader{PakMagic, pos_, length_});
+    UnmapArchive(&archive);
+    SetFileSize(archive.fileHandle, std::uint64_t{pos_} + length_);
+  }
+
+ private:
+  MessageId AddFile(const AddItem& item) {
     const HANDLE source =
         item.pathTooLong ? INVALID_HANDLE_VALUE
                          : CreateFileA(item.sourcePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
                                        nullptr);
     if (source == INVALID_HANDLE_VALUE) return MsgCannotOpenSource;
-    // The space reserved in front of the directory holds every requested byte.
+    // The space reserved in front of the directory holds every requested
+    // byte; a failed read leaves what it wrote to the next file.
+    BYTE* const view = work_->archive.view;
     DWORD read = 0;
-    const BOOL readDone = ReadFile(source, view + *pos,
-                                   static_cast<DWORD>(RequestedBytes(item.size)), &read, nullptr);
+    const BOOL readDone = ReadFile(source, view + pos_, RequestedBytes(item.size), &read, nullptr);
     CloseHandle(source);
     if (!readDone) return MsgCannotReadSource;
 
-    PakEntry& record = *reinterpret_cast<PakEntry*>(view + directory + *length);
-    record.offset.set(*pos);
+    PakEntry& record = *reinterpret_cast<PakEntry*>(view + directory_ + length_);
+    record.offset.set(pos_);
     record.size.set(read);
     std::memcpy(record.name, item.archiveName, std::strlen(item.archiveName) + 1);
-    *length += PakEntrySize;
-    work->archive.header.dirLength = *length;
-    WritePakHeader(view, work->archive.header);
-    *pos += read;
-
-    if (host->StepProgress(ProgressAmount(item.size)) == 0) return MsgUserBreak;
+    length_ += PakEntrySize;
+    work_->archive.header.dirLength = length_;
+    WritePakHeader(view, work_->archive.header);
+    pos_ += read;
+    return MsgNone;
   }
-  return MsgNone;
-}
 
-// Moves the directory down behind the data copied so far and cuts the file
-// behind it.
-void StopWhileAdding(OpenedArchive* archive, std::uint32_t directory, std::uint32_t length,
-                     std::uint32_t pos) {
-  std::memmove(archive->view + pos, archive->view + directory, length);
-  WriteHeader(archive->view, pos, length);
-  UnmapArchive(archive);
-  if (SetFilePosition(archive->fileHandle, static_cast<std::uint64_t>(pos) + length))
-    SetEndOfFile(archive->fileHandle);
-}
+  PackWork* work_;
+  HostServices* host_;
+  std::uint32_t directory_;
+  std::uint32_t length_;
+  std::uint32_t pos_;
+  bool userBreak_;
+  MessageId failure_ = MsgNone;
+};
 
 }  // namespace
 
@@ -165,7 +206,9 @@ BOOL WriteIntoArchive(PackWork* work, HostServices* host, ProgressDisplay* progr
     ReportMessage(host, MsgAddingCaption, MsgUnexpectedPackName, StyleError);
     return FALSE;
   }
-  if (host->CheckFreeSpace(archiveDirectory, work->addTotal, LoadMessage(MsgAddingCaption)) == 0)
+  // The new data and the directory's growth.
+  const double needed = work->addTotal + double{PakEntrySize} * work->addList.count;
+  if (host->CheckFreeSpace(archiveDirectory, needed, LoadMessage(MsgAddingCaption)) == 0)
     return FALSE;
 
   // Room for the kept records and one per added file; a replaced record's
@@ -177,45 +220,41 @@ BOOL WriteIntoArchive(PackWork* work, HostServices* host, ProgressDisplay* progr
     return FALSE;
   }
 
+  std::uint64_t newSize = 0;
+  std::uint64_t reserved = 0;
+  const MessageId refusal = PrepareToWrite(work, &newSize, &reserved);
+  if (refusal != MsgNone) {
+    progress->End();
+    ReportMessage(host, MsgAddingCaption, refusal, StyleError);
+    return FALSE;
+  }
+
   if (work->replacedTotal != 0.0) host->SetProgressText(LoadMessage(MsgDeletingOverwritten));
   host->SetProgressTotal(work->replacedTotal + work->addTotal);
+  const bool stopped = removal.Remove(archive.view, host, work->prefixLength,
+                                      StopRule::FinishRemoval) == RemoveResult::CompletedAfterStop;
 
-  if (removal.Remove(archive.view, host, work->prefixLength) == RemoveResult::Interrupted) {
-    removal.WriteBackInterrupted(&archive);
-    progress->End();
-    ReportMessage(host, MsgAddingCaption, MsgUserBreak, StyleNotice);
-    return TRUE;
-  }
+  // The kept records, then the new ones, behind the space for the new data.
+  // Every offset lies below 2 GiB.
   const std::uint32_t dataEnd = removal.DataEnd();
-  std::uint32_t length = removal.SqueezeDirectory();
-
-  // Sizes are summed wide: the space reserved for the data is what the reads
-  // may fill, so no read reaches the directory and no size wraps.
-  std::uint64_t reserved = 0;
-  for (const AddItem* item = work->addList.head; item != nullptr; item = item->next)
-    reserved += RequestedBytes(item->size);
-  const std::uint64_t newSize = dataEnd + reserved + length +
-                                static_cast<std::uint64_t>(PakEntrySize) * work->addList.count;
-  if (!ResizeArchive(&archive, newSize)) {
-    RecoverFromResizeFailure(&archive, removal.Records(), dataEnd, length);
-    progress->End();
-    CloseArchive(&archive);
-    ReportMessage(host, MsgAddingCaption, MsgCannotResize, StyleError);
-    return TRUE;
-  }
-
-  // From here every offset lies below 2 GiB.
+  const std::uint32_t length = removal.SqueezeDirectory();
   const std::uint32_t directory = static_cast<std::uint32_t>(dataEnd + reserved);
   std::memcpy(archive.view + directory, removal.Records(), length);
   archive.header = PakHeader{PakMagic, directory, length};
   WritePakHeader(archive.view, archive.header);
 
   host->SetProgressText(LoadMessage(MsgAddingFiles));
-  std::uint32_t pos = dataEnd;
-  const MessageId stop = AddFiles(work, host, sourceDirectory, directory, &length, &pos);
-  if (stop != MsgNone) {
-    StopWhileAdding(&archive, directory, length, pos);
+  Adding adding(work, host, directory, length, dataEnd, stopped);
+  adding.AddAll(sourceDirectory);
+  if (adding.Stopped()) {
+    adding.CloseGap();
+    const MessageId stop = adding.StopMessage();
     ReportMessage(host, MsgAddingCaption, stop, stop == MsgUserBreak ? StyleNotice : StyleError);
+  } else if (archive.size > newSize) {
+    // The file was larger than the archive has become: cut it behind the
+    // directory. A cut that fails leaves unreferenced bytes behind it.
+    UnmapArchive(&archive);
+    SetFileSize(archive.fileHandle, newSize);
   }
   return TRUE;
 }

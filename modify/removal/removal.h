@@ -24,9 +24,16 @@ enum class PrepareResult {
   BadLayout,  // the moves could damage the archive: the caller reports MsgCorruptedData
 };
 
+// What a confirmed stop of the user does to a removal.
+enum class StopRule {
+  Interrupt,      // deletion: the removal ends there; write the directory back
+  FinishRemoval,  // packing: the stop is remembered and the removal goes on
+};
+
 enum class RemoveResult {
-  Completed,    // every queued record and the old directory area are gone
-  Interrupted,  // the user stopped and confirmed; write the directory back
+  Completed,           // every queued record and the old directory area are gone
+  Interrupted,         // the user stopped and confirmed; write the directory back
+  CompletedAfterStop,  // as Completed, and the user stopped and confirmed
 };
 
 // One removal over an archive opened read-write. The records are addressed
@@ -69,14 +76,21 @@ class Removal {
 
   // ---- Removing ----
 
+  // Where the compacted data will end, and the length of the directory of
+  // the kept records, once every queued record and the old directory area
+  // are removed. Known before the removal runs; needs CopyDirectory.
+  std::uint64_t PredictedDataEnd() const;
+  std::uint32_t KeptDirectoryLength() const { return (recordCount_ - queuedCount_) * PakEntrySize; }
+
   // Adds the old-directory record and removes every queued record in data
   // order (RemoveEntries): for each, unless it is the old directory,
   // "deleting: " and its name from character `prefixLength` on as progress
   // text; the run of kept records up to the next queued one moves down over
   // the space removed so far; then, unless it is the old directory, a
   // progress step of its size, and on a step of 0 with more to go the
-  // MsgInterruptQuestion, where yes interrupts. Needs CopyDirectory.
-  RemoveResult Remove(BYTE* view, HostServices* host, std::size_t prefixLength);
+  // MsgInterruptQuestion; a yes is handled by `rule`, and once a stop is
+  // remembered nothing more is asked. Needs CopyDirectory.
+  RemoveResult Remove(BYTE* view, HostServices* host, std::size_t prefixLength, StopRule rule);
 
   // The end of the compacted data, where the new directory goes: set by Remove.
   std::uint32_t DataEnd() const { return dataEnd_; }

@@ -34,7 +34,24 @@ class DeletingText {
 
 }  // namespace
 
-RemoveResult Removal::Remove(BYTE* view, HostServices* host, std::size_t prefixLength) {
+std::uint64_t Removal::PredictedDataEnd() const {
+  // The removal ends with the record last in data order: its end, less every
+  // byte removed. The old directory area follows every record whose signed
+  // offset is not greater than its own.
+  const PakEntry* records = Records();
+  std::uint64_t removed = dirLength_;
+  for (std::uint32_t r = 0; r < recordCount_; ++r)
+    if (queued_[r]) removed += records[r].size.get();
+  std::uint64_t lastEnd = std::uint64_t{dirOffset_} + dirLength_;
+  if (orderCount_ > 0) {
+    const PakEntry& last = records[dataOrder_[orderCount_ - 1]];
+    if (static_cast<std::int32_t>(last.offset.get()) > static_cast<std::int32_t>(dirOffset_))
+      lastEnd = std::uint64_t{last.offset.get()} + last.size.get();
+  }
+  return lastEnd - removed;
+}
+
+RemoveResult Removal::Remove(BYTE* view, HostServices* host, std::size_t prefixLength, StopRule rule) {
   AddOldDirectoryRecord();
   DeletingText text;
   PakEntry* records = WorkingRecords();
@@ -45,6 +62,7 @@ RemoveResult Removal::Remove(BYTE* view, HostServices* host, std::size_t prefixL
 
   std::uint32_t removed = 0;  // R: bytes removed so far
   std::uint32_t compactEnd = 0;
+  bool stopped = false;       // a stop confirmed under StopRule::FinishRemoval
   // The queue is walked in data order: from one queued position to the next.
   std::uint32_t position = 0;
   while (position < count && !queued(position)) ++position;
@@ -76,15 +94,18 @@ RemoveResult Removal::Remove(BYTE* view, HostServices* host, std::size_t prefixL
       compactEnd = start + length - removed;
     }
 
-    if (r != silentIndex && host->StepProgress(size) == 0 && next < count &&
+    if (r != silentIndex && host->StepProgress(size) == 0 && next < count && !stopped &&
         ReportMessage(host, MsgConfirmActionCaption, MsgInterruptQuestion, StyleQuestion) == AnswerYes) {
-      dataEnd_ = compactEnd;
-      return RemoveResult::Interrupted;
+      if (rule == StopRule::Interrupt) {
+        dataEnd_ = compactEnd;
+        return RemoveResult::Interrupted;
+      }
+      stopped = true;
     }
     position = next;
   }
   dataEnd_ = compactEnd;
-  return RemoveResult::Completed;
+  return stopped ? RemoveResult::CompletedAfterStop : RemoveResult::Completed;
 }
 
 }  // namespace pak

@@ -109,6 +109,18 @@ std::vector<std::string> CheckArchiveChange(const std::string& before, const std
   auto removable = [&](const ParsedEntry& entry) {
     return allowed.mayRemove && allowed.mayRemove(entry);
   };
+  auto replaceable = [&](const ParsedEntry& entry) {
+    return allowed.mayReplace && allowed.mayReplace(entry);
+  };
+  auto sameName = [&](const std::string& a, const std::string& b) {
+    return allowed.sameName ? allowed.sameName(a, b) : a == b;
+  };
+  auto isAdded = [&](const std::pair<std::string, std::string>& key) {
+    return std::any_of(allowed.added.begin(), allowed.added.end(), [&](const AllowedChange::File& file) {
+      return sameName(file.name, key.first) && IsPrefixOf(key.second, file.data);
+    });
+  };
+  std::vector<const ParsedEntry*> replaced;  // gone with their bytes: a replacement must be listed
   for (const ParsedEntry& entry : was.entries) {
     if (removable(entry)) continue;
     if (!entry.dataInside) {
@@ -118,10 +130,24 @@ std::vector<std::string> CheckArchiveChange(const std::string& before, const std
     }
     auto found = listed.find({entry.name, entry.data});
     if (found == listed.end() || found->second == 0) {
-      violations.push_back(Describe(entry) + " is no longer listed with its bytes");
+      if (replaceable(entry)) {
+        replaced.push_back(&entry);
+      } else {
+        violations.push_back(Describe(entry) + " is no longer listed with its bytes");
+      }
       continue;
     }
     --found->second;
+  }
+  for (const ParsedEntry* entry : replaced) {
+    auto replacement = std::find_if(listed.begin(), listed.end(), [&](const auto& item) {
+      return item.second > 0 && sameName(entry->name, item.first.first) && isAdded(item.first);
+    });
+    if (replacement == listed.end()) {
+      violations.push_back(Describe(*entry) + " is listed neither with its bytes nor replaced");
+      continue;
+    }
+    --replacement->second;
   }
   for (const ParsedEntry& entry : was.entries) {
     if (!removable(entry) || !entry.dataInside) continue;
@@ -132,13 +158,7 @@ std::vector<std::string> CheckArchiveChange(const std::string& before, const std
   for (const auto& left : listed) {
     if (left.second <= 0) continue;
     const std::pair<std::string, std::string>& key = left.first;
-    const bool isAdded = std::any_of(
-        allowed.added.begin(), allowed.added.end(), [&](const AllowedChange::File& file) {
-          const bool sameName =
-              allowed.sameName ? allowed.sameName(file.name, key.first) : file.name == key.first;
-          return sameName && IsPrefixOf(key.second, file.data);
-        });
-    if (!isAdded)
+    if (!isAdded(key))
       violations.push_back("entry '" + Printable(key.first) + "' of " +
                            std::to_string(key.second.size()) +
                            " bytes appeared, and no added file explains it");

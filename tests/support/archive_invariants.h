@@ -19,6 +19,11 @@ struct AllowedChange {
   // when empty.
   std::function<bool(const ParsedEntry&)> mayRemove;
 
+  // Entries listed before that the call may have replaced: each is still
+  // listed with its bytes, or an added file of its name (as `sameName` rates
+  // names) is listed in its place.
+  std::function<bool(const ParsedEntry&)> mayReplace;
+
   // Files the call may have added: a new record names one of them (as
   // `sameName` rates names) and holds a prefix of its bytes, since a
   // source file may be shorter or longer than its reported size.

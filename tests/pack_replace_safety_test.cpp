@@ -1,0 +1,288 @@
+// Packing that replaces entries loses none of them, whatever stops it: the
+// user at every step of the removal and of the adding, a source missing at
+// every position of the add list before the call, and a source that vanishes
+// at its turn. After each run every entry from before is listed with its old
+// bytes or with the new bytes of the file that replaces it.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/pack_fixture.h"
+#include "tests/support/archive_invariants.h"
+#include "tests/support/fault.h"
+
+namespace packing {
+namespace {
+
+
+// One file of the selection and the entry it replaces, if any.
+struct Item {
+  std::string name;      // as selected
+  std::string data;
+  std::string replaces;  // the stored name, or empty
+};
+
+// r1, r2 and r3 are replaced (in another case), new1 to new3 replace
+// nothing. In data order the removal takes r1, r2, r3: steps 1 to 3; the
+// adding follows the selection: steps 4 to 9.
+const std::vector<Item> Mixed = {
+    {"new1", "N1", ""},           {"R2", "second new", "r2"}, {"new2", "N2 N2", ""},
+    {"R1", "first new r1", "r1"}, {"r3", "3", "r3"},          {"new3", "", ""},
+};
+// The same without replacements.
+const std::vector<Item> OnlyNew = {{"new1", "N1", ""}, {"new2", "N2 N2", ""}, {"new3", "333", ""}};
+
+enum class Layout { DirectoryLast, DirectoryFirst, WithGaps };
+
+std::string LayoutName(Layout layout) {
+  switch (layout) {
+    case Layout::DirectoryLast: return "DirectoryLast";
+    case Layout::DirectoryFirst: return "DirectoryFirst";
+    case Layout::WithGaps: return "WithGaps";
+  }
+  return "";
+}
+
+std::string Archive(Layout layout) {
+  ArchiveBuilder builder;
+  if (layout == Layout::DirectoryFirst) builder.DirectoryFirst();
+  builder.Add("keep1", Bytes(40, 'k'));
+  if (layout == Layout::WithGaps) builder.Gap(7);
+  builder.Add("r1", Bytes(60, '1')).Add("keep2", "kept two");
+  if (layout == Layout::WithGaps) builder.Gap(3);
+  builder.Add("r2", Bytes(25, '2')).Add("r3", Bytes(5, '3')).Add("keep3", "");
+  return builder.Build();
+}
+
+// The messages a host was shown, as "caption|style|text".
+std::vector<std::string> MessagesOf(const TestHost& run) {
+  std::vector<std::string> out;
+  for (const ShownMessage& m : run.messages)
+    out.push_back(m.caption + "|" + std::to_string(m.style) + "|" + m.text);
+  return out;
+}
+
+class ReplaceSafetyTest : public PackTest {
+ protected:
+  BOOL PackWith(TestHost* run, SourceSelection& selection, const char* currentPath = "") {
+    return Plugin().PackToArchive(run, archive.c_str(), currentPath, 0, source.c_str(),
+                                  &SourceSelection::Next, selection.Context());
+  }
+
+  SourceSelection Select(const std::vector<Item>& items) {
+    std::vector<SourceFile> files;
+    for (const Item& item : items) files.push_back({item.name, item.data});
+    return Files(files);
+  }
+
+  // The archive changed only as a pack of `items` may change it: entries
+  // replaced by them, or the files added; `lost` names a stored entry that
+  // may be gone without its replacement.
+  void ExpectNothingLost(const std::string& before, const std::vector<Item>& items,
+                         const std::string& lost = "") {
+    AllowedChange allowed;
+    allowed.sameName = SameNameIgnoringCase;
+    for (const Item& item : items) allowed.added.push_back({item.name, item.data});
+    allowed.mayReplace = [&](const ParsedEntry& entry) {
+      for (const Item& item : items)
+        if (item.replaces == entry.name) return true;
+      return false;
+    };
+    allowed.mayRemove = [&](const ParsedEntry& entry) { return !lost.empty() && entry.name == lost; };
+    const std::vector<std::string> violations = CheckArchiveChange(before, Now(), allowed);
+    EXPECT_TRUE(violations.empty()) << JoinViolations(violations);
+    const ParsedArchive now = ParseArchive(Now());
+    EXPECT_EQ(now.fileSize, std::uint64_t{now.dirOffset} + now.dirLength) << "the file ends with the directory";
+  }
+
+  // The names of the records that files of the selection added.
+  std::set<std::string> AddedNames(const std::string& before) const {
+    std::set<std::string> old;
+    for (const ParsedEntry& e : ParseArchive(before).entries) old.insert(e.name + "|" + e.data);
+    std::set<std::string> added;
+    for (const ParsedEntry& e : ParseArchive(Now()).entries)
+      if (!old.count(e.name + "|" + e.data)) added.insert(e.name);
+    return added;
+  }
+};
+
+// The lower-case names of the items at the given positions.
+std::set<std::string> Names(const std::vector<Item>& items, const std::vector<std::size_t>& positions) {
+  std::set<std::string> names;
+  for (std::size_t at : positions) {
+    std::string name = items[at].name;
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    names.insert(name);
+  }
+  return names;
+}
+
+class StopAtEveryStep : public ReplaceSafetyTest, public testing::WithParamInterface<Layout> {};
+
+TEST_P(StopAtEveryStep, KeepsEveryReplacedEntryAndAddsNoNewFileAfterTheStop) {
+  const std::string before = Archive(GetParam());
+  for (unsigned step = 0; step <= 9; ++step) {
+    SCOPED_TRACE("stop at step " + std::to_string(step));
+    // With the directory first, r3 is the last record removed: a stop there
+    // is not asked about and stops nothing.
+    const bool noStop = step == 0 || (step == 3 && GetParam() == Layout::DirectoryFirst);
+    WriteArchive(before);
+    SourceSelection selection = Select(Mixed);
+    TestHost run;
+    run.stopAtStep = step;
+    run.answers = {AnswerYes};
+    ASSERT_EQ(PackWith(&run, selection), TRUE);
+    ExpectNothingLost(before, Mixed);
+
+    // Replacements always; new files only up to the step of the stop.
+    std::vector<std::size_t> added = {1, 3, 4};
+    for (std::size_t at = 0; at < Mixed.size(); ++at)
+      if (noStop || at + 4 <= step) added.push_back(at);
+    EXPECT_EQ(AddedNames(before), Names(Mixed, added));
+
+    std::vector<std::string> expected;
+    if (!noStop && step <= 3) expected.push_back("Confirm Action|2|" + std::string(texts::InterruptQuestion));
+    if (!noStop) expected.push_back(Message(texts::UserBreak, StyleNotice));
+    EXPECT_EQ(MessagesOf(run), expected);
+    EXPECT_EQ(run.endProgressCount, 1u);
+    EXPECT_TRUE(OpenableExclusively(archive));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, StopAtEveryStep,
+                         testing::Values(Layout::DirectoryLast, Layout::DirectoryFirst, Layout::WithGaps),
+                         [](const testing::TestParamInfo<Layout>& info) { return LayoutName(info.param); });
+
+// Every source is opened before anything is removed: one missing anywhere
+// refuses the pack with the archive as it was.
+TEST_F(ReplaceSafetyTest, AMissingSourceAnywhereRefusesAReplacingPack) {
+  const std::string before = Archive(Layout::DirectoryLast);
+  for (std::size_t missing = 0; missing < Mixed.size(); ++missing) {
+    SCOPED_TRACE("missing " + Mixed[missing].name);
+    WriteArchive(before);
+    SourceSelection selection = Select(Mixed);
+    ASSERT_TRUE(DeleteFileA((source + "\\" + Mixed[missing].name).c_str()));
+    TestHost run;
+    EXPECT_EQ(PackWith(&run, selection), FALSE);
+    EXPECT_EQ(Now(), before);
+    EXPECT_EQ(MessagesOf(run), std::vector<std::string>{Message(texts::CannotOpenSource)});
+    EXPECT_EQ(run.endProgressCount, 1u);
+    EXPECT_TRUE(run.steps.empty()) << "nothing was removed";
+    EXPECT_TRUE(OpenableExclusively(archive));
+  }
+}
+
+// Without replacements a missing source ends the adding at its turn; the
+// files before it stay.
+TEST_F(ReplaceSafetyTest, AMissingSourceEndsAPackThatReplacesNothingAtItsTurn) {
+  const std::string before = Archive(Layout::DirectoryLast);
+  for (std::size_t missing = 0; missing < OnlyNew.size(); ++missing) {
+    SCOPED_TRACE("missing " + OnlyNew[missing].name);
+    WriteArchive(before);
+    SourceSelection selection = Select(OnlyNew);
+    ASSERT_TRUE(DeleteFileA((source + "\\" + OnlyNew[missing].name).c_str()));
+    TestHost run;
+    EXPECT_EQ(PackWith(&run, selection), TRUE);
+    ExpectNothingLost(before, OnlyNew);
+    std::vector<std::size_t> added;
+    for (std::size_t at = 0; at < missing; ++at) added.push_back(at);
+    EXPECT_EQ(AddedNames(before), Names(OnlyNew, added));
+    EXPECT_EQ(MessagesOf(run), std::vector<std::string>{Message(texts::CannotOpenSource)});
+    EXPECT_TRUE(OpenableExclusively(archive));
+  }
+}
+
+// A host that deletes one source file when its "adding: " line is shown:
+// after the check before the removal, before the file's copy.
+class VanishingHost : public TestHost {
+ public:
+  std::string name;  // as the progress line shows it
+  std::string path;
+  void WINAPI SetProgressText(const char* text) override {
+    TestHost::SetProgressText(text);
+    if (std::string(text) == "adding: " + name) DeleteFileA(path.c_str());
+  }
+};
+
+// A source that vanishes at its turn is left out; the files that replace
+// the other removed entries still come; nothing new after it. Only the
+// entry that the vanished file replaces can be lost.
+TEST_F(ReplaceSafetyTest, ASourceThatVanishesAtItsTurnCostsOnlyItsOwnEntry) {
+  const std::string before = Archive(Layout::DirectoryLast);
+  for (std::size_t gone = 0; gone < Mixed.size(); ++gone) {
+    SCOPED_TRACE("vanishing " + Mixed[gone].name);
+    WriteArchive(before);
+    SourceSelection selection = Select(Mixed);
+    VanishingHost vanishing;
+    vanishing.name = Mixed[gone].name;
+    vanishing.path = source + "\\" + Mixed[gone].name;
+    EXPECT_EQ(PackWith(&vanishing, selection), TRUE);
+    ExpectNothingLost(before, Mixed, Mixed[gone].replaces);
+
+    std::vector<std::size_t> added;
+    for (std::size_t at = 0; at < Mixed.size(); ++at)
+      if (at != gone && (at < gone || !Mixed[at].replaces.empty())) added.push_back(at);
+    EXPECT_EQ(AddedNames(before), Names(Mixed, added));
+    ASSERT_EQ(vanishing.messages.size(), 1u);
+    EXPECT_EQ(vanishing.messages[0].text, texts::CannotOpenSource);
+    EXPECT_EQ(vanishing.messages[0].style, StyleError);
+    EXPECT_EQ(vanishing.endProgressCount, 1u);
+    EXPECT_TRUE(OpenableExclusively(archive));
+  }
+}
+
+// A source that cannot be read any more is handled the same way, with its
+// own message.
+TEST_F(ReplaceSafetyTest, AFailedReadCostsOnlyItsOwnEntry) {
+  SKIP_WITHOUT_FAULT_SWITCH();
+  const std::string before = Archive(Layout::DirectoryLast);
+  WriteArchive(before);
+  SourceSelection selection = Select(Mixed);
+  FaultReset();
+  FaultArm(FaultFunction::ReadFile, 2, ERROR_READ_FAULT);  // R2, which replaces r2
+  const BOOL result = Pack(selection);
+  FaultReset();
+  EXPECT_EQ(result, TRUE);
+  ExpectNothingLost(before, Mixed, "r2");
+  EXPECT_EQ(AddedNames(before), Names(Mixed, {0, 3, 4}));
+  EXPECT_EQ(Messages(), std::vector<std::string>{Message(texts::CannotReadSource)});
+  EXPECT_TRUE(OpenableExclusively(archive));
+}
+
+// A name of 220 characters behind a current path of 40 does not fit its
+// field: it is asked about like any name over 50 characters and never
+// becomes an item, so the file beside it still replaces its entry.
+TEST_F(ReplaceSafetyTest, ANameThatDoesNotFitItsFieldIsAskedAboutAndNeverAdded) {
+  const std::string directory(39, 'd');
+  const std::string before =
+      ArchiveBuilder().Add(directory + "/a", "old a").Add("other", "o").Build();
+  const std::string longName(220, 'n');
+  for (const int answer : {AnswerYes, AnswerNo}) {
+    SCOPED_TRACE(answer == AnswerYes ? "answered yes" : "answered no");
+    WriteArchive(before);
+    SourceSelection selection = Files({{"A", "new a"}});
+    selection.items.insert(selection.items.begin(), SelectedItem{longName, false, 3});
+    TestHost run;
+    run.answers = {answer};
+    const BOOL result = PackWith(&run, selection, ("\\" + directory).c_str());
+    ASSERT_EQ(run.messages.size(), 1u);
+    const std::string question = run.messages[0].text;
+    EXPECT_EQ(question.substr(0, 259), directory + "/" + std::string(219, 'n'))
+        << "as much of the name as fits";
+    EXPECT_EQ(question.substr(259), texts::NameTooLong);
+    EXPECT_EQ(run.messages[0].style, StyleQuestion);
+    if (answer == AnswerYes) {
+      EXPECT_EQ(result, TRUE);
+      EXPECT_EQ(EntriesOf(Now()), (Contents{{"other", "o"}, {directory + "/a", "new a"}}));
+    } else {
+      EXPECT_EQ(result, FALSE);
+      EXPECT_EQ(Now(), before);
+    }
+    EXPECT_TRUE(OpenableExclusively(archive));
+  }
+}
+
+}  // namespace
+}  // namespace packing
