@@ -91,6 +91,10 @@ const std::vector<std::pair<std::string, std::string>> PackTails = {
     {"replacing", Tail({0, 0xFF, 0, 0, 2, 0xC0, 0, 4, 0, 0x80, 1, 1, 2})},
     {"in-directory", Tail({0, 0xFF, 0, 2, 1, 0x01, 12, 3, 1})},
     {"stopped", Tail({2, 0xFF, 0, 0, 3, 0x80, 0, 2, 0, 0x00, 3, 3, 0, 0x00, 9, 1, 0})},
+    // A stop while adding a new file, with a file that replaces an entry behind it.
+    {"stopped-before-replacement", Tail({2, 0xFF, 0, 0, 2, 0x00, 3, 3, 0, 0x80, 1, 2, 0})},
+    // A stop in the removal of two replaced entries, confirmed.
+    {"stopped-in-removal", Tail({1, 0xFF, 0, 0, 2, 0x80, 0, 2, 0, 0x80, 1, 2, 0})},
     {"too-large", Tail({0, 0xFF, 0, 0, 1, 0x00, 0, 2, 4})},
     {"move-declined", Tail({0, 0x00, 1, 0, 1, 0x00, 0, 2, 0})},
 };
