@@ -45,7 +45,7 @@ bool ArchiveToHostPath(const char* start, const char* nameStart, const char* nam
   const char* p = start;
   while (p < nameEnd && *p != '\0') {
     const char c = *p;
-    if (c == '/') {
+    if (IsSeparator(c, copy)) {
       t.lastSeparator = w.Here();
       if (!w.Put('\\')) break;
       t.nameLength = 0;

@@ -13,13 +13,13 @@ constexpr std::size_t UpdirLength = 8;
 // ---- Archive form to host form ----
 
 // Which copy of the conversion runs: the listing's sees only '/' as a
-// separator; the entry writer's also treats a '\' stored in a name as one when
-// it looks for ".." components.
+// separator; the entry writer's also takes a '\' stored in a name for one,
+// for ".." components and for the directories it makes.
 enum class ArchiveToHostCopy { Listing, Writer };
 
 // What a caller learns while a name is converted.
 struct ArchiveToHostTrack {
-  char* lastSeparator;    // the '\' last written for a '/', or null when none
+  char* lastSeparator;    // the '\' last written for a separator, or null when none
   std::size_t nameLength; // characters written since that separator
   char* dotEnd;           // just behind the last '.' written since it, or null
 };

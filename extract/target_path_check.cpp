@@ -45,14 +45,18 @@ bool OnlyDotsAndSpaces(const char* component, std::size_t length) {
 }  // namespace
 
 bool NameStaysBelow(const char* name) {
-  if (IsSeparator(name[0]) || std::strchr(name, ':') != nullptr) return false;
+  if (std::strchr(name, ':') != nullptr) return false;
   const char* component = name;
   for (;;) {
     std::size_t length = 0;
     while (component[length] != '\0' && !IsSeparator(component[length])) ++length;
-    if (IsDeviceName(component, length) || (length > 0 && OnlyDotsAndSpaces(component, length)))
+    const bool last = component[length] == '\0';
+    // "." stays where it is; the file itself needs a name of its own.
+    const bool here = length == 1 && component[0] == '.';
+    if (IsDeviceName(component, length) || (length > 0 && !here && OnlyDotsAndSpaces(component, length)) ||
+        (last && (length == 0 || here)))
       return false;
-    if (component[length] == '\0') return true;
+    if (last) return true;
     component += length + 1;
   }
 }

@@ -6,11 +6,13 @@
 namespace pak {
 
 // True when `name`, a host-form name to be placed behind a directory, cannot
-// by its letters leave that directory or name a device: it does not begin
-// with '\' or '/', holds no ':' (a drive or a data stream), and none of its
-// components is a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with
-// an extension) or made only of dots and spaces (Windows strips trailing dots
-// and spaces, so such a component names the directory itself or a step up).
+// by its letters leave that directory or name a device: it holds no ':' (a
+// drive or a data stream), none of its components is a device name (CON,
+// PRN, AUX, NUL, COM1-9, LPT1-9, also with an extension) or made only of dots
+// and spaces other than "." (Windows strips trailing dots and spaces, so such
+// a component names the directory itself or a step up), and its last
+// component is a name, not empty and not ".". Leading and doubled separators
+// name nothing: the name stays behind the directory.
 bool NameStaysBelow(const char* name);
 
 // True when path[prefixLength ..] is non-empty and the whole path, resolved by

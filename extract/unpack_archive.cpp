@@ -2,8 +2,6 @@
 // through a temporary directory.
 #include "extract/unpack_archive.h"
 
-#include <cstring>
-
 #include "archive/open_archive.h"
 #include "archive/selected_names.h"
 #include "extract/extract_via_temp_directory.h"
@@ -25,14 +23,14 @@ void ChooseSelectedEntries(const OpenedArchive& archive, FileIndexArray* indexes
   for (std::uint32_t index = 0; index < count; ++index) {
     const PakEntry& entry = *ArchiveEntry(archive, index);
     const std::size_t nameLength = EntryNameLength(entry);
-    if (nameLength < selected.length || std::memcmp(entry.name, selected.pattern, selected.length) != 0)
+    if (nameLength < selected.length || !SameNameBytes(entry.name, selected.pattern, selected.length))
       continue;
     if (nameLength == selected.length) {
       if (selected.directory) continue;
       indexes->Choose(index);
       return;
     }
-    if (selected.directory && entry.name[selected.length] == '/') indexes->Choose(index);
+    if (selected.directory && IsNameSeparator(entry.name[selected.length])) indexes->Choose(index);
   }
 }
 

@@ -13,13 +13,12 @@ namespace pak {
 
 namespace {
 
-// The first entry in directory order whose name is name[0 .. length) byte for
-// byte, or null.
+// The first entry in directory order whose name is name[0 .. length), or null.
 const PakEntry* FindEntry(const OpenedArchive& archive, const char* name, std::size_t length) {
   const std::uint32_t count = EntryCount(archive.header);
   for (std::uint32_t index = 0; index < count; ++index) {
     const PakEntry* entry = ArchiveEntry(archive, index);
-    if (EntryNameLength(*entry) == length && std::memcmp(entry->name, name, length) == 0)
+    if (EntryNameLength(*entry) == length && SameNameBytes(entry->name, name, length))
       return entry;
   }
   return nullptr;

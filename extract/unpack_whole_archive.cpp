@@ -2,8 +2,6 @@
 // matches and extracts the chosen entries through a temporary directory.
 #include "extract/unpack_whole_archive.h"
 
-#include <cstring>
-
 #include "archive/open_archive.h"
 #include "extract/extract_via_temp_directory.h"
 #include "extract/file_index_array.h"
@@ -24,10 +22,11 @@ double ChooseMatchingEntries(HostServices* host, const OpenedArchive& archive,
   const std::uint32_t count = EntryCount(archive.header);
   for (std::uint32_t index = 0; index < count; ++index) {
     const PakEntry& entry = *ArchiveEntry(archive, index);
-    // The host reads the name up to its zero, which a full name field lacks.
+    // The host reads the name up to its zero, which a full name field lacks,
+    // and sees '/' for a '\' stored in it.
     char name[PakNameSize + 1];
     const std::size_t nameLength = EntryNameLength(entry);
-    std::memcpy(name, entry.name, nameLength);
+    for (std::size_t i = 0; i < nameLength; ++i) name[i] = FoldSeparator(entry.name[i]);
     name[nameLength] = '\0';
 
     // A '.' in the part behind the last '/'.

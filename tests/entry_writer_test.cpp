@@ -47,13 +47,28 @@ TEST(EntryWriter, BuildsThePathMakesItsDirectoryAndRefusesWhatWouldLeaveIt) {
       {"com10", Written, "com10", {}, 0},                 // not a device
       {"console.txt", Written, "console.txt", {}, 0},
       {"d/nul_x", Written, "d/nul_x", {"d"}, 0},
+      // Every name is written behind the prefix: a leading or doubled
+      // separator names nothing, "." stays where it is.
+      {"/abs", Written, "abs", {""}, 0},
+      {"//x", Written, "x", {"\\"}, 0},
+      {"./c", Written, "c", {"."}, 0},
+      {"a/./b", Written, "a/b", {"a\\."}, 0},
+      // A '\' stored in a name is a separator too: for ".." components and
+      // for the directory the writer asks for.
+      {"\\abs", Written, "abs", {""}, 0},
+      {"d\\e/f", Written, "d/e/f", {"d\\e"}, 0},
+      {"..\\x", Written, "__$UPDIR/x", {"__$UPDIR"}, 1},
+      {"a/..\\..\\b", Written, "a/__$UPDIR/__$UPDIR/b", {"a\\__$UPDIR\\__$UPDIR"}, 2},
       // Components the file system would take for the directory itself or a step up.
       {".. /x", Refused, "", {}, 0},
       {"a/..", Refused, "", {}, 0},   // kept as "..", which resolves to the prefix directory
       {"..", Refused, "", {}, 0},
       {".../x", Refused, "", {}, 0},
       {"a/ . /b", Refused, "", {}, 0},
+      {". /x", Refused, "", {}, 0},
+      // The file needs a name of its own.
       {"x/.", Refused, "", {}, 0},
+      {"x/", Refused, "", {}, 0},
       {"", Refused, "", {}, 0},
       // Devices, with or without an extension, at any depth.
       {"CON", Refused, "", {}, 0},
@@ -64,15 +79,10 @@ TEST(EntryWriter, BuildsThePathMakesItsDirectoryAndRefusesWhatWouldLeaveIt) {
       {"com9 .txt", Refused, "", {}, 0},
       {"d/com\xB9", Refused, "", {}, 0},
       {"prn", Refused, "", {}, 0},
-      // Drives, data streams and names from the root.
+      // Drives and data streams.
       {"c:x", Refused, "", {}, 0},
       {"a/b:stream", Refused, "", {}, 0},
-      {"/abs", Refused, "", {}, 0},
-      {"\\abs", Refused, "", {}, 0},
-      // A '\' stored in a name bounds a ".." component too; it is no directory
-      // the writer asks for, so the file cannot be created below it.
-      {"..\\x", Refused, "", {}, 1},
-      {"a/..\\..\\b", Refused, "", {"a"}, 2},
+      {"/c:x", Refused, "", {}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("entry [" + c.entry + "]");

@@ -90,8 +90,6 @@ TEST(UnpackOneFile, FailuresAreShownAndReturnFalse) {
     const char* text;
   } cases[] = {
       {"the file exists", Fixture(), "top.txt", "old contents", texts::CannotCreateTargetFile},
-      {"a name from the root", ArchiveBuilder().Add("/x", "root").Build(), "\\\\x", "",
-       texts::CannotCreateTargetFile},
       {"data beyond the file", HeaderBytes(12, 64) + RecordBytes("far", 12, 100), "far", "",
        texts::CorruptedData},
   };

@@ -104,7 +104,9 @@ TEST(UnpackArchive, SelectedNamesTakeTheirEntries) {
        {"docs/readme.txt", "docs/sub/a", "top"}},
       {"the up-directory as a selected directory", "", {{"__$UPDIR", true, 0}},
        {{"__$UPDIR/u/v", "V"}}, {"../u/v"}},
-      {"a selected name keeps its backslash", "", {{"docs\\sub", true, 0}}, {}, {}},
+      // The name keeps its '\', which matches either separator in a stored name.
+      {"a backslash in a selected name", "", {{"docs\\sub", true, 0}},
+       {{"docs/sub/a", "AA"}}, {"docs/sub/a"}},
       {"a prefix of a name is no directory", "", {{"doc", true, 0}}, {}, {}},
       {"an empty selection", "", {}, {}, {}},
       {"a selected name too long to match", "", {{tooLong, true, 0}}, {}, {}},

@@ -21,7 +21,7 @@ MessageId Prepare(Removal* removal, NameIndex* names, const OpenedArchive& archi
     case PrepareResult::BadLayout: return MsgCorruptedData;
     case PrepareResult::Ready: break;
   }
-  if (!removal->CopyDirectory(archive, 1) || !names->Build(*removal, removal->Records()))
+  if (!removal->CopyDirectory(archive, 1) || !names->Build(removal->RecordCount(), removal->Records()))
     return MsgNoMemoryForIndexes;
   return MsgNone;
 }

@@ -9,19 +9,21 @@
 
 namespace pak {
 
-// The records sorted by name, byte for byte; records of equal names stay in
-// data order. It replaces a walk of the data order per selected name.
+// The records sorted by name (byte for byte, a stored '\' taken as '/'), and
+// among equal names by signed data offset and record number: the order in
+// which a walk of the data order meets them. It replaces that walk per
+// selected name.
 class NameIndex {
  public:
-  // Indexes the records of the prepared removal, whose names are `records`.
-  // False, holding nothing, when it cannot be allocated.
-  bool Build(const Removal& removal, const PakEntry* records);
+  // Indexes records 0 .. N-1 of `records`. False, holding nothing, when it
+  // cannot be allocated.
+  bool Build(std::uint32_t recordCount, const PakEntry* records);
 
   // Queues into `removal` what the pattern of one selection (archive form, the
   // current directory prefix included) takes: for a directory, every record
-  // whose name begins with the pattern and '/'; for a file, the first record
-  // in data order whose name equals the pattern. Names are compared as bytes,
-  // with case.
+  // whose name begins with the pattern and a separator; for a file, the first
+  // record of exactly that name not queued yet, so that a name selected again
+  // takes the next record of that name. Names are compared with case.
   void SelectForRemoval(const char* pattern, std::size_t patternLength, bool directory,
                         Removal* removal) const;
 
