@@ -26,6 +26,10 @@ set(PAK_TEST_SOURCES
   platform/attributes_test.cpp platform/directory_entries_test.cpp platform/fault_switch_test.cpp
   platform/files_test.cpp platform/heap_test.cpp platform/mapping_test.cpp platform/paths_test.cpp
   platform/strings_test.cpp platform/temp_names_test.cpp platform/text_test.cpp)
+if(NOT WIN32)
+  # The POSIX layer's own name conversions.
+  list(APPEND PAK_TEST_SOURCES platform/ansi_names_test.cpp)
+endif()
 list(TRANSFORM PAK_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tests/)
 add_executable(pak_tests ${PAK_TEST_SOURCES})
 target_link_libraries(pak_tests PRIVATE pak_options pak_testsupport)
