@@ -6,6 +6,7 @@
 
 #include "hostlib/plugin_loader.h"
 #include "tools/commands.h"
+#include "tools/system.h"
 
 namespace {
 
@@ -65,15 +66,15 @@ int UsageError(const std::string& text) {
 
 // The value of an option given as "--name=value", "--name value", "-Cvalue"
 // or "-C value"; false when it is missing.
-bool OptionValue(const std::string& argument, const std::string& name, int* index, int argc,
-                 char** argv, std::string* value) {
+bool OptionValue(const std::string& argument, const std::string& name, std::size_t* index,
+                 const std::vector<std::string>& arguments, std::string* value) {
   if (argument.size() > name.size()) {
     const std::size_t skip = name.size() + (argument[name.size()] == '=' ? 1 : 0);
     *value = argument.substr(skip);
     return true;
   }
-  if (*index + 1 >= argc) return false;
-  *value = argv[++*index];
+  if (*index + 1 >= arguments.size()) return false;
+  *value = arguments[++*index];
   return true;
 }
 
@@ -101,12 +102,12 @@ enum class Request { Command, Help, Version };
 
 // Fills `line` from the arguments. Returns ExitUsage after telling what is
 // wrong; *request says whether a command is to run at all.
-int Parse(int argc, char** argv, CommandLine* line, Request* request) {
+int Parse(const std::vector<std::string>& arguments, CommandLine* line, Request* request) {
   bool yes = false, no = false, optionsEnd = false, overwrite = false, skip = false;
   std::size_t operandsBeforeDirectory = 0;
   std::vector<std::string> operands;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (optionsEnd || argument.size() < 2 || argument[0] != '-') {
       operands.push_back(argument);
     } else if (argument == "--") {
@@ -135,16 +136,16 @@ int Parse(int argc, char** argv, CommandLine* line, Request* request) {
       skip = true;
     } else if (IsOption(argument, "-C") || IsOption(argument, "--directory")) {
       const std::string name = argument.compare(0, 2, "-C") == 0 ? "-C" : "--directory";
-      if (!OptionValue(argument, name, &i, argc, argv, &line->directory))
+      if (!OptionValue(argument, name, &i, arguments, &line->directory))
         return UsageError(name + " needs a directory");
       line->hasDirectory = true;
       operandsBeforeDirectory = operands.size();
     } else if (IsOption(argument, "--masks")) {
-      if (!OptionValue(argument, "--masks", &i, argc, argv, &line->masks))
+      if (!OptionValue(argument, "--masks", &i, arguments, &line->masks))
         return UsageError("--masks needs a list of masks");
       line->hasMasks = true;
     } else if (IsOption(argument, "--into")) {
-      if (!OptionValue(argument, "--into", &i, argc, argv, &line->into))
+      if (!OptionValue(argument, "--into", &i, arguments, &line->into))
         return UsageError("--into needs a directory inside the archive");
       line->hasInto = true;
     } else {
@@ -192,7 +193,14 @@ int Parse(int argc, char** argv, CommandLine* line, Request* request) {
 int main(int argc, char** argv) {
   CommandLine line;
   Request request = Request::Command;
-  const int parsed = Parse(argc, argv, &line, &request);
+  std::vector<std::string> arguments;
+  std::string refused;
+  if (!AnsiArguments(argc, argv, &arguments, &refused)) {
+    std::fprintf(stderr, "pak: %s: the name cannot be written in the archive's code page\n",
+                 refused.c_str());
+    return ExitFailure;
+  }
+  const int parsed = Parse(arguments, &line, &request);
   if (request == Request::Help) {
     std::fputs(HelpText, stdout);
     return ExitSuccess;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 bool StdinIsTerminal();
 bool StderrIsTerminal();
@@ -30,6 +31,13 @@ extern const char PathSeparator;
 
 // Standard output passes bytes unchanged (no line-end translation).
 void WriteStdoutAsBytes();
+
+// The arguments after the program's name, in the ANSI code page the plug-in
+// works in (natively converted from UTF-8; on Windows from the wide command
+// line). False, with the argument as given in *refused, when one holds a
+// character that the code page cannot represent.
+bool AnsiArguments(int argc, char** argv, std::vector<std::string>* arguments,
+                   std::string* refused);
 
 // The full path of `path` on disk, without a trailing separator except at a
 // root ("/", "C:\").

@@ -44,6 +44,11 @@ void CatchInterrupts() {
   signal(SIGPIPE, SIG_IGN);
 }
 
+bool AnsiArguments(int argc, char** argv, std::vector<std::string>* arguments, std::string*) {
+  arguments->assign(argv + 1, argv + argc);
+  return true;
+}
+
 std::string FullPath(const std::string& path) {
   std::error_code ec;
   std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();

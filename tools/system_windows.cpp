@@ -4,8 +4,13 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <shellapi.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <vector>
+
+#include "hostlib/path_forms.h"
 
 #include "tools/system.h"
 
@@ -44,6 +49,27 @@ int StderrColumns() {
 }
 
 void CatchInterrupts() { SetConsoleCtrlHandler(ConsoleHandler, TRUE); }
+
+bool AnsiArguments(int argc, char** argv, std::vector<std::string>* arguments,
+                   std::string* refused) {
+  // The ANSI arguments of main hold a best fit of what does not map; the wide
+  // command line shows it.
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  arguments->assign(argv + 1, argv + argc);
+  if (wide == nullptr) return true;
+  bool mapped = true;
+  if (count == argc) {
+    for (int i = 1; i < count && mapped; ++i) {
+      if (!AnsiPath(std::filesystem::path(wide[i]), &(*arguments)[static_cast<std::size_t>(i - 1)])) {
+        *refused = argv[i];
+        mapped = false;
+      }
+    }
+  }
+  LocalFree(wide);
+  return mapped;
+}
 
 std::string FullPath(const std::string& path) {
   // The ANSI call, so that names keep the code page the plug-in works in.

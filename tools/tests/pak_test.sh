@@ -72,6 +72,7 @@ record() { printf '%s' "$1"; head -c $((56 - ${#1})) /dev/zero; u32 "$2"; u32 "$
 # make_pak FILE NAME=DATA...: an archive as other tools write it, names kept as
 # given: the data one after another, then the directory.
 make_pak() {
+  local LC_ALL=C  # lengths in bytes
   local file=$1 offset=12 entry name data
   shift
   : >"$file.data"
@@ -511,6 +512,44 @@ test_add() {
   [ -e sum.pak ] || fail "an add of nothing removed an existing archive"
 }
 
+# Names beyond ASCII: on disk and on the command line they are UTF-8, inside
+# the archive Windows-1252. Both builds store the same bytes for a tree of
+# accented names, and a name that Windows-1252 cannot hold is refused before
+# anything changes.
+test_accents() {
+  [ -n "${PAK_RUNNER:-}" ] || exit 77  # natively once the platform layer converts names
+  # Wine reads the file system's names as UTF-8 only under a UTF-8 locale.
+  export LC_ALL=C.UTF-8
+  mkdir -p "acc/naïve" && printf '1' >"acc/Café Été.wav" && printf '22' >"acc/naïve/ü.txt" &&
+    printf '333' >"acc/€uro.txt"
+  run add acc.pak acc
+  expect_status 0 "add of accented names"
+  # Lower case by Windows-1252, in the byte order of the names.
+  make_pak expected.pak "$(printf 'acc/caf\351 \351t\351.wav')=1" "$(printf 'acc/na\357ve/\374.txt')=22" \
+    "$(printf 'acc/\200uro.txt')=333"
+  cmp -s acc.pak expected.pak || fail "the archive of accented names: $(od -c acc.pak | tail -8)"
+  run list acc.pak --json
+  expect_status 0 "list --json of accented names"
+  grep -qF '"acc/caf\u00e9 \u00e9t\u00e9.wav"' out && grep -qF '"acc/\u20acuro.txt"' out ||
+    fail "JSON of accented names: $(cat out)"
+  run extract acc.pak -C back
+  expect_status 0 "extract of accented names"
+  [ "$(cat "back/acc/café été.wav")$(cat "back/acc/naïve/ü.txt")$(cat "back/acc/€uro.txt")" = "122333" ] ||
+    fail "extracted accented names: $(find back -type f)"
+  run cat acc.pak "ACC/CAFÉ ÉTÉ.WAV"
+  expect_status 0 "cat of an accented name in another case"
+  [ "$(cat out)" = "1" ] || fail "cat of ACC/CAFÉ ÉTÉ.WAV: $(cat out)"
+
+  printf 'j' >"acc/日本.txt"
+  run add acc.pak acc
+  expect_status 1 "add of a name outside Windows-1252"
+  expect_err "日本.txt: the name cannot be written in the archive's code page" "add of 日本.txt"
+  cmp -s acc.pak expected.pak || fail "a refused add changed the archive"
+  run list "日本.pak"
+  expect_status 1 "an argument outside Windows-1252"
+  expect_err "the name cannot be written in the archive's code page" "an argument outside Windows-1252"
+}
+
 # Short forms of the commands, cat, and check.
 test_commands() {
   make_archive a.pak
@@ -812,7 +851,8 @@ test_safe_kill() {
 }
 
 case "$section" in
-  usage | roundtrip | extract | existing | delete | names | add | commands | messages | calls | questions | \
+  usage | roundtrip | extract | existing | delete | names | accents | add | commands | messages | calls | \
+    questions | \
     interrupt | safe | safe_kill) "test_$section" ;;
   *) echo "unknown section $section"; exit 2 ;;
 esac
