@@ -197,8 +197,10 @@ int RunDelete(const PluginApi& plugin, const CommandLine& line) {
   if (resolved != ExitSuccess) return resolved;
   const int begun = change.Begin();
   if (begun != ExitSuccess) return begun;
+  // One call for every PATH: their deepest common directory is the current
+  // path, so that the archive is compacted in one pass.
   BOOL result = TRUE;
-  for (const std::vector<ArchiveItem>& group : GroupByParent(items)) {
+  for (const std::vector<ArchiveItem>& group : GroupUnderCommonDirectory(items)) {
     if (host.StopRequested()) break;
     const std::string parent = group.front().parent;
     host.BeginCall("call PAKDeleteFromArchive (current path " + Quoted(ShownPath(parent)) + ", " +

@@ -674,7 +674,7 @@ test_calls() {
     "add c.pak mod/maps mod/sound/set00|PAKPackToArchive|2"
     "extract c.pak -C e1 maps/e1m1.bsp set00|PAKUnpackArchive|2"
     "extract c.pak -C e2 maps sound|PAKUnpackArchive|1"
-    "delete c.pak maps/e1m1.bsp sound|PAKDeleteFromArchive|2"
+    "delete c.pak maps/e1m1.bsp sound|PAKDeleteFromArchive|1"
   )
   local entry args function expected
   for entry in "${cases[@]}"; do
@@ -685,6 +685,30 @@ test_calls() {
     [ "$(calls_made "$function")" -eq "$expected" ] ||
       fail "pak $args: $(calls_made "$function") calls of $function, expected $expected"
   done
+
+  # A delete of PATHs in 100 folders, files and directories at several depths,
+  # is one call: one pass over the archive.
+  local d paths=()
+  for d in $(seq 100 199); do
+    mkdir -p "many/d$d/sub" && printf 'a' >"many/d$d/a.bin" && printf 'b' >"many/d$d/sub/b.bin"
+    paths+=("many/d$d/$([ $((d % 2)) -eq 0 ] && echo a.bin || echo sub)")
+  done
+  run add spread.pak many --quiet
+  run delete spread.pak "${paths[@]}" --verbose
+  expect_status 0 "delete in 100 folders"
+  [ "$(calls_made PAKDeleteFromArchive)" -eq 1 ] || fail "delete in 100 folders: $(calls_made PAKDeleteFromArchive) calls"
+  local left
+  left=$(listing spread.pak | awk '{ print $2 }')
+  [ "$(echo "$left" | wc -l)" -eq 100 ] || fail "delete in 100 folders left $(echo "$left" | wc -l) entries"
+  ! echo "$left" | grep -q 'd1[0-9][02468]/a.bin\|d1[0-9][13579]/sub/' || fail "a selected entry is left"
+
+  # A ".." inside a name can only be selected from its own folder: a call of
+  # its own.
+  make_pak up.pak a/../f=1 b/c=2 top=3
+  run delete up.pak a/__\$UPDIR/f b/c --verbose
+  expect_status 0 "delete of a name with .. inside"
+  [ "$(calls_made PAKDeleteFromArchive)" -eq 2 ] || fail "delete with .. inside: $(calls_made PAKDeleteFromArchive) calls"
+  [ "$(listing up.pak)" = "1 top" ] || fail "after delete with .. inside: $(listing up.pak)"
 }
 
 # The number of copies of the archive $1 that --safe runs keep beside it.
