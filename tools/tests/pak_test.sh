@@ -550,6 +550,61 @@ test_accents() {
   expect_err "the name cannot be written in the archive's code page" "an argument outside Windows-1252"
 }
 
+# The questions on a terminal: pak runs on a pseudo-terminal (script), and the
+# answers are typed in advance.
+on_terminal() {
+  local answers=$1
+  shift
+  printf '%s' "$answers" | script -qec "$(printf '%q ' "$PAK" "$@")" /dev/null >terminal.out 2>&1
+  status=$?
+  tr -d '\r' <terminal.out >err
+}
+
+test_terminal() {
+  [ -z "${PAK_RUNNER:-}" ] || exit 77  # Wine's console is no pseudo-terminal
+  make_archive a.pak
+  # Each case: the answers, the expected status, how many questions, and
+  # bin/all_bytes.bin, docs/a.txt and readme.txt afterwards ("mine" is ours);
+  # they are asked about in that order.
+  local cases=(
+    "n
+a
+|1|2|mine aaaa hello"
+    "o
+|1|1|mine mine mine"
+    "y
+yes
+Y
+|0|3|bin aaaa hello"
+  )
+  local entry answers expected asked contents
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r -d '' answers expected asked contents <<<"$entry" || true
+    contents=${contents%$'\n'}
+    rm -rf busy && mkdir -p busy/docs busy/bin
+    printf 'mine' >busy/readme.txt && printf 'mine' >busy/docs/a.txt && printf 'mine' >busy/bin/all_bytes.bin
+    on_terminal "$answers" extract a.pak -C busy --quiet
+    expect_status "$expected" "answers $(echo $answers) about existing files"
+    [ "$(grep -c 'replace it?' err)" -eq "$asked" ] ||
+      fail "answers $(echo $answers): $(grep -c 'replace it?' err) questions, expected $asked"
+    local now
+    now="$(cmp -s busy/bin/all_bytes.bin tree/bin/all_bytes.bin && echo bin || cat busy/bin/all_bytes.bin)"
+    now+=" $(head -c 4 busy/docs/a.txt) $(cat busy/readme.txt)"
+    [ "$now" = "$contents" ] || fail "answers $(echo $answers): the files hold '$now'"
+  done
+
+  # The long-name question: "a" skips this and every later long name.
+  local long=abcdefghij_abcdefghij_abcdefghij_abcdefghij_abcdefghij
+  mkdir -p q && printf 'short' >q/short.txt && printf 'l' >"q/${long}1.txt" && printf 'l' >"q/${long}2.txt"
+  on_terminal "a
+" add q.pak q --quiet
+  expect_status 0 "long names answered all"
+  [ "$(grep -o 'skip every long name' err | wc -l)" -eq 1 ] ||
+    fail "long names answered all: asked $(grep -o 'skip every long name' err | wc -l) times"
+  expect_err "1 file added, 2 skipped (2 names too long, 0 duplicates)" "long names answered all"
+  [ "$(listing q.pak)" = "5 q/short.txt" ] || fail "long names answered all: $(listing q.pak)"
+}
+
 # Short forms of the commands, cat, and check.
 test_commands() {
   make_archive a.pak
@@ -876,7 +931,7 @@ test_safe_kill() {
 
 case "$section" in
   usage | roundtrip | extract | existing | delete | names | accents | add | commands | messages | calls | \
-    questions | \
+    questions | terminal | \
     interrupt | safe | safe_kill) "test_$section" ;;
   *) echo "unknown section $section"; exit 2 ;;
 esac
