@@ -90,7 +90,7 @@ RemoveResult Removal::Remove(BYTE* view, HostServices* host, std::size_t prefixL
         LeU32& offset = records[data[k]].offset;
         offset.set(offset.get() - removed);
       }
-      if (removed != 0 && length != 0) std::memmove(view + (start - removed), view + start, length);
+      if (removed != 0 && length != 0) MoveMemory(view + (start - removed), view + start, length);
       compactEnd = start + length - removed;
     }
 

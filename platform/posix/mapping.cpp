@@ -1,10 +1,13 @@
-// File mappings and their views: CreateFileMappingA, MapViewOfFile, UnmapViewOfFile.
+// File mappings and their views: CreateFileMappingA, MapViewOfFile, UnmapViewOfFile,
+// and MoveMemory, which prepares the pages of a view that it is about to write.
 #include <errno.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 
 #include "platform/posix/fault_switch.h"
@@ -20,6 +23,7 @@ const std::uint64_t kAllocationGranularity = 65536;
 struct View {
   std::size_t length;
   Mapping* mapping;
+  bool writable;
 };
 
 // Every mapped view by its base address, so that UnmapViewOfFile knows its length.
@@ -130,7 +134,7 @@ LPVOID MapViewOfFile(HANDLE handle, DWORD access, DWORD offsetHigh, DWORD offset
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  Views()[reinterpret_cast<std::uintptr_t>(base)] = View{length, mapping};
+  Views()[reinterpret_cast<std::uintptr_t>(base)] = View{length, mapping, write};
   ++mapping->views;
   return base;
 }
@@ -156,4 +160,54 @@ BOOL UnmapViewOfFile(LPCVOID base) {
   --view.mapping->views;
   ReleaseMappingIfUnused(view.mapping);
   return TRUE;
+}
+
+namespace {
+
+// The writable view that holds [address, address + length), or null.
+const View* WritableViewHolding(std::uintptr_t address, std::size_t length) {
+  std::map<std::uintptr_t, View>& views = Views();
+  std::map<std::uintptr_t, View>::iterator found = views.upper_bound(address);
+  if (found == views.begin()) return nullptr;
+  --found;
+  const std::size_t into = address - found->first;
+  if (!found->second.writable || into > found->second.length ||
+      length > found->second.length - into)
+    return nullptr;
+  return &found->second;
+}
+
+// Faults in, writable, every page of [address, address + length) in one
+// call. The move writes into each of these pages anyway, so nothing is
+// dirtied that it would not dirty; one call spares the move a write fault
+// per page. Only a speed-up: where the kernel lacks it, the move faults as before.
+void PrepareWrite(std::uintptr_t address, std::size_t length) {
+  static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t first = address / page * page;
+  const std::uintptr_t end = (address + length + page - 1) / page * page;
+  madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+}
+
+}  // namespace
+
+void MoveMemory(void* destination, const void* source, SIZE_T length) {
+  const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(destination);
+  if (length == 0 || WritableViewHolding(to, length) == nullptr) {
+    std::memmove(destination, source, length);
+    return;
+  }
+  // In pieces, each prepared just before the move writes it: a prepared page
+  // is dirty at once, and one that the system wrote back before the move
+  // reached it would go to disk twice. Toward lower addresses the pieces go
+  // up, toward higher ones down, so that no piece overwrites source bytes of
+  // a later one.
+  constexpr std::size_t Piece = 64 << 20;
+  const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(source);
+  for (std::size_t done = 0; done < length;) {
+    const std::size_t n = std::min(Piece, length - done);
+    const std::size_t at = to <= from ? done : length - done - n;
+    PrepareWrite(to + at, n);
+    std::memmove(reinterpret_cast<void*>(to + at), reinterpret_cast<const void*>(from + at), n);
+    done += n;
+  }
 }

@@ -1,6 +1,8 @@
-// Conformance tests of CreateFileMappingA, MapViewOfFile and UnmapViewOfFile.
+// Conformance tests of CreateFileMappingA, MapViewOfFile and UnmapViewOfFile, and of
+// MoveMemory inside a view.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -59,6 +61,40 @@ TEST(FileMapping, WritesThroughAReadWriteViewReachTheFile) {
   EXPECT_TRUE(CloseHandle(mapping)) << GetLastError();
   EXPECT_TRUE(CloseHandle(file)) << GetLastError();
   EXPECT_EQ(ReadFileBytes(path), "PACK12345678");
+}
+
+TEST(FileMapping, MoveMemoryInsideAReadWriteViewMovesOverlappingBytesBothWays) {
+  // Longer than 128 MiB, so that a move in pieces takes several; both ends
+  // of each move lie inside pages, a shift of more than a page apart.
+  const std::size_t size = (129u << 20) + 12345;
+  const struct {
+    const char* comment;
+    std::size_t to, from, length;
+  } cases[] = {
+      {"toward the start, as compaction moves", 13, 13 + 4097, size - 13 - 4097 - 5},
+      {"toward the end", 7 + 4097, 7, size - 7 - 4097 - 3},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string path = dir.Path("data.bin");
+    // Every 8 bytes their own index: a piece moved to the wrong place shows.
+    std::string expected(size, '\0');
+    for (std::uint64_t i = 0; i < size / 8; ++i) std::memcpy(&expected[i * 8], &i, 8);
+    WriteFileBytes(path, expected);
+    std::memmove(&expected[c.to], &expected[c.from], c.length);
+    HANDLE file = Open(path, kReadWrite, kShareNone, OPEN_EXISTING);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << c.comment << ": " << GetLastError();
+    HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 0, nullptr);
+    ASSERT_NE(mapping, nullptr) << c.comment << ": " << GetLastError();
+    char* view = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+    ASSERT_NE(view, nullptr) << c.comment << ": " << GetLastError();
+    MoveMemory(view + c.to, view + c.from, c.length);
+    EXPECT_EQ(std::memcmp(view, expected.data(), size), 0) << c.comment;
+    EXPECT_TRUE(UnmapViewOfFile(view)) << GetLastError();
+    EXPECT_TRUE(CloseHandle(mapping)) << GetLastError();
+    EXPECT_TRUE(CloseHandle(file)) << GetLastError();
+    EXPECT_TRUE(ReadFileBytes(path) == expected) << c.comment << ": the file differs";
+  }
 }
 
 TEST(FileMapping, AccessOfHandleMappingAndViewMustAgree) {
