@@ -47,14 +47,16 @@ void WINAPI ListingPrinter::ClearListing() {}
 
 BOOL WINAPI ListingPrinter::AddFileRecord(const char* directory, HostFileRecord* record) {
   const FaultPause pause;
-  const std::size_t pathLength = std::strlen(directory) + 1 + std::strlen(record->name);
+  const Text folder{directory, std::strlen(directory)};
+  const Text name{record->name, std::strlen(record->name)};
+  const std::size_t pathLength = folder.length + 1 + name.length;
   const std::size_t pathMost =
       form_ == ListingForm::Json ? pathLength * JsonCharacterMost : pathLength;
   char* out = Room(pathMost + RecordFrame);
   char* const start = out;
   if (form_ == ListingForm::Json) {
     out = PutText(out, empty_ ? "\n  {\"path\": \"" : ",\n  {\"path\": \"");
-    out = PutPath(out, directory, record->name);
+    out = PutJsonPath(out, folder, name);
     out = PutText(out, "\", \"size\": ");
     out = PutNumber(out, record->size, 0);
     *out++ = '}';
@@ -62,7 +64,7 @@ BOOL WINAPI ListingPrinter::AddFileRecord(const char* directory, HostFileRecord*
     out = PutNumber(out, record->size, 10);
     *out++ = ' ';
     *out++ = ' ';
-    out = PutPath(out, directory, record->name);
+    out = PutPath(out, folder, name);
     *out++ = '\n';
   }
   used_ += static_cast<std::size_t>(out - start);
@@ -81,16 +83,34 @@ char* ListingPrinter::Room(std::size_t most) {
 
 // The entry's path with '/' between components, as pak shows names, where
 // the plug-in's host form has '\'.
-char* ListingPrinter::PutPath(char* out, const char* directory, const char* name) const {
-  const bool json = form_ == ListingForm::Json;
-  const auto put = [&](const char* text) {
-    for (const char* c = text; *c != '\0'; ++c) {
-      const char shown = *c == '\\' ? '/' : *c;
-      out = json ? PutJsonCharacter(out, shown) : (*out = shown, out + 1);
+char* ListingPrinter::PutPath(char* out, Text folder, Text name) {
+  char* const start = out;
+  std::memcpy(out, folder.text, folder.length);
+  out += folder.length;
+  if (folder.length != 0) *out++ = '\\';
+  std::memcpy(out, name.text, name.length);
+  out += name.length;
+  for (char* c = start; c != out; ++c)
+    if (*c == '\\') *c = '/';
+  return out;
+}
+
+// The same inside a JSON string: printable ASCII as it is, the rest escaped.
+char* ListingPrinter::PutJsonPath(char* out, Text folder, Text name) {
+  const auto put = [&out](Text part) {
+    for (std::size_t i = 0; i < part.length; ++i) {
+      const char c = part.text[i];
+      if (c == '\\') {
+        *out++ = '/';
+      } else if (c >= 0x20 && c < 0x7F && c != '"') {
+        *out++ = c;
+      } else {
+        out = PutJsonCharacter(out, c);
+      }
     }
   };
-  put(directory);
-  if (*directory != '\0') *out++ = '/';
+  put(folder);
+  if (folder.length != 0) *out++ = '/';
   put(name);
   return out;
 }

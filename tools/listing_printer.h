@@ -23,8 +23,14 @@ class ListingPrinter : public HostDirectory {
   bool Finish();
 
  private:
+  struct Text {
+    const char* text;
+    std::size_t length;
+  };
+
   char* Room(std::size_t most);
-  char* PutPath(char* out, const char* directory, const char* name) const;
+  static char* PutPath(char* out, Text folder, Text name);
+  static char* PutJsonPath(char* out, Text folder, Text name);
   void Put(const char* text, std::size_t length);
   void WriteBuffer();
 
