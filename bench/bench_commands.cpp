@@ -14,6 +14,7 @@
 // temporary directory), 200 MiB with --skip-large.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,9 +55,10 @@ std::vector<BenchEntry> SpreadArchive() {
   return entries;
 }
 
-// Runs a command with stdin and stdout on /dev/null and returns its time;
-// exits when it fails.
-double TimeCommand(const std::vector<std::string>& command) {
+// Runs a command with stdin and stdout on /dev/null and returns its time,
+// and in *cpu the processor time it used (user and system), which other
+// work on the machine disturbs less; exits when it fails.
+double TimeCommand(const std::vector<std::string>& command, double* cpu = nullptr) {
   std::vector<char*> argv;
   for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -68,8 +70,12 @@ double TimeCommand(const std::vector<std::string>& command) {
   pid_t pid = 0;
   int status = -1;
   const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-  if (started) waitpid(pid, &status, 0);
+  struct rusage usage {};
+  if (started) wait4(pid, &status, 0, &usage);
   const double t = Seconds(start);
+  if (cpu != nullptr)
+    *cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   posix_spawn_file_actions_destroy(&actions);
   if (!started || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::string line;
@@ -233,18 +239,27 @@ void BenchDelete(const fs::path& work, const std::string& pristine) {
 void BenchList(const std::string& pristine) {
   const std::string self = SelfPath();
   const int rounds = 31;
-  std::vector<double> lists, jsons, readers;
+  std::vector<double> lists, jsons, readers, listCpus, jsonCpus, readerCpus;
   for (int r = 0; r < rounds; ++r) {
-    lists.push_back(TimeCommand({PAK_CONSOLE, "list", pristine}));
-    readers.push_back(TimeCommand({self, "--minimal-reader", pristine}));
-    jsons.push_back(TimeCommand({PAK_CONSOLE, "list", pristine, "--json"}));
+    double cpu = 0;
+    lists.push_back(TimeCommand({PAK_CONSOLE, "list", pristine}, &cpu));
+    listCpus.push_back(cpu);
+    readers.push_back(TimeCommand({self, "--minimal-reader", pristine}, &cpu));
+    readerCpus.push_back(cpu);
+    jsons.push_back(TimeCommand({PAK_CONSOLE, "list", pristine, "--json"}, &cpu));
+    jsonCpus.push_back(cpu);
   }
   const double list = Median(lists), json = Median(jsons), reader = Median(readers);
+  const double listCpu = Median(listCpus), jsonCpu = Median(jsonCpus),
+               readerCpu = Median(readerCpus);
   std::printf("pak list of the same archive / a minimal reader that prints each name, median of %d\n",
               rounds);
-  std::printf("  pak list %6.2f ms  minimal reader %6.2f ms  ratio %5.2f\n", list * 1e3,
+  std::printf("  time: pak list %6.2f ms  minimal reader %6.2f ms  ratio %5.2f\n", list * 1e3,
               reader * 1e3, list / reader);
-  std::printf("  pak list --json %6.2f ms  ratio to pak list %5.2f\n", json * 1e3, json / list);
+  std::printf("  processor time: pak list %6.2f ms  minimal reader %6.2f ms  ratio %5.2f\n",
+              listCpu * 1e3, readerCpu * 1e3, listCpu / readerCpu);
+  std::printf("  pak list --json %6.2f ms  ratio to pak list %5.2f (processor time %5.2f)\n",
+              json * 1e3, json / list, jsonCpu / listCpu);
   std::fflush(stdout);
 }
 
