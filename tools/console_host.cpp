@@ -102,8 +102,12 @@ std::string ConsoleHost::SubjectOf(pak::MessageId id, const std::string& name) c
       return item ? item->shown : name;
     }
     case pak::MsgCannotOpenSource:
-    case pak::MsgCannotReadSource:
-      return lastProgressName_.empty() ? scope_.archive : ShownSource(lastProgressName_);
+    case pak::MsgCannotReadSource: {
+      if (!lastProgressName_.empty()) return ShownSource(lastProgressName_);
+      // Refused before the first file was copied: the file that does not open.
+      const SourceItem* item = scope_.sources ? scope_.sources->FirstNotOpening() : nullptr;
+      return item ? item->shown : scope_.archive;
+    }
     case pak::MsgUserBreak:
       return std::string();
     default:

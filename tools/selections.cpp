@@ -48,6 +48,17 @@ const SourceItem* SourceGroupSelection::Find(const std::string& name) const {
   return found == byName_.end() ? nullptr : &group_.items[found->second];
 }
 
+const SourceItem* SourceGroupSelection::FirstNotOpening() const {
+  for (const SourceItem& item : group_.items) {
+    if (item.directory) continue;
+    const std::string path = group_.directory + "\\" + item.name;
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return &item;
+    CloseHandle(file);
+  }
+  return nullptr;
+}
+
 namespace {
 
 struct Walk {

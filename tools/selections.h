@@ -51,6 +51,9 @@ class SourceGroupSelection {
   const SourceItem* Last() const;
   // The file handed over under `name`; null when there is none.
   const SourceItem* Find(const std::string& name) const;
+  // The first file that cannot be opened for reading, as packing opens its
+  // sources; null when every one opens.
+  const SourceItem* FirstNotOpening() const;
 
  private:
   const SourceGroup& group_;

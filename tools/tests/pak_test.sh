@@ -715,6 +715,19 @@ test_messages() {
   expect_err "pak: readme.txt: cannot create target file (it exists)" "extract over a file names it"
   run delete a.pak docs nope/x
   expect_err "pak: nope/x: not in the archive" "a missing PATH is named"
+
+  # A source that cannot be opened is named by its path on disk, also when
+  # the plug-in refuses it before copying anything (the add replaces an
+  # entry). Natively, as root, through another user that may not read it.
+  if [ -z "${PAK_RUNNER:-}" ] && [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+    mkdir -p src && printf 'a' >src/a.txt && printf 'b' >src/b.txt
+    run add src.pak src --quiet
+    printf 'A' >src/a.txt && chmod 000 src/b.txt && chmod 777 "$work" && chmod 666 src.pak
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$PAK" add src.pak src >out 2>err </dev/null
+    status=$?
+    expect_status 1 "add of a file that cannot be opened"
+    expect_err "pak: src${sep}b.txt: cannot open source file" "the source that cannot be opened is named"
+  fi
 }
 
 # The plug-in calls of each command, counted from the --verbose trace: one for
