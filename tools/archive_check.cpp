@@ -3,6 +3,7 @@
 #include "tools/archive_check.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -108,10 +109,13 @@ void CheckNames(CheckReport* report) {
 
 CheckReport CheckArchive(const std::string& path) {
   CheckReport report;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(LocalPath(path), ec)) return report;
   std::ifstream in(LocalPath(path), std::ios::binary | std::ios::ate);
-  if (!in) return report;
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+  if (size < 0) return report;
   report.readable = true;
-  report.fileSize = static_cast<std::uint64_t>(in.tellg());
+  report.fileSize = static_cast<std::uint64_t>(size);
 
   BYTE headerBytes[PakHeaderSize];
   in.seekg(0);

@@ -69,7 +69,7 @@ int RunCheck(const CommandLine& line) {
   if (!ArchiveExists(host, line.archive)) return ExitFailure;
   const CheckReport report = CheckArchive(line.archive);
   if (!report.readable) {
-    host.SayAbout(line.archive, "cannot read the file");
+    host.SayAbout(line.archive, "not a file that can be read");
     return ExitFailure;
   }
   if (line.json) {

@@ -688,6 +688,9 @@ test_commands() {
       *) fail "check $file --json: the JSON reads as '$parsed'" ;;
     esac
   done
+  run check tree
+  expect_status 1 "check of a folder"
+  expect_err "pak: tree: not a file that can be read" "check of a folder"
   run check gap.pak
   grep -q "^free space: 2 bytes in 1 ranges" out || fail "check gap.pak: $(cat out)"
   # check reads only: the archive keeps every byte.
