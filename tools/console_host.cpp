@@ -389,10 +389,18 @@ void WINAPI ConsoleHost::Reserved12() {
 
 void* WINAPI ConsoleHost::AllocMemory(DWORD bytes) {
   const FaultPause pause;
+  if (!nameBlockUsed_ && bytes <= sizeof nameBlock_) {
+    nameBlockUsed_ = true;
+    return nameBlock_;
+  }
   return std::malloc(bytes ? bytes : 1);
 }
 
 void WINAPI ConsoleHost::FreeMemory(void* memory) {
   const FaultPause pause;
+  if (memory == nameBlock_) {
+    nameBlockUsed_ = false;
+    return;
+  }
   std::free(memory);
 }

@@ -2,6 +2,7 @@
 // terminal, the progress display on stderr, and the real directory work.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -132,4 +133,9 @@ class ConsoleHost : public HostServices {
   double total_ = 0;
   double done_ = 0;
   std::string progressText_;
+
+  // A listing hands over one name after the other, and pak frees each before
+  // the next comes: one block serves them all without the general heap.
+  alignas(std::max_align_t) char nameBlock_[64];
+  bool nameBlockUsed_ = false;
 };
