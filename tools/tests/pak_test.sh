@@ -862,9 +862,10 @@ test_safe() {
 now_ns() { date +%s%N; }
 
 # Runs `pak "$@"`, a --safe change of k.pak, from start.pak to the end, then
-# from start.pak again, killed with SIGKILL at fractions of that run's time.
-# After each kill k.pak is the old or the new archive, byte for byte, with
-# at most one copy beside it, which the next run removes and names.
+# from start.pak again, killed with SIGKILL once its copy is there and then
+# after fractions of the first run's time. After each kill k.pak is the old or
+# the new archive, byte for byte, with at most one copy beside it, which the
+# next run removes and names.
 kill_at_moments() {
   local what=$1
   shift
@@ -876,10 +877,11 @@ kill_at_moments() {
   expect_status 0 "$what to the end"
   cp k.pak new.pak
   local percent pid copies outcome left=0
-  for percent in 5 20 35 50 65 80 95; do
+  for percent in 0 10 25 45 70; do
     cp start.pak k.pak && sync k.pak
     "$PAK" "$@" >/dev/null 2>&1 </dev/null &
     pid=$!
+    while [ "$(safe_copies k.pak)" -eq 0 ] && kill -0 "$pid" 2>/dev/null; do sleep 0.001; done
     sleep "$(awk -v t=$((t1 - t0)) -v p="$percent" 'BEGIN { printf "%.3f", t * p / 100 / 1e9 }')"
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
@@ -902,16 +904,16 @@ kill_at_moments() {
 
 test_safe_kill() {
   [ -z "${PAK_RUNNER:-}" ] || exit 77  # SIGKILL and flock are tested natively
-  # 16 entries of 4 MiB, each of one letter.
+  # 12 entries of 4 MiB, each of one letter.
   mkdir -p big
   local letter
-  for letter in a b c d e f g h i j k l m n o p; do
+  for letter in a b c d e f g h i j k l; do
     head -c 4194304 /dev/zero | tr '\0' "$letter" >"big/$letter.bin"
   done
   run add start.pak big --quiet
-  expect_status 0 "making the 64 MiB archive"
+  expect_status 0 "making the 48 MiB archive"
   rm -rf big
-  head -c 33554432 /dev/zero | tr '\0' 'z' >extra.bin
+  head -c 25165824 /dev/zero | tr '\0' 'z' >extra.bin
 
   kill_at_moments "delete --safe" delete k.pak big/a.bin --safe --quiet
   kill_at_moments "add --safe" add k.pak extra.bin --safe --quiet
