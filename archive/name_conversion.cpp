@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "archive/name_chars.h"
+
 namespace pak {
 
 const char UpdirName[] = "__$UPDIR";
@@ -43,18 +45,26 @@ bool ArchiveToHostPath(const char* start, const char* nameStart, const char* nam
   BoundedWriter w{out, outSize, 0, false};
   ArchiveToHostTrack t{nullptr, 0, nullptr};
   const char* p = start;
+  // At the start of the entry's whole name, or behind a separator.
+  bool componentStart = p == nameStart || IsSeparator(p[-1], copy);
   while (p < nameEnd && *p != '\0') {
     const char c = *p;
-    if (IsSeparator(c, copy)) {
+    if (CharBytes(p, 0, static_cast<std::size_t>(nameEnd - p)) == 2) {
+      // A two-byte character, copied whole whatever its second byte.
+      if (!w.Put(p, 2)) break;
+      t.nameLength += 2;
+      componentStart = false;
+      p += 2;
+    } else if (IsSeparator(c, copy)) {
       t.lastSeparator = w.Here();
       if (!w.Put('\\')) break;
       t.nameLength = 0;
       t.dotEnd = nullptr;
+      componentStart = true;
       p += 1;
     } else if (c == '.' && p + 1 < nameEnd && p[1] == '.') {
-      const bool atComponentStart = p == nameStart || IsSeparator(p[-1], copy);
       const bool beforeSeparator = p + 2 < nameEnd && IsSeparator(p[2], copy);
-      if (atComponentStart && beforeSeparator) {
+      if (componentStart && beforeSeparator) {
         if (!w.Put(UpdirName, UpdirLength)) break;
         t.nameLength += UpdirLength;
         if (onReplace) onReplace(context);
@@ -63,11 +73,13 @@ bool ArchiveToHostPath(const char* start, const char* nameStart, const char* nam
         t.nameLength += 2;
         t.dotEnd = w.Here();
       }
+      componentStart = false;
       p += 2;
     } else {
       if (!w.Put(c)) break;
       t.nameLength += 1;
       if (c == '.') t.dotEnd = w.Here();
+      componentStart = false;
       p += 1;
     }
   }
@@ -88,6 +100,12 @@ int HostToArchivePath(const char* input, std::size_t inputLength, HostPathVarian
   if (dropsLeadingBackslash && inputLength > 0 && input[0] == '\\') i = 1;
 
   while (i < inputLength && !w.overflow) {
+    if (CharBytes(input, i, inputLength) == 2) {
+      // A two-byte character, copied whole whatever its second byte.
+      w.Put(input + i, 2);
+      i += 2;
+      continue;
+    }
     const bool updirHere = variant != HostPathVariant::SelectedName || i == 0;
     if (updirHere && input[i] == '_') {
       // One attempt to match "__$UPDIR" from here; the scan never looks at a

@@ -74,18 +74,6 @@ inline std::size_t EntryNameLength(const PakEntry& entry) {
   return zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - entry.name) : PakNameSize;
 }
 
-// Names are looked up byte for byte, except that a '\' that another tool
-// stored counts as '/'. The stored name itself is never rewritten.
-inline bool IsNameSeparator(char c) { return c == '/' || c == '\\'; }
-inline char FoldSeparator(char c) { return c == '\\' ? '/' : c; }
-
-// True when a[0 .. length) and b[0 .. length) are the same name so.
-inline bool SameNameBytes(const char* a, const char* b, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i)
-    if (FoldSeparator(a[i]) != FoldSeparator(b[i])) return false;
-  return true;
-}
-
 // True when [offset, offset + length) lies inside [0, size), checked without wrap.
 inline bool RangeInside(std::uint64_t size, std::uint64_t offset, std::uint64_t length) {
   return offset <= size && length <= size - offset;

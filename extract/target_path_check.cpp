@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "archive/name_chars.h"
 #include "platform/platform.h"
 
 namespace pak {
@@ -47,9 +48,13 @@ bool OnlyDotsAndSpaces(const char* component, std::size_t length) {
 bool NameStaysBelow(const char* name) {
   if (std::strchr(name, ':') != nullptr) return false;
   const char* component = name;
+  const std::size_t nameLength = std::strlen(name);
   for (;;) {
+    // Up to the next separator; the second byte of a two-byte character is none.
+    const std::size_t rest = nameLength - static_cast<std::size_t>(component - name);
     std::size_t length = 0;
-    while (component[length] != '\0' && !IsSeparator(component[length])) ++length;
+    while (component[length] != '\0' && !IsSeparator(component[length]))
+      length += CharBytes(component, length, rest);
     const bool last = component[length] == '\0';
     // "." stays where it is; the file itself needs a name of its own.
     const bool here = length == 1 && component[0] == '.';

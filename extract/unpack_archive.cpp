@@ -2,6 +2,9 @@
 // through a temporary directory.
 #include "extract/unpack_archive.h"
 
+#include <cstring>
+
+#include "archive/name_chars.h"
 #include "archive/open_archive.h"
 #include "archive/selected_names.h"
 #include "extract/extract_via_temp_directory.h"
@@ -13,24 +16,30 @@ namespace pak {
 
 namespace {
 
-// Walks the directory for one selected name (prefix and name, archive form).
-// A directory takes every entry below it, in directory order; an entry of
-// exactly its name is a file the host shows beside it and is passed over. A
-// file takes the first entry of exactly its name.
+// Walks the directory for one selected name (prefix and name, archive form;
+// a '\' in either name taken as '/'). A directory takes every entry below
+// it, in directory order; an entry of exactly its name is a file the host
+// shows beside it and is passed over. A file takes the first entry of
+// exactly its name.
 void ChooseSelectedEntries(const OpenedArchive& archive, FileIndexArray* indexes,
                            const SelectedName& selected) {
+  if (selected.length > PakNameSize) return;  // longer than any entry name
+  char pattern[PakNameSize + 1];
+  FoldSeparators(selected.pattern, selected.length, pattern);
+  char name[PakNameSize + 1];
   const std::uint32_t count = EntryCount(archive.header);
   for (std::uint32_t index = 0; index < count; ++index) {
     const PakEntry& entry = *ArchiveEntry(archive, index);
     const std::size_t nameLength = EntryNameLength(entry);
-    if (nameLength < selected.length || !SameNameBytes(entry.name, selected.pattern, selected.length))
-      continue;
+    if (nameLength < selected.length) continue;
+    FoldSeparators(entry.name, nameLength, name);
+    if (std::memcmp(name, pattern, selected.length) != 0) continue;
     if (nameLength == selected.length) {
       if (selected.directory) continue;
       indexes->Choose(index);
       return;
     }
-    if (selected.directory && IsNameSeparator(entry.name[selected.length])) indexes->Choose(index);
+    if (selected.directory && name[selected.length] == '/') indexes->Choose(index);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "archive/name_chars.h"
 #include "archive/name_conversion.h"
 #include "archive/open_archive.h"
 #include "extract/write_entry_file.h"
@@ -13,13 +14,16 @@ namespace pak {
 
 namespace {
 
-// The first entry in directory order whose name is name[0 .. length), or null.
+// The first entry in directory order whose name is name[0 .. length), a
+// stored '\' taken as '/', or null.
 const PakEntry* FindEntry(const OpenedArchive& archive, const char* name, std::size_t length) {
+  char stored[PakNameSize + 1];
   const std::uint32_t count = EntryCount(archive.header);
   for (std::uint32_t index = 0; index < count; ++index) {
     const PakEntry* entry = ArchiveEntry(archive, index);
-    if (EntryNameLength(*entry) == length && SameNameBytes(entry->name, name, length))
-      return entry;
+    if (EntryNameLength(*entry) != length) continue;
+    FoldSeparators(entry->name, length, stored);
+    if (std::memcmp(stored, name, length) == 0) return entry;
   }
   return nullptr;
 }

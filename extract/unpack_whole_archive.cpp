@@ -2,6 +2,7 @@
 // matches and extracts the chosen entries through a temporary directory.
 #include "extract/unpack_whole_archive.h"
 
+#include "archive/name_chars.h"
 #include "archive/open_archive.h"
 #include "extract/extract_via_temp_directory.h"
 #include "extract/file_index_array.h"
@@ -26,8 +27,7 @@ double ChooseMatchingEntries(HostServices* host, const OpenedArchive& archive,
     // and sees '/' for a '\' stored in it.
     char name[PakNameSize + 1];
     const std::size_t nameLength = EntryNameLength(entry);
-    for (std::size_t i = 0; i < nameLength; ++i) name[i] = FoldSeparator(entry.name[i]);
-    name[nameLength] = '\0';
+    FoldSeparators(entry.name, nameLength, name);
 
     // A '.' in the part behind the last '/'.
     int hasDot = 0;

@@ -4,33 +4,23 @@
 #include <algorithm>
 #include <cstring>
 
+#include "archive/name_chars.h"
+
 namespace pak {
-
-namespace {
-
-// The order of names within their 56-byte fields, a stored '\' taken as '/';
-// a name that is a prefix of another sorts first. A key is zero-terminated
-// within PakNameSize + 1 bytes.
-int CompareNames(const char* a, const char* b) {
-  for (std::size_t i = 0; i < PakNameSize; ++i) {
-    const unsigned char ca = static_cast<unsigned char>(FoldSeparator(a[i]));
-    const unsigned char cb = static_cast<unsigned char>(FoldSeparator(b[i]));
-    if (ca != cb) return ca < cb ? -1 : 1;
-    if (ca == 0) return 0;
-  }
-  return 0;
-}
-
-}  // namespace
 
 bool NameIndex::Build(std::uint32_t recordCount, const PakEntry* records) {
   count_ = recordCount;
-  records_ = records;
-  if (!byName_.Allocate(count_)) return false;
+  if (!byName_.Allocate(count_) || !names_.Allocate(std::uint64_t{count_} * NameBytes)) {
+    byName_.Release();
+    return false;
+  }
   std::uint32_t* byName = byName_.get();
-  for (std::uint32_t r = 0; r < count_; ++r) byName[r] = r;
-  std::sort(byName, byName + count_, [records](std::uint32_t a, std::uint32_t b) {
-    const int names = CompareNames(records[a].name, records[b].name);
+  for (std::uint32_t r = 0; r < count_; ++r) {
+    byName[r] = r;
+    FoldSeparators(records[r].name, EntryNameLength(records[r]), names_.get() + r * NameBytes);
+  }
+  std::sort(byName, byName + count_, [this, records](std::uint32_t a, std::uint32_t b) {
+    const int names = std::strcmp(Name(a), Name(b));
     if (names != 0) return names < 0;
     const std::int32_t offsetA = static_cast<std::int32_t>(records[a].offset.get());
     const std::int32_t offsetB = static_cast<std::int32_t>(records[b].offset.get());
@@ -46,22 +36,21 @@ void NameIndex::SelectForRemoval(const char* pattern, std::size_t patternLength,
   char key[PakNameSize + 1];
   const std::size_t keyLength = patternLength + (directory ? 1 : 0);
   if (keyLength > PakNameSize) return;  // longer than any name
-  std::memcpy(key, pattern, patternLength);
+  FoldSeparators(pattern, patternLength, key);
   if (directory) key[patternLength] = '/';
   key[keyLength] = '\0';
 
-  const PakEntry* records = records_;
   const std::uint32_t* end = byName_.get() + count_;
   const std::uint32_t* at = std::lower_bound(static_cast<const std::uint32_t*>(byName_.get()), end, key,
-                                             [records](std::uint32_t r, const char* k) {
-                                               return CompareNames(records[r].name, k) < 0;
+                                             [this](std::uint32_t r, const char* k) {
+                                               return std::strcmp(Name(r), k) < 0;
                                              });
   if (directory) {
     // Names that begin with the key follow each other in this order.
-    for (; at != end && SameNameBytes(records[*at].name, key, keyLength); ++at) removal->Queue(*at);
+    for (; at != end && std::strncmp(Name(*at), key, keyLength) == 0; ++at) removal->Queue(*at);
     return;
   }
-  for (; at != end && CompareNames(records[*at].name, key) == 0; ++at)
+  for (; at != end && std::strcmp(Name(*at), key) == 0; ++at)
     if (removal->Queue(*at)) return;
 }
 

@@ -9,10 +9,9 @@
 
 namespace pak {
 
-// The records sorted by name (byte for byte, a stored '\' taken as '/'), and
-// among equal names by signed data offset and record number: the order in
-// which a walk of the data order meets them. It replaces that walk per
-// selected name.
+// The records sorted by name (byte for byte, a '\' taken as '/'), and among
+// equal names by signed data offset and record number: the order in which a
+// walk of the data order meets them. It replaces that walk per selected name.
 class NameIndex {
  public:
   // Indexes records 0 .. N-1 of `records`. False, holding nothing, when it
@@ -28,9 +27,12 @@ class NameIndex {
                         Removal* removal) const;
 
  private:
+  const char* Name(std::uint32_t record) const { return names_.get() + record * NameBytes; }
+
+  static constexpr std::size_t NameBytes = PakNameSize + 1;
   HeapArray<std::uint32_t> byName_;  // record numbers, by name
+  HeapArray<char> names_;            // each record's name, separators folded, zero-terminated
   std::uint32_t count_ = 0;
-  const PakEntry* records_ = nullptr;
 };
 
 }  // namespace pak

@@ -1,5 +1,5 @@
-// Text in the ANSI code page, Windows-1252: CharLowerBuffA, CompareStringA and the sort
-// keys of LCMapStringA.
+// Text in the ANSI code page, Windows-1252: CharLowerBuffA, CompareStringA, the sort
+// keys of LCMapStringA and IsDBCSLeadByte.
 #include <climits>
 #include <cstring>
 #include <string>
@@ -53,6 +53,9 @@ int Order(int difference) {
 }
 
 }  // namespace
+
+// Windows-1252 is a single-byte code page: no byte starts a two-byte character.
+BOOL IsDBCSLeadByte(BYTE) { return FALSE; }
 
 DWORD CharLowerBuffA(LPSTR text, DWORD length) {
   if (FaultHit(FaultFunction::CharLowerBuffA)) return 0;

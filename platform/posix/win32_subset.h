@@ -125,13 +125,15 @@ enum GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard = 0 };
 #define ERROR_USER_MAPPED_FILE 1224
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814
 
-// Errors, the process heap and moving memory: never failed by the fault switch.
+// Errors, the process heap, moving memory and the code page's lead bytes:
+// never failed by the fault switch.
 DWORD GetLastError();
 void SetLastError(DWORD error);
 HANDLE GetProcessHeap();
 // Copies `length` bytes, correct for overlapping areas. Win32 has it as a
 // macro for memmove; ours also prepares the pages of a view it writes into.
 void MoveMemory(void* destination, const void* source, SIZE_T length);
+BOOL IsDBCSLeadByte(BYTE c);
 
 // Everything else: files, mappings, memory, text and the module's strings.
 #define PAK_SUBSET_FUNCTION(result, name, parameters) result name parameters;

@@ -23,6 +23,12 @@ unsigned char ExpectedLower(unsigned char c) {
   return c;
 }
 
+// Windows-1252, the code page of the suite, has no two-byte characters.
+TEST(IsDBCSLeadByte, NoByteStartsATwoByteCharacterInWindows1252) {
+  for (int c = 0; c < 256; ++c)
+    EXPECT_FALSE(IsDBCSLeadByte(static_cast<BYTE>(c))) << "byte 0x" << std::hex << c;
+}
+
 TEST(CharLowerBuffA, LowersByTheWindows1252Table) {
   for (int c = 1; c < 256; ++c) {
     char text[1] = {static_cast<char>(c)};

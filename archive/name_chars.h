@@ -1,0 +1,31 @@
+// Names character by character in the ANSI code page: the second byte of a
+// two-byte character is never a separator, a dot or the start of "__$UPDIR",
+// whatever its value (on code page 932 it is often a '\').
+#pragma once
+
+#include <cstddef>
+
+#include "platform/platform.h"
+
+namespace pak {
+
+// The bytes of the character at text[at], within text[0 .. length): 2 for a
+// lead byte with a byte behind it, else 1.
+inline std::size_t CharBytes(const char* text, std::size_t at, std::size_t length) {
+  return at + 1 < length && IsDBCSLeadByte(static_cast<BYTE>(text[at])) ? 2 : 1;
+}
+
+// Stored names are looked up with a '\' that another tool stored taken as
+// '/'; the stored name itself is never rewritten. Writes name[0 .. length)
+// so into out[0 .. length], zero-terminated.
+inline void FoldSeparators(const char* name, std::size_t length, char* out) {
+  for (std::size_t at = 0; at < length;) {
+    const std::size_t bytes = CharBytes(name, at, length);
+    out[at] = bytes == 1 && name[at] == '\\' ? '/' : name[at];
+    if (bytes == 2) out[at + 1] = name[at + 1];
+    at += bytes;
+  }
+  out[length] = '\0';
+}
+
+}  // namespace pak
