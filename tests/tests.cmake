@@ -18,7 +18,8 @@ endif()
 include(GoogleTest)
 
 set(PAK_TEST_SOURCES
-  delete_nested_selection_test.cpp delete_test.cpp entry_writer_test.cpp extract_masks_test.cpp extract_one_file_test.cpp
+  ansi_code_page_test.cpp delete_nested_selection_test.cpp delete_test.cpp entry_writer_test.cpp
+  extract_masks_test.cpp extract_one_file_test.cpp
   extract_selection_test.cpp extract_temp_directory_test.cpp fault_sweep_test.cpp frame_test.cpp
   listing_test.cpp load_message_test.cpp name_conversion_test.cpp open_archive_test.cpp
   pack_replace_safety_test.cpp pack_stop_test.cpp pack_test.cpp removal_test.cpp stored_names_test.cpp
@@ -47,6 +48,11 @@ gtest_discover_tests(pak_tests TEST_PREFIX "${PAK_SUITE}." DISCOVERY_MODE PRE_TE
                      DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 
 if(WIN32)
+  # The tests of names in the ANSI code page once more, with code page 932.
+  add_test(NAME win32.CodePage932
+           COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/wine_locale.sh ja_JP ${CMAKE_BINARY_DIR}
+                   $<TARGET_FILE:pak_tests> --gtest_filter=AnsiCodePage*)
+  set_tests_properties(win32.CodePage932 PROPERTIES ENVIRONMENT PAK_TEST_DOUBLE_BYTE=1)
   add_test(NAME win32.DllExportsAndImports
            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=i686-w64-mingw32-objdump
                    -DDLL=$<TARGET_FILE:pak> -P ${CMAKE_SOURCE_DIR}/tests/check_dll.cmake)

@@ -45,24 +45,43 @@ void NoticeDuplicate(HostServices* host, const char* archiveName) {
   host->ShowMessage(text, caption, StyleNotice);
 }
 
-// True when an item already in the add list carries the same name.
-bool NameAlreadyAdded(const NameTable& added, std::uint32_t hash, const char* archiveName) {
-  NameTable::Walk walk = added.First(hash);
-  std::uintptr_t value = 0;
-  while (walk.Next(&value)) {
-    if (SamePackedName(reinterpret_cast<const AddItem*>(value)->archiveName, archiveName))
-      return true;
+// The names of the items that replace no entry, by their key. Where a key
+// cannot be made, the whole add list is compared name by name instead.
+class AddedNames {
+ public:
+  bool Allocate() { return table_.Allocate(0); }
+
+  // True when an item already in `list` carries the name of `item`; else
+  // `item` is remembered. False in *lowMemory when the table could not grow.
+  bool Contains(const AddList& list, AddItem* item, std::size_t length, bool* lowMemory) {
+    std::uint32_t hash = 0;
+    if (indexed_ && !NameKeyHash(item->archiveName, length, &hash)) indexed_ = false;
+    if (!indexed_) {
+      for (const AddItem* other = list.head; other != nullptr; other = other->next)
+        if (SamePackedName(other->archiveName, item->archiveName)) return true;
+      return false;
+    }
+    NameTable::Walk walk = table_.First(hash);
+    std::uintptr_t value = 0;
+    while (walk.Next(&value))
+      if (SamePackedName(reinterpret_cast<const AddItem*>(value)->archiveName, item->archiveName))
+        return true;
+    *lowMemory = !table_.Insert(hash, reinterpret_cast<std::uintptr_t>(item));
+    return false;
   }
-  return false;
-}
+
+ private:
+  NameTable table_;
+  bool indexed_ = true;
+};
 
 // What one selected file comes to.
 enum class Verdict { Keep, LeaveOut, Refused, LowMemory };
 
 // Names the item, asks about a long name, and looks for the entry it
 // replaces (queued then) or an item of the same name before it.
-Verdict Judge(PackWork* work, HostServices* host, const EntryIndex& entries, NameTable* added,
-              const NameFolder& folder, AddItem* item, const char* name) {
+Verdict Judge(PackWork* work, HostServices* host, const EntryIndex& entries, AddedNames* added,
+              AddItem* item, const char* name) {
   // A name that does not fit its field is too long as well; the question
   // starts with as much of it as fits.
   const int length = BuildArchiveName(item->archiveName, work->prefix, name);
@@ -74,7 +93,7 @@ Verdict Judge(PackWork* work, HostServices* host, const EntryIndex& entries, Nam
   // A record is queued once, by its identity; a second file of the same
   // name, replacing an entry or not, is left out.
   bool duplicate = false;
-  const std::int64_t record = entries.Find(work->archive, folder, item->archiveName, static_cast<std::size_t>(length));
+  const std::int64_t record = entries.Find(work->archive, item->archiveName, static_cast<std::size_t>(length));
   if (record >= 0) {
     const std::uint32_t number = static_cast<std::uint32_t>(record);
     duplicate = !work->removal.Queue(number);
@@ -83,10 +102,9 @@ Verdict Judge(PackWork* work, HostServices* host, const EntryIndex& entries, Nam
       work->replacedTotal += static_cast<std::int32_t>(ArchiveEntry(work->archive, number)->size.get());
     }
   } else {
-    const std::uint32_t hash = folder.Hash(item->archiveName, static_cast<std::size_t>(length));
-    duplicate = NameAlreadyAdded(*added, hash, item->archiveName);
-    if (!duplicate && !added->Insert(hash, reinterpret_cast<std::uintptr_t>(item)))
-      return Verdict::LowMemory;
+    bool lowMemory = false;
+    duplicate = added->Contains(work->addList, item, static_cast<std::size_t>(length), &lowMemory);
+    if (lowMemory) return Verdict::LowMemory;
   }
   if (duplicate) {
     NoticeDuplicate(host, item->archiveName);
@@ -99,10 +117,9 @@ Verdict Judge(PackWork* work, HostServices* host, const EntryIndex& entries, Nam
 
 CollectResult CollectAddList(PackWork* work, HostServices* host, const char* sourceDirectory,
                              SourceEnumerator enumerator, EnumeratorContext context) {
-  const NameFolder folder;
   EntryIndex entries;
-  NameTable added;  // items whose name no existing entry carries
-  if (!entries.Build(work->archive, work->removal, folder) || !added.Allocate(0))
+  AddedNames added;  // items whose name no existing entry carries
+  if (!entries.Build(work->archive, work->removal) || !added.Allocate())
     return CollectResult::LowMemory;
 
   for (;;) {
@@ -122,7 +139,7 @@ CollectResult CollectAddList(PackWork* work, HostServices* host, const char* sou
     // comes, as a source file that cannot be opened.
     item->pathTooLong = !BuildSourcePath(item->sourcePath, sourceDirectory, name);
 
-    switch (Judge(work, host, entries, &added, folder, item.get(), name)) {
+    switch (Judge(work, host, entries, &added, item.get(), name)) {
       case Verdict::Keep:
         work->addTotal += item->size;
         work->addList.Append(item.Take());

@@ -53,16 +53,20 @@ bool NameTable::Walk::Next(std::uintptr_t* value) {
   return false;
 }
 
-bool EntryIndex::Build(const OpenedArchive& archive, const Removal& removal, const NameFolder& folder) {
+bool EntryIndex::Build(const OpenedArchive& archive, const Removal& removal) {
+  removal_ = &removal;
   const std::uint32_t count = removal.RecordCount();
   if (!table_.Allocate(count)) return false;
   const std::uint32_t* order = removal.DataOrder();
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint32_t record = order[i];
     const PakEntry& entry = *ArchiveEntry(archive, record);
+    std::uint32_t hash = 0;
+    if (!NameKeyHash(entry.name, EntryNameLength(entry), &hash)) return true;  // walk instead
     // Never grows: room was made for every record.
-    table_.Insert(folder.Hash(entry.name, PakNameSize), record);
+    table_.Insert(hash, record);
   }
+  indexed_ = true;
   return true;
 }
 
@@ -76,31 +80,55 @@ bool NameEquals(const PakEntry& entry, const char* name) {
   return SamePackedName(recordName, name);
 }
 
-}  // namespace
+// Of the records offered in data order, the first whose name equals `name`;
+// of equal names at one offset, the lowest record number.
+class FirstMatch {
+ public:
+  explicit FirstMatch(const char* name) : name_(name) {}
 
-std::int64_t EntryIndex::Find(const OpenedArchive& archive, const NameFolder& folder,
-                              const char* name, std::size_t length) const {
-  // Candidates come in data order, so the first equal one has the lowest
-  // offset; only records of that same offset can still come earlier in
-  // record number.
-  std::int64_t found = -1;
-  std::int32_t foundOffset = 0;
-  NameTable::Walk walk = table_.First(folder.Hash(name, length));
-  std::uintptr_t value = 0;
-  while (walk.Next(&value)) {
-    const std::uint32_t record = static_cast<std::uint32_t>(value);
+  // False once no later record can be the match.
+  bool Offer(const OpenedArchive& archive, std::uint32_t record) {
     const PakEntry& entry = *ArchiveEntry(archive, record);
     const std::int32_t offset = static_cast<std::int32_t>(entry.offset.get());
-    if (found >= 0) {
-      if (offset != foundOffset) break;
-      if (record > found) continue;
+    if (found_ >= 0) {
+      if (offset != foundOffset_) return false;
+      if (record > found_) return true;
     }
-    if (NameEquals(entry, name)) {
-      found = record;
-      foundOffset = offset;
+    if (NameEquals(entry, name_)) {
+      found_ = record;
+      foundOffset_ = offset;
     }
+    return true;
   }
-  return found;
+  std::int64_t Found() const { return found_; }
+
+ private:
+  const char* name_;
+  std::int64_t found_ = -1;
+  std::int32_t foundOffset_ = 0;
+};
+
+}  // namespace
+
+std::int64_t EntryIndex::Walk(const OpenedArchive& archive, const char* name) const {
+  FirstMatch match(name);
+  const std::uint32_t* order = removal_->DataOrder();
+  const std::uint32_t count = removal_->RecordCount();
+  for (std::uint32_t i = 0; i < count && match.Offer(archive, order[i]); ++i) {
+  }
+  return match.Found();
+}
+
+std::int64_t EntryIndex::Find(const OpenedArchive& archive, const char* name, std::size_t length) const {
+  std::uint32_t hash = 0;
+  if (!indexed_ || !NameKeyHash(name, length, &hash)) return Walk(archive, name);
+  // Candidates of one hash come in data order, as they were inserted.
+  FirstMatch match(name);
+  NameTable::Walk walk = table_.First(hash);
+  std::uintptr_t value = 0;
+  while (walk.Next(&value) && match.Offer(archive, static_cast<std::uint32_t>(value))) {
+  }
+  return match.Found();
 }
 
 bool SamePackedName(const char* a, const char* b) {

@@ -50,22 +50,27 @@ class NameTable {
   std::uint32_t count_ = 0;  // slots in use
 };
 
-// The existing entries of the archive by name.
+// The existing entries of the archive by name. Where a record's key cannot
+// be made, the index is given up and every look-up walks the data order, as
+// the plain algorithm does.
 class EntryIndex {
  public:
   // Indexes records 0 .. N-1 of the mapped directory, in data order. False
   // when out of memory.
-  bool Build(const OpenedArchive& archive, const Removal& removal, const NameFolder& folder);
+  bool Build(const OpenedArchive& archive, const Removal& removal);
 
-  // The record that the walk over the data order from its head would find
-  // first: among the records whose name compares equal to `name` by
-  // CompareStringA with NORM_IGNORECASE, the one with the lowest data offset
-  // (signed 32-bit), at equal offsets the lowest record number. -1 when none.
-  std::int64_t Find(const OpenedArchive& archive, const NameFolder& folder, const char* name,
-                    std::size_t length) const;
+  // The record that the walk over the data order from its head finds first:
+  // among the records whose name compares equal to `name` by CompareStringA
+  // with NORM_IGNORECASE, the one with the lowest data offset (signed
+  // 32-bit), at equal offsets the lowest record number. -1 when none.
+  std::int64_t Find(const OpenedArchive& archive, const char* name, std::size_t length) const;
 
  private:
+  std::int64_t Walk(const OpenedArchive& archive, const char* name) const;
+
   NameTable table_;
+  bool indexed_ = false;
+  const Removal* removal_ = nullptr;
 };
 
 // True when `a` and `b` (zero-terminated) are the same name to packing.

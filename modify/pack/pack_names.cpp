@@ -43,54 +43,25 @@ void JoinText(char* text, std::size_t textSize, const char* first, const char* s
   text[used] = '\0';
 }
 
-NameFolder::NameFolder() {
-  char table[256];
-  for (int c = 0; c < 256; ++c) table[c] = static_cast<char>(c);
-  CharLowerBuffA(table + 1, 255);
-  for (int c = 0; c < 256; ++c) lower_[c] = static_cast<BYTE>(table[c]);
-}
-
-namespace {
-
-// FNV-1a over the bytes of the key.
-struct KeyHash {
+bool NameKeyHash(const char* name, std::size_t length, std::uint32_t* hash) {
+  // Zero-terminated, so that an empty name has a key too.
+  char text[MAX_PATH];
+  std::size_t used = 0;
+  while (used < length && used < sizeof text - 1 && name[used] != '\0') {
+    text[used] = name[used];
+    ++used;
+  }
+  text[used] = '\0';
+  // A key takes a few bytes per character; names are at most 56 characters.
+  BYTE key[2048];
+  const int size = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, text, -1,
+                                reinterpret_cast<char*>(key), sizeof key);
+  if (size <= 0) return false;
+  // FNV-1a over the bytes of the key.
   std::uint32_t value = 2166136261u;
-  void Add(BYTE c) { value = (value ^ c) * 16777619u; }
-  void Add(BYTE first, BYTE second) {
-    Add(first);
-    Add(second);
-  }
-};
-
-}  // namespace
-
-std::uint32_t NameFolder::Hash(const char* name, std::size_t length) const {
-  KeyHash hash;
-  for (std::size_t i = 0; i < length && name[i] != '\0'; ++i) {
-    const BYTE c = lower_[static_cast<BYTE>(name[i])];
-    switch (c) {
-      case 0xAD:  // soft hyphen: ignored
-        break;
-      case 0xE6:  // ae
-        hash.Add('a', 'e');
-        break;
-      case 0x9C:  // oe
-        hash.Add('o', 'e');
-        break;
-      case 0xFE:  // thorn
-        hash.Add('t', 'h');
-        break;
-      case 0xDF:  // sharp s
-        hash.Add('s', 's');
-        break;
-      case 0x88:  // modifier circumflex
-        hash.Add('^');
-        break;
-      default:
-        hash.Add(c);
-    }
-  }
-  return hash.value;
+  for (int i = 0; i < size; ++i) value = (value ^ key[i]) * 16777619u;
+  *hash = value;
+  return true;
 }
 
 }  // namespace pak

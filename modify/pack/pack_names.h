@@ -28,19 +28,12 @@ void JoinText(char* text, std::size_t textSize, const char* first, const char* s
 // Room for a name and a message behind it.
 constexpr std::size_t NameMessageSize = MAX_PATH + 200;
 
-// Folds names the way CompareStringA with NORM_IGNORECASE rates them equal in
-// Windows-1252: lower case (the platform's CharLowerBuffA), the soft hyphen
-// left out, and the letters that compare equal to two letters (ae, oe, th,
-// ss, and the circumflex accent as '^') spelled out. Names that compare equal
-// always get the same key; names with the same key still go to CompareStringA.
-class NameFolder {
- public:
-  NameFolder();
-  // The hash of the key of name[0 .. length) (the name stops earlier at a zero).
-  std::uint32_t Hash(const char* name, std::size_t length) const;
-
- private:
-  BYTE lower_[256];
-};
+// The hash under which packing looks names up regardless of case: that of
+// the sort key LCMapStringA makes with NORM_IGNORECASE, which is the same for
+// two names exactly when CompareStringA with NORM_IGNORECASE rates them
+// equal, on every ANSI code page. Names of one hash still go to
+// CompareStringA. name[0 .. length) stops earlier at a zero. False when no
+// key can be made: the caller then compares name by name.
+bool NameKeyHash(const char* name, std::size_t length, std::uint32_t* hash);
 
 }  // namespace pak
