@@ -122,7 +122,7 @@ std::string Contents(std::size_t index, std::size_t length) {
 // Writes a source file unless its name would leave the source directory or
 // cannot be a path; such a file then simply does not exist.
 void WriteSource(const std::string& sourceDirectory, const std::string& name, const std::string& data) {
-  fs::path path = sourceDirectory;
+  std::string path = sourceDirectory;
   std::string part;
   for (std::size_t i = 0; i <= name.size(); ++i) {
     if (i < name.size() && name[i] != '\\') {
@@ -130,12 +130,13 @@ void WriteSource(const std::string& sourceDirectory, const std::string& name, co
       continue;
     }
     if (part.empty() || part == "." || part == "..") return;
-    path /= part;
+    path += "/" + part;
     part.clear();
   }
+  const fs::path local = LocalPath(path);  // as the plug-in will look for it
   std::error_code error;
-  fs::create_directories(path.parent_path(), error);
-  if (!error && !fs::exists(path, error)) WriteFileBytes(path.string(), data);
+  fs::create_directories(local.parent_path(), error);
+  if (!error && !fs::exists(local, error)) WriteFileBytes(path, data);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "platform/platform.h"
+#ifndef _WIN32
+#include "platform/posix/ansi_names.h"
+#endif
 
 std::string HostPath(std::string path) {
   std::replace(path.begin(), path.end(), '/', '\\');
@@ -40,15 +43,15 @@ bool AnsiPath(const std::filesystem::path& local, std::string* path) {
 
 #else
 
+// The file system's names are UTF-8, as the platform layer converts them.
 std::filesystem::path LocalPath(const std::string& path) {
-  std::string local = path;
+  std::string local = posix_layer::AnsiToUtf8(path);
   std::replace(local.begin(), local.end(), '\\', '/');
   return std::filesystem::path(local);
 }
 
 bool AnsiPath(const std::filesystem::path& local, std::string* path) {
-  *path = local.string();
-  return true;
+  return posix_layer::Utf8ToAnsi(local.string(), path);
 }
 
 #endif

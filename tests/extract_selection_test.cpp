@@ -2,6 +2,8 @@
 // take, the progress the host is shown, and the order of its calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,28 @@ TEST(UnpackArchive, TheUpDirectoryIsWrittenAgainWithAWarningPerEntry) {
   EXPECT_EQ(extraction::MadeBelowTemp(host), (std::vector<std::string>{"__$UPDIR", "__$UPDIR\\b"}));
   EXPECT_EQ(scene.Target(), (Tree{{"__$UPDIR/a", "1"}, {"__$UPDIR/b/c", "2"}}));
   EXPECT_TRUE(scene.NothingOutsideTarget());
+}
+
+TEST(UnpackArchive, NamesInWindows1252LandUnderTheirNamesOnDisk) {
+  Scene scene(ArchiveBuilder()
+                  .Add("sons/Caf\xE9 \xC9t\xE9.wav", "wav")
+                  .Add("\x80uro.txt", "euro")
+                  .Build());
+  TestHost host;
+  Selection selection{{"sons", true, 0}, {"\x80uro.txt", false, 4}};
+  EXPECT_EQ(UnpackSelection(host, scene, "", selection), TRUE);
+  EXPECT_EQ(extraction::Messages(host), std::vector<std::string>{});
+  // The names as the file system holds them, read as UTF-8 on every system.
+  Tree found;
+  const std::filesystem::path base = LocalPath(scene.target);
+  for (const auto& item : std::filesystem::recursive_directory_iterator(base)) {
+    if (!item.is_regular_file()) continue;
+    found.emplace_back(item.path().lexically_relative(base).generic_u8string(),
+                       ReadLocalFile(item.path()));
+  }
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (Tree{{"sons/Caf\xC3\xA9 \xC3\x89t\xC3\xA9.wav", "wav"},
+                         {"\xE2\x82\xAC" "uro.txt", "euro"}}));
 }
 
 TEST(UnpackArchive, TheTotalIsTheSumOfTheHostsSizes) {

@@ -24,13 +24,10 @@ set(PAK_TEST_SOURCES
   listing_test.cpp load_message_test.cpp name_conversion_test.cpp open_archive_test.cpp
   pack_replace_safety_test.cpp pack_stop_test.cpp pack_test.cpp removal_test.cpp stored_names_test.cpp
   # The Win32 subset, one file per part of the POSIX layer.
-  platform/attributes_test.cpp platform/directory_entries_test.cpp platform/fault_switch_test.cpp
-  platform/files_test.cpp platform/heap_test.cpp platform/mapping_test.cpp platform/paths_test.cpp
-  platform/strings_test.cpp platform/temp_names_test.cpp platform/text_test.cpp)
-if(NOT WIN32)
-  # The POSIX layer's own name conversions.
-  list(APPEND PAK_TEST_SOURCES platform/ansi_names_test.cpp)
-endif()
+  platform/ansi_names_test.cpp platform/attributes_test.cpp platform/directory_entries_test.cpp
+  platform/fault_switch_test.cpp platform/files_test.cpp platform/heap_test.cpp
+  platform/mapping_test.cpp platform/paths_test.cpp platform/strings_test.cpp
+  platform/temp_names_test.cpp platform/text_test.cpp)
 list(TRANSFORM PAK_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tests/)
 add_executable(pak_tests ${PAK_TEST_SOURCES})
 target_link_libraries(pak_tests PRIVATE pak_options pak_testsupport)

@@ -19,7 +19,10 @@ DWORD Win32Error(int error, Doing doing, const std::string& path = std::string()
 // SetLastError(Win32Error(errno, ...)).
 void SetLastErrorFromErrno(Doing doing, const std::string& path = std::string());
 
-// The name in native form: every '\' becomes '/'. Nothing else of Win32 path syntax is applied.
+// An ANSI name with '/' for every '\'. Nothing else of Win32 path syntax is applied.
+std::string ForwardSlashes(const char* name);
+
+// The name as the system calls take it: ForwardSlashes, in UTF-8.
 std::string NativePath(const char* name);
 
 enum class HandleKind { File, Mapping };

@@ -5,12 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/posix/ansi_names.h"
 #include "platform/posix/fault_switch.h"
 #include "platform/posix/layer.h"
 
 namespace posix_layer {
 
-std::string NativePath(const char* name) {
+std::string ForwardSlashes(const char* name) {
   std::string path(name);
   for (char& c : path) {
     if (c == '\\') c = '/';
@@ -18,17 +19,27 @@ std::string NativePath(const char* name) {
   return path;
 }
 
+std::string NativePath(const char* name) { return AnsiToUtf8(ForwardSlashes(name)); }
+
 }  // namespace posix_layer
 
 namespace {
 
-std::string CurrentDirectory() {
+// The current directory in ANSI, or false with the last error set: a name that does not
+// map fails with ERROR_INVALID_NAME, the code Win32 gives when such a name is used. (Win32
+// would hand out a best fit or '?' instead, which names another file or none.)
+bool CurrentDirectory(std::string* ansi) {
   std::vector<char> buffer(256);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return std::string();
+    if (errno != ERANGE) {
+      posix_layer::SetLastErrorFromErrno(posix_layer::Doing::Other);
+      return false;
+    }
     buffer.resize(buffer.size() * 2);
   }
-  return std::string(buffer.data());
+  if (posix_layer::Utf8ToAnsi(buffer.data(), ansi)) return true;
+  SetLastError(ERROR_INVALID_NAME);
+  return false;
 }
 
 // The resolution Win32 applies to a full path, as measured on Wine 8 (see win32_subset.md):
@@ -89,13 +100,11 @@ DWORD GetFullPathNameA(LPCSTR name, DWORD bufferLength, LPSTR buffer, LPSTR* fil
     SetLastError(ERROR_INVALID_NAME);
     return 0;
   }
-  std::string path = posix_layer::NativePath(name);
+  // Resolved in ANSI, which has '/', '.' and ' ' where UTF-8 has them.
+  std::string path = posix_layer::ForwardSlashes(name);
   if (path[0] != '/') {
-    std::string current = CurrentDirectory();
-    if (current.empty()) {
-      posix_layer::SetLastErrorFromErrno(posix_layer::Doing::Other);
-      return 0;
-    }
+    std::string current;
+    if (!CurrentDirectory(&current)) return 0;
     path = current + "/" + path;
   }
   std::string full = ResolveLexically(path);

@@ -217,7 +217,7 @@ std::vector<std::string> CheckExtractedFiles(const std::string& target,
   const fs::path base = LocalPath(target);
   for (const fs::directory_entry& item : fs::recursive_directory_iterator(base)) {
     if (!item.is_regular_file()) continue;
-    const std::string contents = ReadFileBytes(item.path().string());
+    const std::string contents = ReadLocalFile(item.path());
     if (contents.empty()) continue;
     const bool fromEntry =
         std::any_of(archive.entries.begin(), archive.entries.end(), [&](const ParsedEntry& entry) {

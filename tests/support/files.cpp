@@ -33,16 +33,21 @@ TempDir::~TempDir() {
 
 std::string TempDir::Path(const std::string& relative) const {
   if (relative.empty()) return path_.string();
-  return (path_ / LocalPath(relative)).string();
+  std::string path;
+  if (!AnsiPath(path_ / LocalPath(relative), &path))
+    throw std::runtime_error("not in the ANSI code page: " + path_.string());
+  return path;
 }
 
-std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(LocalPath(path), std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
+std::string ReadLocalFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
 }
+
+std::string ReadFileBytes(const std::string& path) { return ReadLocalFile(LocalPath(path)); }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(LocalPath(path), std::ios::binary | std::ios::trunc);
@@ -70,8 +75,11 @@ std::vector<std::pair<std::string, std::string>> TreeContents(const std::string&
   const fs::path base = LocalPath(root);
   for (const auto& item : fs::recursive_directory_iterator(base)) {
     if (!item.is_regular_file()) continue;
-    files.emplace_back(fs::relative(item.path(), base).generic_string(),
-                       ReadFileBytes(item.path().string()));
+    const fs::path relative = fs::relative(item.path(), base);
+    std::string name;
+    if (!AnsiPath(relative, &name)) name = "<not in the ANSI code page> " + relative.string();
+    std::replace(name.begin(), name.end(), '\\', '/');
+    files.emplace_back(name, ReadLocalFile(item.path()));
   }
   std::sort(files.begin(), files.end());
   return files;

@@ -198,9 +198,9 @@ test_roundtrip() {
     fail "archive added into itself: $(listing self/s.pak)"
 
   if [ -z "${PAK_RUNNER:-}" ]; then
-    # Names are Windows-1252 text; JSON gets them as \u escapes, a quote and
-    # a control character escaped.
-    mkdir -p latin && printf 'e' >"latin/caf$(printf '\351').txt"
+    # Names are UTF-8 on disk and Windows-1252 inside the archive; JSON gets
+    # them as \u escapes, a quote and a control character escaped.
+    mkdir -p latin && printf 'e' >"latin/caf$(printf '\303\251').txt"
     printf 'q' >'latin/say"hi".txt' && printf 't' >"latin/tab$(printf '\t').txt"
     run add l.pak latin
     run list l.pak --json
