@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "plugin/entry/exports.h"
 #include "plugin/host/load_message.h"
@@ -112,6 +113,38 @@ TEST(Frame, ReadOnlyOperationsOnAnEmptyFileDoNothingAndSucceed) {
   EXPECT_EQ(listing.clearCount, 1u);
   EXPECT_EQ(ReadFileBytes(path), "");
   EXPECT_EQ(TreeContents(dir.Path()).size(), 1u) << "nothing was extracted";
+}
+
+// A null current path is the top level for every operation that takes one.
+TEST(Frame, ANullCurrentPathIsTheTopLevel) {
+  TempDir dir;
+  const std::string path = HostPath(dir.Path("a.pak"));
+  const std::string target = HostPath(dir.Path("out"));
+  const std::string source = HostPath(dir.Path("src"));
+  CreateDirectoryA(target.c_str(), nullptr);
+  CreateDirectoryA(source.c_str(), nullptr);
+  WriteFileBytes(dir.Path("src/new"), "N");
+  WriteFileBytes(path, ArchiveBuilder().Add("a", "A").Add("b", "B").Build());
+  const PluginApi& api = Plugin();
+  TestHost host;
+
+  Selection extract{{"a", false, 1}};
+  EXPECT_EQ(api.UnpackArchive(&host, path.c_str(), target.c_str(), nullptr, &Selection::Next,
+                              extract.Context()),
+            TRUE);
+  EXPECT_EQ(ReadFileBytes(dir.Path("out/a")), "A");
+
+  SourceSelection add{{"new", false, 1}};
+  EXPECT_EQ(api.PackToArchive(&host, path.c_str(), nullptr, 0, source.c_str(), &SourceSelection::Next,
+                              add.Context()),
+            TRUE);
+  Selection remove{{"b", false, 1}};
+  EXPECT_EQ(api.DeleteFromArchive(&host, path.c_str(), nullptr, &Selection::Next, remove.Context()),
+            TRUE);
+  std::vector<std::string> names;
+  for (const ParsedEntry& e : ParseArchive(ReadFileBytes(path)).entries) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "new"}));
+  EXPECT_TRUE(host.messages.empty());
 }
 
 }  // namespace

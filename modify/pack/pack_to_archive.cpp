@@ -22,9 +22,10 @@ enum class Collected { Ready, Refused, LowMemory, BadLayout };
 Collected CollectWork(PackWork* work, HostServices* host, const char* currentPath,
                       const char* sourceDirectory, SourceEnumerator enumerator,
                       EnumeratorContext context) {
-  const int prefixLength = HostToArchivePath(currentPath, std::strlen(currentPath),
-                                             HostPathVariant::CurrentPath, work->prefix,
-                                             sizeof work->prefix);
+  // As in every other operation, a null current path is the top level.
+  const char* path = currentPath != nullptr ? currentPath : "";
+  const int prefixLength = HostToArchivePath(path, std::strlen(path), HostPathVariant::CurrentPath,
+                                             work->prefix, sizeof work->prefix);
   work->prefixTooLong = prefixLength < 0;
   work->prefixLength = work->prefixTooLong ? 0 : static_cast<std::size_t>(prefixLength);
 
