@@ -30,5 +30,6 @@ struct CheckReport {
   bool sound() const { return readable && faults.empty(); }
 };
 
-// Reads the archive at `path` (local form) and reports what it finds.
+// Reads the archive at `path` (in the ANSI code page, host or local separators)
+// and reports what it finds.
 CheckReport CheckArchive(const std::string& path);

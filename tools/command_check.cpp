@@ -6,6 +6,7 @@
 #include "tools/command_support.h"
 #include "tools/commands.h"
 #include "tools/json_text.h"
+#include "tools/system.h"
 
 namespace {
 
@@ -16,13 +17,15 @@ std::string EntryNames(const CheckReport& report, const CheckFault& fault) {
   return names;
 }
 
-void PrintText(const std::string& archive, const CheckReport& report) {
+// Text in the terminal's form: names from the archive, and what names them.
+void PrintText(const std::string& ansiArchive, const CheckReport& report) {
+  const std::string archive = TerminalText(ansiArchive);
   std::printf("%s: %lu entries, %llu bytes\n", archive.c_str(),
               static_cast<unsigned long>(report.entryCount),
               static_cast<unsigned long long>(report.fileSize));
   for (const CheckFault& fault : report.faults) {
     std::printf("fault: %s", fault.text.c_str());
-    if (!fault.entries.empty()) std::printf(" (%s)", EntryNames(report, fault).c_str());
+    if (!fault.entries.empty()) std::printf(" (%s)", TerminalText(EntryNames(report, fault)).c_str());
     std::printf("\n");
   }
   if (report.freeBytes != 0)

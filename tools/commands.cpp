@@ -154,7 +154,7 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
     case CollectSourcesResult::Collected:
       break;
     case CollectSourcesResult::Failed:
-      host.Say(error);
+      host.SayShown(error);
       return ExitFailure;
     case CollectSourcesResult::Interrupted:
       TakeInterrupt();

@@ -58,6 +58,11 @@ bool ConsoleHost::StopRequested() {
 
 void ConsoleHost::Say(const std::string& text) {
   ClearBar();
+  std::fprintf(stderr, "pak: %s\n", TerminalText(text).c_str());
+}
+
+void ConsoleHost::SayShown(const std::string& text) {
+  ClearBar();
   std::fprintf(stderr, "pak: %s\n", text.c_str());
 }
 
@@ -291,7 +296,7 @@ void WINAPI ConsoleHost::SetProgressText(const char* text) {
   if (barMode_) {
     DrawBar();
   } else {
-    std::fprintf(stderr, "%s\n", progressText_.c_str());
+    std::fprintf(stderr, "%s\n", TerminalText(progressText_).c_str());
   }
 }
 
@@ -334,7 +339,8 @@ void ConsoleHost::DrawBar() {
   const std::size_t width = static_cast<std::size_t>(StderrColumns() - 1);
   if (line.size() > width) line.resize(width);
   line.resize(width, ' ');
-  std::fprintf(stderr, "\r%s\r", line.c_str());
+  // Cut in ANSI characters, one byte each, before it takes the terminal's form.
+  std::fprintf(stderr, "\r%s\r", TerminalText(line).c_str());
   std::fflush(stderr);
   barShown_ = true;
 }

@@ -62,8 +62,11 @@ class ConsoleHost : public HostServices {
   // Takes a Ctrl-C that no StepProgress has seen; true when the work must
   // stop, for this one or an earlier one.
   bool StopRequested();
-  // A message of the console host itself, on stderr.
+  // A message of the console host itself, on stderr; `text` is in the ANSI
+  // code page, as every name the console host keeps.
   void Say(const std::string& text);
+  // Say for text that is in the terminal's form already.
+  void SayShown(const std::string& text);
   // `text` about `subject`, as "pak: SUBJECT: text".
   void SayAbout(const std::string& subject, const std::string& text);
   // Under --verbose: a line about a plug-in call before it is made; every

@@ -1,7 +1,8 @@
 // The system's part of a safe change of an archive: the archive held against
 // other writers, a temporary file that this run holds so that other runs can
 // tell it is in use, its flush to disk, and the rename that puts it in the
-// archive's place. Paths are in local form.
+// archive's place. Paths are in the ANSI code page, as every name the
+// console host keeps; they are converted where the system is called.
 #pragma once
 
 #include <cstdint>

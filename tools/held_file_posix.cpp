@@ -15,10 +15,15 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/posix/ansi_names.h"
 #include "tools/held_file.h"
 #include "tools/system.h"
 
 namespace {
+
+// A path as the file system takes it: the names the console host keeps are
+// in the ANSI code page.
+std::string Local(const std::string& path) { return posix_layer::AnsiToUtf8(path); }
 
 std::string SystemError() { return std::strerror(errno); }
 
@@ -36,7 +41,7 @@ bool LockWhole(int fd, short type) {
 // `fd` is still the file found at `path`.
 bool SameFile(int fd, const std::string& path) {
   struct stat opened, named;
-  return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
+  return fstat(fd, &opened) == 0 && stat(Local(path).c_str(), &named) == 0 &&
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
@@ -86,7 +91,7 @@ CopyResult CopyThroughBuffer(int in, int out, std::string* error) {
 }  // namespace
 
 bool ArchiveHold::Take(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(Local(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error_ = SystemError();
     return false;
@@ -111,14 +116,14 @@ void HeldFile::Release() {
 }
 
 bool HeldFile::Create(const std::string& path, const std::string& model) {
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = open(Local(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     error_ = SystemError();
     return false;
   }
   if (!LockWhole(fd, F_WRLCK)) {
     error_ = SystemError();
-    unlink(path.c_str());
+    unlink(Local(path).c_str());
     close(fd);
     return false;
   }
@@ -130,7 +135,7 @@ bool HeldFile::Create(const std::string& path, const std::string& model) {
     return false;
   }
   struct stat original;
-  if (stat(model.c_str(), &original) == 0) {
+  if (stat(Local(model).c_str(), &original) == 0) {
     // The file will stand in for the archive: its owner and permissions.
     // Only the superuser may give the file away; for anyone else it stays
     // theirs, which is no reason to stop.
@@ -160,14 +165,16 @@ bool HeldFile::Flush() {
 bool HeldFile::ReplaceAndRelease(const std::string& target, ArchiveHold* archive) {
   // The archive stays held through the rename: nobody writes the old file
   // in the meantime, and a name that came up meanwhile is not replaced.
-  int renamed = archive != nullptr ? rename(path_.c_str(), target.c_str())
-                                   : renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(),
-                                               RENAME_NOREPLACE);
+  const std::string from = Local(path_);
+  const std::string to = Local(target);
+  int renamed = archive != nullptr
+                    ? rename(from.c_str(), to.c_str())
+                    : renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
   // A file system without RENAME_NOREPLACE: a new link, which an existing
   // name refuses, and the old name removed.
   if (renamed != 0 && archive == nullptr && errno == EINVAL) {
-    renamed = link(path_.c_str(), target.c_str());
-    if (renamed == 0) unlink(path_.c_str());
+    renamed = link(from.c_str(), to.c_str());
+    if (renamed == 0) unlink(from.c_str());
   }
   if (renamed != 0) {
     error_ = SystemError();
@@ -179,12 +186,12 @@ bool HeldFile::ReplaceAndRelease(const std::string& target, ArchiveHold* archive
 }
 
 void HeldFile::RemoveAndRelease() {
-  if (handle_ >= 0) unlink(path_.c_str());
+  if (handle_ >= 0) unlink(Local(path_).c_str());
   Release();
 }
 
 bool FlushFolder(const std::string& folder, std::string* error) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = open(Local(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const bool flushed = fd >= 0 && fsync(fd) == 0;
   if (!flushed) *error = SystemError();
   if (fd >= 0) close(fd);
@@ -192,24 +199,26 @@ bool FlushFolder(const std::string& folder, std::string* error) {
 }
 
 bool RemoveIfUnused(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = open(Local(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info;
   // A shared lock is refused while a run holds the file; the unlink happens
   // under the lock, on the file that was checked.
   const bool unused = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && LockWhole(fd, F_RDLCK) &&
                       SameFile(fd, path);
-  const bool removed = unused && unlink(path.c_str()) == 0;
+  const bool removed = unused && unlink(Local(path).c_str()) == 0;
   close(fd);
   return removed;
 }
 
 std::vector<std::string> FileNamesStartingWith(const std::string& folder, const std::string& prefix) {
   std::vector<std::string> names;
-  DIR* directory = opendir(folder.c_str());
+  DIR* directory = opendir(Local(folder).c_str());
   if (directory == nullptr) return names;
   while (const dirent* entry = readdir(directory)) {
-    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) names.push_back(entry->d_name);
+    std::string name;
+    if (!posix_layer::Utf8ToAnsi(entry->d_name, &name)) continue;  // no name the console host made
+    if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
   }
   closedir(directory);
   return names;

@@ -2,9 +2,11 @@
 #include "tools/listing_printer.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/fault_pause.h"
 #include "tools/json_text.h"
+#include "tools/system.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ BOOL WINAPI ListingPrinter::AddFileRecord(const char* directory, HostFileRecord*
   const Text name{record->name, std::strlen(record->name)};
   const std::size_t pathLength = folder.length + 1 + name.length;
   const std::size_t pathMost =
-      form_ == ListingForm::Json ? pathLength * JsonCharacterMost : pathLength;
+      pathLength * (form_ == ListingForm::Json ? JsonCharacterMost : TerminalCharacterMost);
   char* out = Room(pathMost + RecordFrame);
   char* const start = out;
   if (form_ == ListingForm::Json) {
@@ -82,7 +84,7 @@ char* ListingPrinter::Room(std::size_t most) {
 }
 
 // The entry's path with '/' between components, as pak shows names, where
-// the plug-in's host form has '\'.
+// the plug-in's host form has '\'; in the terminal's form of text.
 char* ListingPrinter::PutPath(char* out, Text folder, Text name) {
   char* const start = out;
   std::memcpy(out, folder.text, folder.length);
@@ -90,9 +92,16 @@ char* ListingPrinter::PutPath(char* out, Text folder, Text name) {
   if (folder.length != 0) *out++ = '\\';
   std::memcpy(out, name.text, name.length);
   out += name.length;
-  for (char* c = start; c != out; ++c)
+  bool ascii = true;
+  for (char* c = start; c != out; ++c) {
     if (*c == '\\') *c = '/';
-  return out;
+    ascii = ascii && static_cast<unsigned char>(*c) < 0x80;
+  }
+  if (ascii) return out;
+  // Room was made for the longest form of every character.
+  const std::string shown = TerminalText(std::string(start, out));
+  std::memcpy(start, shown.data(), shown.size());
+  return start + shown.size();
 }
 
 // The same inside a JSON string: printable ASCII as it is, the rest escaped.

@@ -48,7 +48,8 @@ SafeChange::SafeChange(ConsoleHost& host, const std::string& archive, bool safe)
   std::error_code ec;
   if (fs::is_symlink(LocalPath(archive_), ec)) {
     const fs::path file = fs::canonical(LocalPath(archive_), ec);
-    if (!ec) archive_ = file.string();
+    std::string ansi;
+    if (!ec && AnsiPath(file, &ansi)) archive_ = ansi;
   }
   const std::string::size_type slash = archive_.find_last_of("/\\");
   folder_ = slash == std::string::npos ? std::string() : archive_.substr(0, slash + 1);

@@ -11,7 +11,7 @@
 
 class SafeChange {
  public:
-  // `archive` is the archive's full path in local form. Removes the copies
+  // `archive` is the archive's full path (ANSI code page). Removes the copies
   // of it that stopped --safe runs left behind, and says so.
   SafeChange(ConsoleHost& host, const std::string& archive, bool safe);
   ~SafeChange();  // removes a copy that did not take the archive's place
@@ -35,10 +35,10 @@ class SafeChange {
 
   ConsoleHost& host_;
   bool safe_;
-  std::string archive_;  // local form, a link resolved to its file
+  std::string archive_;  // a link resolved to its file
   std::string folder_;
   std::string name_;
-  std::string copy_;     // local form, empty while there is none
+  std::string copy_;     // empty while there is none
   std::string target_;
   bool archiveExists_ = false;
   ArchiveHold archiveHold_;

@@ -91,7 +91,7 @@ CollectSourcesResult AddFile(const fs::path& path, const std::string& name, cons
   std::error_code ec;
   const std::uintmax_t size = fs::file_size(path, ec);
   if (ec) {
-    *walk.error = shown + ": " + ec.message();
+    *walk.error = TerminalText(shown) + ": " + ec.message();
     return CollectSourcesResult::Failed;
   }
   walk.items->push_back(SourceItem{name, false, static_cast<double>(size), shown});
@@ -115,14 +115,15 @@ CollectSourcesResult AddDirectory(const fs::path& path, const std::string& name,
   for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
     Child child{*it, std::string()};
     if (!AnsiPath(it->path().filename(), &child.name)) {
-      *walk.error = Join(shown, it->path().filename().string()) +
+      // The name has no ANSI form: it is shown as the file system has it.
+      *walk.error = Join(TerminalText(shown), it->path().filename().string()) +
                     ": the name cannot be written in the archive's code page (Windows-1252)";
       return CollectSourcesResult::Failed;
     }
     children.push_back(child);
   }
   if (ec) {
-    *walk.error = shown + ": " + ec.message();
+    *walk.error = TerminalText(shown) + ": " + ec.message();
     return CollectSourcesResult::Failed;
   }
   std::sort(children.begin(), children.end(),
@@ -154,12 +155,12 @@ CollectSourcesResult AddPath(const fs::path& local, const std::string& name, con
                       Walk& walk) {
   std::error_code ec;
   if (!fs::exists(local, ec)) {
-    *walk.error = shown + ": no such file or directory";
+    *walk.error = TerminalText(shown) + ": no such file or directory";
     return CollectSourcesResult::Failed;
   }
   if (fs::is_directory(local, ec)) return AddDirectory(local, name, shown, walk);
   if (!name.empty() && fs::is_regular_file(local, ec)) return AddFile(local, name, shown, walk);
-  *walk.error = shown + ": not a file or directory";
+  *walk.error = TerminalText(shown) + ": not a file or directory";
   return CollectSourcesResult::Failed;
 }
 
@@ -196,7 +197,7 @@ CollectSourcesResult CollectSources(const SourceRequest& request, ConsoleHost& h
   if (request.hasBase) {
     const std::string base = HostPath(FullPath(request.base));
     if (!fs::is_directory(LocalPath(base), ec)) {
-      *error = request.base + ": no such directory";
+      *error = TerminalText(request.base) + ": no such directory";
       return CollectSourcesResult::Failed;
     }
     groups->push_back(SourceGroup{base, {}});
@@ -204,7 +205,7 @@ CollectSourcesResult CollectSources(const SourceRequest& request, ConsoleHost& h
     for (const std::string& given : request.paths) {
       std::string relative;
       if (!PathBelowBase(given, &relative)) {
-        *error = given + ": not inside " + request.base + " (with -C, PATHs are relative to it)";
+        *error = TerminalText(given + ": not inside " + request.base + " (with -C, PATHs are relative to it)");
         return CollectSourcesResult::Failed;
       }
       const fs::path local = relative.empty() ? LocalPath(base) : LocalPath(base + "\\" + relative);
@@ -222,7 +223,7 @@ CollectSourcesResult CollectSources(const SourceRequest& request, ConsoleHost& h
     if (!NamesContents(given)) {
       const std::string::size_type slash = full.rfind('\\');
       if (slash == std::string::npos || slash + 1 == full.size()) {
-        *error = given + ": names no file or directory inside a directory";
+        *error = TerminalText(given + ": names no file or directory inside a directory");
         return CollectSourcesResult::Failed;
       }
       directory = full.substr(0, slash);

@@ -79,7 +79,8 @@ struct SourceRequest {
 // last component is "." stands for what is inside that directory. With a
 // base, every PATH keeps its path below the base, in one group. Items that
 // are neither files nor directories, and the archive itself, are left out
-// with a notice. Failed, with *error set, when a PATH does not exist or
+// with a notice. Failed, with *error set (in the terminal's form, see
+// TerminalText), when a PATH does not exist or
 // cannot be read, or a name cannot be written in the ANSI code page;
 // Interrupted when a Ctrl-C stopped the walk.
 CollectSourcesResult CollectSources(const SourceRequest& request, ConsoleHost& host,

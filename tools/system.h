@@ -2,6 +2,7 @@
 // terminal, Ctrl-C and the full form of disk paths.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ void WriteStdoutAsBytes();
 // character that the code page cannot represent.
 bool AnsiArguments(int argc, char** argv, std::vector<std::string>* arguments,
                    std::string* refused);
+
+// `text`, in the ANSI code page, as the terminal and the files written take
+// text: natively UTF-8; on Windows unchanged.
+std::string TerminalText(const std::string& text);
+// PutTerminalCharacter writes one character of ANSI text at `out` in that
+// form, at most TerminalCharacterMost bytes, and returns the end.
+extern const std::size_t TerminalCharacterMost;
+char* PutTerminalCharacter(char* out, char c);
 
 // The full path of `path` on disk, without a trailing separator except at a
 // root ("/", "C:\").

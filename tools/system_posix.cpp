@@ -4,6 +4,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "hostlib/path_forms.h"
+#include "platform/posix/ansi_names.h"
 #include "tools/system.h"
 
 namespace {
@@ -44,15 +46,39 @@ void CatchInterrupts() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-bool AnsiArguments(int argc, char** argv, std::vector<std::string>* arguments, std::string*) {
-  arguments->assign(argv + 1, argv + argc);
+bool AnsiArguments(int argc, char** argv, std::vector<std::string>* arguments,
+                   std::string* refused) {
+  arguments->clear();
+  for (int i = 1; i < argc; ++i) {
+    std::string argument;
+    if (!posix_layer::Utf8ToAnsi(argv[i], &argument)) {
+      *refused = argv[i];
+      return false;
+    }
+    arguments->push_back(argument);
+  }
   return true;
+}
+
+std::string TerminalText(const std::string& text) { return posix_layer::AnsiToUtf8(text); }
+
+const std::size_t TerminalCharacterMost = 3;  // every character of Windows-1252 lies below U+10000
+
+char* PutTerminalCharacter(char* out, char c) {
+  if (static_cast<unsigned char>(c) < 0x80) {
+    *out++ = c;
+    return out;
+  }
+  for (const char byte : posix_layer::AnsiToUtf8(std::string(1, c))) *out++ = byte;
+  return out;
 }
 
 std::string FullPath(const std::string& path) {
   std::error_code ec;
-  std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
-  if (ec) full = path;
+  const std::filesystem::path absolute = std::filesystem::absolute(LocalPath(path), ec).lexically_normal();
+  std::string full;
+  // A folder whose name the code page cannot hold is named as given.
+  if (ec || !AnsiPath(absolute, &full)) full = path;
   while (full.size() > 1 && full.back() == '/') full.pop_back();
   return full;
 }

@@ -71,6 +71,15 @@ bool AnsiArguments(int argc, char** argv, std::vector<std::string>* arguments,
   return mapped;
 }
 
+std::string TerminalText(const std::string& text) { return text; }
+
+const std::size_t TerminalCharacterMost = 1;
+
+char* PutTerminalCharacter(char* out, char c) {
+  *out++ = c;
+  return out;
+}
+
 std::string FullPath(const std::string& path) {
   // The ANSI call, so that names keep the code page the plug-in works in.
   std::vector<char> full(MAX_PATH);

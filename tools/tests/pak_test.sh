@@ -517,7 +517,6 @@ test_add() {
 # accented names, and a name that Windows-1252 cannot hold is refused before
 # anything changes.
 test_accents() {
-  [ -n "${PAK_RUNNER:-}" ] || exit 77  # natively once the platform layer converts names
   # Wine reads the file system's names as UTF-8 only under a UTF-8 locale.
   export LC_ALL=C.UTF-8
   mkdir -p "acc/naïve" && printf '1' >"acc/Café Été.wav" && printf '22' >"acc/naïve/ü.txt" &&
@@ -528,6 +527,11 @@ test_accents() {
   make_pak expected.pak "$(printf 'acc/caf\351 \351t\351.wav')=1" "$(printf 'acc/na\357ve/\374.txt')=22" \
     "$(printf 'acc/\200uro.txt')=333"
   cmp -s acc.pak expected.pak || fail "the archive of accented names: $(od -c acc.pak | tail -8)"
+  # Shown in the terminal's form: natively UTF-8, on Windows the code page.
+  local shown="acc/café été.wav"
+  [ -z "${PAK_RUNNER:-}" ] || shown=$(printf 'acc/caf\351 \351t\351.wav')
+  run list acc.pak
+  grep -qF "$shown" out || fail "list of accented names: $(od -c out | head -5)"
   run list acc.pak --json
   expect_status 0 "list --json of accented names"
   grep -qF '"acc/caf\u00e9 \u00e9t\u00e9.wav"' out && grep -qF '"acc/\u20acuro.txt"' out ||
