@@ -5,19 +5,20 @@
 find_package(GTest QUIET)
 if(GTest_FOUND AND NOT WIN32)
   add_library(pak_gtest INTERFACE)
-  target_link_libraries(pak_gtest INTERFACE GTest::gtest GTest::gtest_main)
+  target_link_libraries(pak_gtest INTERFACE GTest::gtest)
 elseif(EXISTS /usr/src/googletest/CMakeLists.txt)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   add_library(pak_gtest INTERFACE)
-  target_link_libraries(pak_gtest INTERFACE gtest gtest_main)
+  target_link_libraries(pak_gtest INTERFACE gtest)
 else()
   message(FATAL_ERROR "GoogleTest not found: run scripts/setup.sh, or configure with -DPAK_TESTS=OFF")
 endif()
 include(GoogleTest)
 
 set(PAK_TEST_SOURCES
+  test_main.cpp
   ansi_code_page_test.cpp delete_nested_selection_test.cpp delete_test.cpp entry_writer_test.cpp
   extract_masks_test.cpp extract_one_file_test.cpp
   extract_selection_test.cpp extract_temp_directory_test.cpp fault_sweep_test.cpp frame_test.cpp
