@@ -9,7 +9,9 @@ wine_start() {
   export WINEDLLOVERRIDES="mscoree,mshtml="
   mkdir -p "$WINEPREFIX"
   # The server must not inherit our output: whoever reads it would wait for it.
-  wineserver -p </dev/null >/dev/null 2>&1
+  # A server already running for this prefix (left by an earlier run) serves
+  # as well, so its refusal to start a second one is no failure.
+  wineserver -p </dev/null >/dev/null 2>&1 || true
   # Booting starts the prefix's background services, which live as long as
   # the server and keep whatever output they inherit: give them none.
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
