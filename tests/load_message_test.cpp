@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plugin/host/load_message.h"
+#include "tests/support/message_texts.h"
 #include "tests/support/plugin_api.h"
 
 namespace {
@@ -28,19 +29,12 @@ TEST_F(LoadMessageTest, LoadsTheTextsExactly) {
     MessageId id;
     const char* text;
   } cases[] = {
-      {MsgPakArchive, "PAK Archive"},
-      {MsgCorruptedData, "Corrupted data format"},
+      {MsgPakArchive, texts::PakArchive},
+      {MsgCorruptedData, texts::CorruptedData},
       {MsgUpdirWarning, "warning: replacing directory name .. by __$UPDIR"},
-      {MsgInterruptQuestion,
-       "If you interrupt while deleting files from pak archive, deleted files will stay in pak "
-       "archive as free space and size of pak file doesn't change!\n\nInterrupt?"},
-      {MsgDuplicateName,
-       "\n\nFile with the same name has been already put in the add list.\nRemember that PAK "
-       "isn't case sensitive.\n\nIf there are some files with the same names, only first of them "
-       "will be added."},
-      {MsgMoveNotSupported,
-       "Sorry, move isn't supported by this version.\n\nDo you wish copy selected files into pak "
-       "file?"},
+      {MsgInterruptQuestion, texts::InterruptQuestion},
+      {MsgDuplicateName, texts::DuplicateName},
+      {MsgMoveNotSupported, texts::MoveNotSupported},
   };
   for (const auto& c : cases) EXPECT_STREQ(LoadMessage(c.id), c.text) << "ID " << c.id;
   EXPECT_EQ(std::strlen(LoadMessage(MsgDuplicateName)), 183u);
@@ -50,7 +44,7 @@ TEST_F(LoadMessageTest, AdvancesTheCursorPastTheTerminator) {
   StringRingCursor = StringRing + 100;
   const char* text = LoadMessage(MsgUserBreak);
   EXPECT_EQ(text, StringRing + 100);
-  EXPECT_EQ(StringRingCursor, StringRing + 100 + std::strlen("User break") + 1);
+  EXPECT_EQ(StringRingCursor, StringRing + 100 + std::strlen(texts::UserBreak) + 1);
 }
 
 TEST_F(LoadMessageTest, WrapsOnlyWhenFewerThan200BytesAreLeft) {
@@ -75,7 +69,7 @@ TEST_F(LoadMessageTest, CaptionAndTextStayIntactWhenTheSecondLoadWraps) {
   const char* caption = LoadMessage(MsgDeletingCaption);  // 29 bytes: 171 left afterwards
   const char* text = LoadMessage(MsgInterruptQuestion);   // wraps to the start
   EXPECT_EQ(text, StringRing);
-  EXPECT_STREQ(caption, "Deleting Files From PAK File");
+  EXPECT_STREQ(caption, texts::DeletingCaption);
   EXPECT_EQ(std::string(text).substr(0, 16), "If you interrupt");
 }
 

@@ -10,6 +10,7 @@
 #include "modify/removal/removal.h"
 #include "tests/host/test_host.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/message_texts.h"
 #include "tests/support/plugin_api.h"
 
 namespace {
@@ -181,7 +182,7 @@ TEST_F(RemovalTest, InterruptedRemovalSetsTheEndOfWhatWasCompacted) {
   EXPECT_FALSE(p.removal.IsRemoved(2)) << "c not reached";
   EXPECT_FALSE(p.removal.IsRemoved(3)) << "the old directory not reached";
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].caption, "Confirm Action");
+  EXPECT_EQ(host.messages[0].caption, texts::ConfirmActionCaption);
 }
 
 // Packing's rule: a confirmed stop is remembered, the removal completes and
