@@ -10,9 +10,11 @@
 namespace pak {
 
 // The bytes of the character at text[at], within text[0 .. length): 2 for a
-// lead byte with a byte behind it, else 1.
+// lead byte with a byte behind it, else 1. No code page has a lead byte below
+// 0x80, so ASCII is answered without asking the system.
 inline std::size_t CharBytes(const char* text, std::size_t at, std::size_t length) {
-  return at + 1 < length && IsDBCSLeadByte(static_cast<BYTE>(text[at])) ? 2 : 1;
+  const BYTE c = static_cast<BYTE>(text[at]);
+  return c >= 0x80 && at + 1 < length && IsDBCSLeadByte(c) ? 2 : 1;
 }
 
 // Stored names are looked up with a '\' that another tool stored taken as

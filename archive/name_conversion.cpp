@@ -15,6 +15,12 @@ bool IsSeparator(char c, ArchiveToHostCopy copy) {
   return c == '/' || (copy == ArchiveToHostCopy::Writer && c == '\\');
 }
 
+// A character that the conversion copies unchanged and that starts nothing:
+// ASCII, not the terminator, a separator or a dot.
+bool IsPlainAscii(char c, ArchiveToHostCopy copy) {
+  return c != '\0' && c != '.' && static_cast<unsigned char>(c) < 0x80 && !IsSeparator(c, copy);
+}
+
 // Appends characters to a bounded buffer, always leaving room for a terminator.
 struct BoundedWriter {
   char* out;
@@ -31,7 +37,14 @@ struct BoundedWriter {
     used += length;
     return true;
   }
-  bool Put(char c) { return Put(&c, 1); }
+  bool Put(char c) {
+    if (overflow || size - used <= 1) {
+      overflow = true;
+      return false;
+    }
+    out[used++] = c;
+    return true;
+  }
   char* Here() { return out + used; }
   void Terminate() { out[used] = '\0'; }
 };
@@ -75,12 +88,22 @@ bool ArchiveToHostPath(const char* start, const char* nameStart, const char* nam
       }
       componentStart = false;
       p += 2;
-    } else {
+    } else if (c == '.' || static_cast<unsigned char>(c) >= 0x80) {
       if (!w.Put(c)) break;
       t.nameLength += 1;
       if (c == '.') t.dotEnd = w.Here();
       componentStart = false;
       p += 1;
+    } else {
+      // A run of ASCII characters that none of the rules above looks at is
+      // copied at once.
+      const char* run = p + 1;
+      while (run < nameEnd && IsPlainAscii(*run, copy)) ++run;
+      const std::size_t length = static_cast<std::size_t>(run - p);
+      if (!w.Put(p, length)) break;
+      t.nameLength += length;
+      componentStart = false;
+      p = run;
     }
   }
   w.Terminate();
