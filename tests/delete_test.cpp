@@ -40,6 +40,17 @@ class DeleteTest : public testing::Test {
     return listing.Paths();
   }
 
+  // One selection per case over an archive of `names` (each holding "<name>"):
+  // afterwards exactly the `removed` names are gone, the others keep their data.
+  struct SelectionCase {
+    const char* what;
+    const char* currentPath;
+    std::vector<SelectedItem> selection;
+    std::set<std::string> removed;
+  };
+  void ExpectSelectionsRemove(const std::vector<std::string>& names,
+                              const std::vector<SelectionCase>& cases);
+
   TempDir dir;
   std::string path = dir.Path("d.pak");
   std::string original;
@@ -51,6 +62,25 @@ std::vector<std::pair<std::string, std::string>> Contents(const ParsedArchive& a
   std::vector<std::pair<std::string, std::string>> out;
   for (const ParsedEntry& e : archive.entries) out.emplace_back(e.name, e.data);
   return out;
+}
+
+void DeleteTest::ExpectSelectionsRemove(const std::vector<std::string>& names,
+                                        const std::vector<SelectionCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArchiveBuilder builder;
+    for (const std::string& n : names) builder.Add(n, "<" + n + ">");
+    Write(builder.Build());
+    Selection selection;
+    selection.items = c.selection;
+    ASSERT_EQ(Delete(selection, c.currentPath), TRUE);
+    const ParsedArchive after = ParseArchive(Now());
+    ASSERT_TRUE(after.valid);
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const std::string& n : names)
+      if (!c.removed.count(n)) expected.emplace_back(n, "<" + n + ">");
+    EXPECT_EQ(Contents(after), expected);
+  }
 }
 
 std::string HostForm(std::string name) {
@@ -161,12 +191,7 @@ TEST_F(DeleteTest, SelectionTakesFilesByExactNameAndDirectoriesWithEverythingBel
   const std::vector<std::string> names = {
       "readme.txt", "Readme.txt", "docs/a.txt", "docs/sub/b.txt", "docsx/a", "docs",
       "ab",         "ac",         "a",          "../x/f",         "../x/..", "a\\b"};
-  const struct {
-    const char* what;
-    const char* currentPath;
-    std::vector<SelectedItem> selection;
-    std::set<std::string> removed;
-  } cases[] = {
+  ExpectSelectionsRemove(names, {
       {"a file at the top level, with case", "", {{"Readme.txt"}}, {"Readme.txt"}},
       {"a directory takes everything below it, at any depth, not docsx", "", {{"docs", true}},
        {"docs/a.txt", "docs/sub/b.txt"}},
@@ -183,22 +208,29 @@ TEST_F(DeleteTest, SelectionTakesFilesByExactNameAndDirectoriesWithEverythingBel
       {"a file selection does not take a directory's entries", "", {{"docsx"}}, {}},
       {"several items", "", {{"a"}, {"docsx", true}, {"ac"}}, {"a", "docsx/a", "ac"}},
       {"the same entry twice is removed once", "", {{"a"}, {"a"}}, {"a"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ArchiveBuilder builder;
-    for (const std::string& n : names) builder.Add(n, "<" + n + ">");
-    Write(builder.Build());
-    Selection selection;
-    selection.items = c.selection;
-    ASSERT_EQ(Delete(selection, c.currentPath), TRUE);
-    const ParsedArchive after = ParseArchive(Now());
-    ASSERT_TRUE(after.valid);
-    std::vector<std::pair<std::string, std::string>> expected;
-    for (const std::string& n : names)
-      if (!c.removed.count(n)) expected.emplace_back(n, "<" + n + ">");
-    EXPECT_EQ(Contents(after), expected);
-  }
+  });
+}
+
+// A host that passes a selection gathered from several directories in one
+// call names entries more than one component below the current path: each
+// '\' of a selected name stands for a '/' of the stored name.
+TEST_F(DeleteTest, NestedNamesSelectFilesAndDirectoriesBelowTheCurrentPath) {
+  const std::vector<std::string> names = {"d001/f100.bin", "d001/f101.bin", "d001/sub/x",
+                                          "d002/f200.bin", "d002/sub/y",    "d002/sub/z",
+                                          "top.bin"};
+  ExpectSelectionsRemove(names, {
+      {"a file one folder down", "", {{"d001\\f100.bin"}}, {"d001/f100.bin"}},
+      {"files of two folders in one call", "", {{"d001\\f101.bin"}, {"d002\\f200.bin"}},
+       {"d001/f101.bin", "d002/f200.bin"}},
+      {"a folder two levels down, with the directory flag", "", {{"d002\\sub", true}},
+       {"d002/sub/y", "d002/sub/z"}},
+      {"files and folders mixed with a top-level name", "",
+       {{"top.bin"}, {"d001\\sub", true}, {"d002\\sub\\y"}},
+       {"top.bin", "d001/sub/x", "d002/sub/y"}},
+      {"nested below a current path", "\\d002", {{"sub\\z"}, {"f200.bin"}},
+       {"d002/sub/z", "d002/f200.bin"}},
+      {"a nested folder name is no file", "", {{"d002\\sub"}}, {}},
+  });
 }
 
 TEST_F(DeleteTest, TwoEntriesOfOneNameLoseOnlyTheOneWithTheLowerOffset) {

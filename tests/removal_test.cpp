@@ -123,13 +123,18 @@ TEST_F(RemovalTest, LayoutCheckFollowsTheFileOrderOfTheData) {
   }
 }
 
+// a at 12 (100 bytes), b at 112 (100), c at 212 (50), directory at 262.
+std::string ThreeEntries() {
+  return ArchiveBuilder()
+      .Add("a", std::string(100, 'a'))
+      .Add("b", std::string(100, 'b'))
+      .Add("c", std::string(50, 'c'))
+      .Build();
+}
+
 TEST_F(RemovalTest, RemoveMovesEachRunOnceAndReportsTheCompactedEnd) {
   // a at 12 (100), b at 112 (100), c at 212 (50), directory at 262.
-  const std::string original = ArchiveBuilder()
-                                   .Add("a", std::string(100, 'a'))
-                                   .Add("b", std::string(100, 'b'))
-                                   .Add("c", std::string(50, 'c'))
-                                   .Build();
+  const std::string original = ThreeEntries();
   const struct {
     const char* what;
     std::vector<std::uint32_t> queue;
@@ -166,11 +171,7 @@ TEST_F(RemovalTest, RemoveMovesEachRunOnceAndReportsTheCompactedEnd) {
 }
 
 TEST_F(RemovalTest, InterruptedRemovalSetsTheEndOfWhatWasCompacted) {
-  MemoryArchive memory(ArchiveBuilder()
-                           .Add("a", std::string(100, 'a'))
-                           .Add("b", std::string(100, 'b'))
-                           .Add("c", std::string(50, 'c'))
-                           .Build());
+  MemoryArchive memory(ThreeEntries());
   Prepared p(memory);
   p.removal.Queue(0);
   p.removal.Queue(2);
@@ -188,11 +189,7 @@ TEST_F(RemovalTest, InterruptedRemovalSetsTheEndOfWhatWasCompacted) {
 // Packing's rule: a confirmed stop is remembered, the removal completes and
 // nothing more is asked.
 TEST_F(RemovalTest, StopThatFinishesTheRemovalAsksOnceAndRemovesEverything) {
-  MemoryArchive memory(ArchiveBuilder()
-                           .Add("a", std::string(100, 'a'))
-                           .Add("b", std::string(100, 'b'))
-                           .Add("c", std::string(50, 'c'))
-                           .Build());
+  MemoryArchive memory(ThreeEntries());
   Prepared p(memory);
   p.removal.Queue(0);
   p.removal.Queue(1);
