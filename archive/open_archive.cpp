@@ -1,8 +1,8 @@
 // OpenArchive and CloseArchive.
 #include "archive/open_archive.h"
 
-#include "plugin/host/host_interface.h"
-#include "plugin/host/load_message.h"
+#include "hostapi/host_interface.h"
+#include "hostapi/load_message.h"
 
 namespace pak {
 

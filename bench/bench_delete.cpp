@@ -20,9 +20,9 @@
 
 #include <unistd.h>
 
-#include "plugin/entry/exports.h"
+#include "plugin/exports.h"
 #include "bench/bench_support.h"
-#include "plugin/host/host_interface.h"
+#include "hostapi/host_interface.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "plugin/entry/exports.h"
+#include "plugin/exports.h"
 #include "bench/bench_support.h"
-#include "plugin/host/host_interface.h"
+#include "hostapi/host_interface.h"
 #include "tests/support/files.h"
 
 namespace {

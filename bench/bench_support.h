@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/host/host_interface.h"
+#include "hostapi/host_interface.h"
 
 using Clock = std::chrono::steady_clock;
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "extract/write_entry_file.h"
-#include "plugin/host/load_message.h"
+#include "hostapi/load_message.h"
 
 namespace pak {
 

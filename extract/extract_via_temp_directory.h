@@ -6,8 +6,8 @@
 
 #include "archive/open_archive.h"
 #include "extract/file_index_array.h"
-#include "plugin/host/host_interface.h"
-#include "plugin/host/progress_display.h"
+#include "hostapi/host_interface.h"
+#include "hostapi/progress_display.h"
 
 namespace pak {
 

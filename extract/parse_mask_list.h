@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "archive/heap_array.h"
-#include "plugin/host/host_interface.h"
+#include "hostapi/host_interface.h"
 
 namespace pak {
 

@@ -2,7 +2,7 @@
 // and directories with every entry below them.
 #pragma once
 
-#include "plugin/host/host_interface.h"
+#include "hostapi/host_interface.h"
 
 namespace pak {
 

@@ -8,7 +8,7 @@
 #include "archive/name_conversion.h"
 #include "archive/open_archive.h"
 #include "extract/write_entry_file.h"
-#include "plugin/host/load_message.h"
+#include "hostapi/load_message.h"
 
 namespace pak {
 

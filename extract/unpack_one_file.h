@@ -1,7 +1,7 @@
 // Extraction of one entry, named by its path, into a directory on disk.
 #pragma once
 
-#include "plugin/host/host_interface.h"
+#include "hostapi/host_interface.h"
 
 namespace pak {
 

@@ -7,8 +7,8 @@
 #include "extract/extract_via_temp_directory.h"
 #include "extract/file_index_array.h"
 #include "extract/parse_mask_list.h"
-#include "plugin/host/load_message.h"
-#include "plugin/host/progress_display.h"
+#include "hostapi/load_message.h"
+#include "hostapi/progress_display.h"
 
 namespace pak {
 

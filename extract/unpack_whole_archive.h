@@ -2,7 +2,7 @@
 // full archive path, through a temporary directory.
 #pragma once
 
-#include "plugin/host/host_interface.h"
+#include "hostapi/host_interface.h"
 
 namespace pak {
 

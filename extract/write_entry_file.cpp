@@ -4,7 +4,7 @@
 
 #include "archive/name_conversion.h"
 #include "extract/target_path_check.h"
-#include "plugin/host/load_message.h"
+#include "hostapi/load_message.h"
 
 namespace pak {
 

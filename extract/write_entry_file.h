@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "archive/pak_format.h"
-#include "plugin/host/host_interface.h"
-#include "plugin/host/message_ids.h"
+#include "hostapi/host_interface.h"
+#include "hostapi/message_ids.h"
 
 namespace pak {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plugin/entry/exports.h"
+#include "plugin/exports.h"
 
 struct PluginApi {
   decltype(&PAKDeleteFromArchive) DeleteFromArchive;
@@ -27,8 +27,7 @@ class LoadedPlugin {
   // points cannot be found.
   const PluginApi* api() const { return loaded_ ? &api_ : nullptr; }
   const std::string& error() const { return error_; }
-  // The module that holds the plug-in's resources; null where the plug-in
-  // is linked in.
+  // The module that holds the plug-in's resources.
   HINSTANCE module() const { return module_; }
   // The address of the export at `ordinal`; null where the plug-in is
   // linked in, or when the DLL has no such export.

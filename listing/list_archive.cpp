@@ -5,8 +5,8 @@
 
 #include "archive/name_conversion.h"
 #include "archive/open_archive.h"
-#include "plugin/host/host_interface.h"
-#include "plugin/host/load_message.h"
+#include "hostapi/host_interface.h"
+#include "hostapi/load_message.h"
 
 namespace pak {
 

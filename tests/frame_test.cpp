@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/entry/exports.h"
-#include "plugin/host/load_message.h"
+#include "plugin/exports.h"
+#include "hostapi/load_message.h"
 #include "tests/host/test_host.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/files.h"

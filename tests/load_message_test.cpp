@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "plugin/host/load_message.h"
+#include "hostapi/load_message.h"
 #include "tests/support/message_texts.h"
 #include "tests/support/plugin_api.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/host/host_interface.h"
+#include "hostapi/host_interface.h"
 
 // One listed entry: its path in host form ('\' separators) and its size.
 struct ListedEntry {

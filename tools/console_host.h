@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/host/host_interface.h"
-#include "plugin/host/message_ids.h"
+#include "hostapi/host_interface.h"
+#include "hostapi/message_ids.h"
 
 class SourceGroupSelection;
 

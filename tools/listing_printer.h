@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "plugin/host/host_interface.h"
+#include "hostapi/host_interface.h"
 
 enum class ListingForm { Lines, Json };
 

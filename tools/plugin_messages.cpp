@@ -13,7 +13,7 @@ struct MessageText {
 
 const MessageText Texts[] = {
 #define PAK_MESSAGE(id, name, text) {pak::Msg##name, text},
-#include "plugin/host/messages.h"
+#include "hostapi/messages.h"
 #undef PAK_MESSAGE
 };
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plugin/host/message_ids.h"
+#include "hostapi/message_ids.h"
 
 // What ShowMessage was given, taken apart.
 struct RecognisedMessage {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "plugin/host/host_interface.h"
+#include "hostapi/host_interface.h"
 #include "tools/archive_contents.h"
 
 // Yields the names of archive items, relative to one current path.

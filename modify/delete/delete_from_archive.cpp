@@ -6,8 +6,8 @@
 #include "archive/selected_names.h"
 #include "modify/delete/select_for_removal.h"
 #include "modify/removal/removal.h"
-#include "plugin/host/load_message.h"
-#include "plugin/host/progress_display.h"
+#include "hostapi/load_message.h"
+#include "hostapi/progress_display.h"
 
 namespace pak {
 

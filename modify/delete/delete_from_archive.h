@@ -1,7 +1,7 @@
 // Deletion of the user's selection from an archive, in place.
 #pragma once
 
-#include "plugin/host/host_interface.h"
+#include "hostapi/host_interface.h"
 
 namespace pak {
 

@@ -7,7 +7,7 @@
 #include "archive/heap_array.h"
 #include "modify/pack/name_index.h"
 #include "modify/pack/pack_names.h"
-#include "plugin/host/load_message.h"
+#include "hostapi/load_message.h"
 
 namespace pak {
 

@@ -7,7 +7,7 @@
 
 #include "archive/open_archive.h"
 #include "modify/removal/removal.h"
-#include "plugin/host/host_interface.h"
+#include "hostapi/host_interface.h"
 
 namespace pak {
 

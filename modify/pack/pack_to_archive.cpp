@@ -8,8 +8,8 @@
 #include "archive/open_archive.h"
 #include "modify/pack/add_list.h"
 #include "modify/pack/write_into_archive.h"
-#include "plugin/host/load_message.h"
-#include "plugin/host/progress_display.h"
+#include "hostapi/load_message.h"
+#include "hostapi/progress_display.h"
 
 namespace pak {
 

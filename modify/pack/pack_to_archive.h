@@ -1,7 +1,7 @@
 // Adding files from a directory on disk to an archive.
 #pragma once
 
-#include "plugin/host/host_interface.h"
+#include "hostapi/host_interface.h"
 
 namespace pak {
 

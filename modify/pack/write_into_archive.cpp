@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "modify/pack/pack_names.h"
-#include "plugin/host/load_message.h"
+#include "hostapi/load_message.h"
 
 namespace pak {
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "modify/pack/add_list.h"
-#include "plugin/host/host_interface.h"
-#include "plugin/host/progress_display.h"
+#include "hostapi/host_interface.h"
+#include "hostapi/progress_display.h"
 
 namespace pak {
 

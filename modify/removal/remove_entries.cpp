@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "modify/removal/removal.h"
-#include "plugin/host/host_interface.h"
-#include "plugin/host/load_message.h"
+#include "hostapi/host_interface.h"
+#include "hostapi/load_message.h"
 
 namespace pak {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/host/host_interface.h"
+#include "hostapi/host_interface.h"
 
 struct ShownMessage {
   std::string text;

@@ -83,7 +83,7 @@ struct Message {
 
 inline constexpr Message kMessages[] = {
 #define PAK_MESSAGE(id, name, text) {id, text},
-#include "plugin/host/messages.h"
+#include "hostapi/messages.h"
 #undef PAK_MESSAGE
 };
 

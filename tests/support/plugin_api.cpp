@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "plugin/host/load_message.h"
+#include "hostapi/load_message.h"
 
 namespace {
 

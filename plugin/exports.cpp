@@ -1,5 +1,5 @@
 // The exported entry points: each passes its arguments on to its operation.
-#include "plugin/entry/exports.h"
+#include "plugin/exports.h"
 
 #include "extract/unpack_archive.h"
 #include "extract/unpack_one_file.h"

@@ -7,7 +7,7 @@ namespace pak {
 enum MessageId : unsigned {
   MsgNone = 0,  // no string has this number
 #define PAK_MESSAGE(id, name, text) Msg##name = id,
-#include "plugin/host/messages.h"
+#include "hostapi/messages.h"
 #undef PAK_MESSAGE
 };
 

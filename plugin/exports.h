@@ -1,7 +1,7 @@
 // The six entry points the host calls, exported by name at ordinals 1 to 6.
 #pragma once
 
-#include "plugin/host/host_interface.h"
+#include "hostapi/host_interface.h"
 
 extern "C" {
 BOOL WINAPI PAKDeleteFromArchive(HostServices* host, const char* archiveName,

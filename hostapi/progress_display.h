@@ -1,8 +1,8 @@
 // The host's progress display as an owner: begun with a caption, ended once.
 #pragma once
 
-#include "plugin/host/host_interface.h"
-#include "plugin/host/load_message.h"
+#include "hostapi/host_interface.h"
+#include "hostapi/load_message.h"
 
 namespace pak {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "plugin/host/message_ids.h"
+#include "hostapi/message_ids.h"
 
 struct HostServices;
 

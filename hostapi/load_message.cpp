@@ -1,7 +1,7 @@
 // LoadMessage and the string ring.
-#include "plugin/host/load_message.h"
+#include "hostapi/load_message.h"
 
-#include "plugin/host/host_interface.h"
+#include "hostapi/host_interface.h"
 
 namespace pak {
 
