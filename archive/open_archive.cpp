@@ -1,6 +1,7 @@
 // OpenArchive and CloseArchive.
 #include "archive/open_archive.h"
 
+#include "archive/layout_rules.h"
 #include "hostapi/host_interface.h"
 #include "hostapi/load_message.h"
 
@@ -50,7 +51,7 @@ OpenResult OpenArchive(const char* archiveName, OpenedArchive* archive, HostServ
     }
     if (!WriteNewHeader(archive)) return Fail(archive, host, MsgCannotWriteHeader);
     size = PakHeaderSize;
-  } else if (size < PakHeaderSize) {
+  } else if (!HeaderFits(static_cast<std::uint64_t>(size))) {
     return Fail(archive, host, MsgIsntPakFile);
   }
   archive->size = static_cast<std::uint64_t>(size);
@@ -62,12 +63,10 @@ OpenResult OpenArchive(const char* archiveName, OpenedArchive* archive, HostServ
   archive->view = static_cast<BYTE*>(MapViewOfFile(archive->mappingHandle, mode.viewAccess, 0, 0, 0));
   if (archive->view == nullptr) return Fail(archive, host, MsgCannotMapView);
 
-  if (LoadU32(archive->view) != PakMagic) return Fail(archive, host, MsgIsntPakFile);
+  // The header rules, in the order of HeaderVerdict, each with its message.
+  if (!HasPakMagic(archive->view)) return Fail(archive, host, MsgIsntPakFile);
   archive->header = ReadPakHeader(archive->view);
-
-  const std::uint64_t dirEnd =
-      static_cast<std::uint64_t>(archive->header.dirOffset) + archive->header.dirLength;
-  if (dirEnd > archive->size) return Fail(archive, host, MsgCorruptedData);
+  if (!DirectoryInsideFile(archive->header, archive->size)) return Fail(archive, host, MsgCorruptedData);
   return OpenResult::Opened;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "archive/archive_view.h"
 #include "archive/pak_format.h"
 #include "platform/platform.h"
 
@@ -27,7 +28,7 @@ extern const OpenMode ReadWriteMode;
 struct OpenedArchive {
   HANDLE fileHandle = INVALID_HANDLE_VALUE;  // the archive file, opened without sharing
   HANDLE mappingHandle = nullptr;            // unnamed mapping of the whole file
-  BYTE* view = nullptr;                      // the whole file; the header is at view + 0
+  BYTE* view = nullptr;                      // the whole file; the header at its first byte
   WIN32_FILE_ATTRIBUTE_DATA fileData = {};   // attributes, times and size as opened
   PakHeader header = {};                     // copy of the validated header
   std::uint64_t size = 0;                    // bytes in the view; bounds every read
@@ -54,15 +55,13 @@ void UnmapArchive(OpenedArchive* archive);
 // still open, in this order.
 void CloseArchive(OpenedArchive* archive);
 
-// The directory record `index` in the view (index below EntryCount).
-inline PakEntry* ArchiveEntry(const OpenedArchive& archive, std::uint32_t index) {
-  return reinterpret_cast<PakEntry*>(archive.view + archive.header.dirOffset +
-                                     static_cast<std::uint64_t>(index) * PakEntrySize);
-}
+// The view of an opened archive, for the checked access of archive_view.h.
+inline ArchiveView ViewOf(const OpenedArchive& archive) { return ArchiveView{archive.view, archive.size}; }
 
-// True when the entry's data lie inside the archive file.
-inline bool EntryDataInside(const OpenedArchive& archive, const PakEntry& entry) {
-  return RangeInside(archive.size, entry.offset.get(), entry.size.get());
+// The directory record `index` (below EntryCount): opening has checked that
+// the whole directory lies inside the file, so it is never null there.
+inline PakEntry* ArchiveEntry(const OpenedArchive& archive, std::uint32_t index) {
+  return DirectoryRecord(ViewOf(archive), archive.header, index);
 }
 
 }  // namespace pak

@@ -2,6 +2,7 @@
 // create the file and write the data in one call from the view.
 #include "extract/write_entry_file.h"
 
+#include "archive/archive_view.h"
 #include "archive/name_conversion.h"
 #include "extract/target_path_check.h"
 #include "hostapi/load_message.h"
@@ -19,9 +20,8 @@ void ShowUpdirWarning(void* host) {
 MessageId WriteEntryFile(const char* name, char* pathBuffer, std::size_t prefixLength,
                          const PakEntry* entry, HostServices* host, const BYTE* view,
                          std::uint64_t viewSize) {
-  const std::uint32_t offset = entry->offset.get();
-  const std::uint32_t size = entry->size.get();
-  if (!RangeInside(viewSize, offset, size)) return MsgCorruptedData;
+  const BYTE* const data = EntryDataIn(view, viewSize, *entry);
+  if (data == nullptr) return MsgCorruptedData;
   if (prefixLength == 0 || prefixLength >= MAX_PATH) return MsgCannotCreateTargetFile;
 
   // The host form of the name behind the prefix; each ".." component is
@@ -48,7 +48,7 @@ MessageId WriteEntryFile(const char* name, char* pathBuffer, std::size_t prefixL
 
   // One write straight from the view.
   DWORD written = 0;
-  const BOOL wrote = WriteFile(file, view + offset, size, &written, nullptr);
+  const BOOL wrote = WriteFile(file, data, entry->size.get(), &written, nullptr);
   CloseHandle(file);
   if (!wrote) return MsgCannotWriteTargetFile;
   return MsgNone;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "modify/removal/layout_check.h"
+#include "archive/layout_rules.h"
 #include "modify/removal/removal.h"
 #include "tests/host/test_host.h"
 #include "tests/support/archive_builder.h"
@@ -42,7 +42,7 @@ struct Prepared {
     EXPECT_TRUE(removal.CopyDirectory(memory.archive, 1));
   }
   RemoveResult Remove(TestHost& host, StopRule rule = StopRule::Interrupt) {
-    return removal.Remove(memory.archive.view, &host, 0, rule);
+    return removal.Remove(memory.archive, &host, 0, rule);
   }
   const PakEntry& Record(std::uint32_t r) const { return removal.Records()[r]; }
   MemoryArchive& memory;

@@ -49,7 +49,7 @@ BOOL DeleteFromArchive(HostServices* host, const char* archiveName, const char* 
     names.SelectForRemoval(selected.pattern, selected.length, selected.directory, &removal);
   host->SetProgressTotal(selection.Total());
 
-  if (removal.Remove(archive.view, host, selection.PrefixLength(), StopRule::Interrupt) == RemoveResult::Completed) {
+  if (removal.Remove(archive, host, selection.PrefixLength(), StopRule::Interrupt) == RemoveResult::Completed) {
     removal.FinishCompleted(&archive);
   } else {
     removal.WriteBackInterrupted(&archive);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "archive/data_order.h"
 #include "archive/name_chars.h"
 
 namespace pak {
@@ -22,8 +23,8 @@ bool NameIndex::Build(std::uint32_t recordCount, const PakEntry* records) {
   std::sort(byName, byName + count_, [this, records](std::uint32_t a, std::uint32_t b) {
     const int names = std::strcmp(Name(a), Name(b));
     if (names != 0) return names < 0;
-    const std::int32_t offsetA = static_cast<std::int32_t>(records[a].offset.get());
-    const std::int32_t offsetB = static_cast<std::int32_t>(records[b].offset.get());
+    const std::int32_t offsetA = DataOrderKey(records[a].offset.get());
+    const std::int32_t offsetB = DataOrderKey(records[b].offset.get());
     if (offsetA != offsetB) return offsetA < offsetB;
     return a < b;
   });

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "archive/data_order.h"
+
 namespace pak {
 
 // A table of at least twice `expected` slots keeps every walk short.
@@ -89,7 +91,7 @@ class FirstMatch {
   // False once no later record can be the match.
   bool Offer(const OpenedArchive& archive, std::uint32_t record) {
     const PakEntry& entry = *ArchiveEntry(archive, record);
-    const std::int32_t offset = static_cast<std::int32_t>(entry.offset.get());
+    const std::int32_t offset = DataOrderKey(entry.offset.get());
     if (found_ >= 0) {
       if (offset != foundOffset_) return false;
       if (record > found_) return true;

@@ -153,7 +153,7 @@ class Adding {
   // behind it.
   void CloseGap() {
     OpenedArchive& archive = work_->archive;
-    std::memmove(archive.view + pos_, archive.view + directory_, length_);
+    MoveInView(ViewOf(archive), pos_, directory_, length_);
     WritePakHeader(archive.view, PakHeader{PakMagic, pos_, length_});
     UnmapArchive(&archive);
     SetFileSize(archive.fileHandle, std::uint64_t{pos_} + length_);
@@ -168,19 +168,22 @@ class Adding {
     if (source == INVALID_HANDLE_VALUE) return MsgCannotOpenSource;
     // The space reserved in front of the directory holds every requested
     // byte; a failed read leaves what it wrote to the next file.
-    BYTE* const view = work_->archive.view;
+    const ArchiveView view = ViewOf(work_->archive);
+    const ViewSpan space = ViewRange(view, pos_, RequestedBytes(item.size));
+    PakEntry* const slot = RecordAt(view, std::uint64_t{directory_} + length_);
     DWORD read = 0;
-    const BOOL readDone = ReadFile(source, view + pos_, RequestedBytes(item.size), &read, nullptr);
+    const BOOL readDone =
+        space && slot != nullptr && ReadFile(source, space.bytes, space.length, &read, nullptr);
     CloseHandle(source);
     if (!readDone) return MsgCannotReadSource;
 
-    PakEntry& record = *reinterpret_cast<PakEntry*>(view + directory_ + length_);
+    PakEntry& record = *slot;
     record.offset.set(pos_);
     record.size.set(read);
     std::memcpy(record.name, item.archiveName, std::strlen(item.archiveName) + 1);
     length_ += PakEntrySize;
     work_->archive.header.dirLength = length_;
-    WritePakHeader(view, work_->archive.header);
+    WritePakHeader(view.base, work_->archive.header);
     pos_ += read;
     return MsgNone;
   }
@@ -231,7 +234,7 @@ BOOL WriteIntoArchive(PackWork* work, HostServices* host, ProgressDisplay* progr
 
   if (work->replacedTotal != 0.0) host->SetProgressText(LoadMessage(MsgDeletingOverwritten));
   host->SetProgressTotal(work->replacedTotal + work->addTotal);
-  const bool stopped = removal.Remove(archive.view, host, work->prefixLength,
+  const bool stopped = removal.Remove(archive, host, work->prefixLength,
                                       StopRule::FinishRemoval) == RemoveResult::CompletedAfterStop;
 
   // The kept records, then the new ones, behind the space for the new data.
@@ -239,7 +242,7 @@ BOOL WriteIntoArchive(PackWork* work, HostServices* host, ProgressDisplay* progr
   const std::uint32_t dataEnd = removal.DataEnd();
   const std::uint32_t length = removal.SqueezeDirectory();
   const std::uint32_t directory = static_cast<std::uint32_t>(dataEnd + reserved);
-  std::memcpy(archive.view + directory, removal.Records(), length);
+  CopyIntoView(ViewOf(archive), directory, removal.Records(), length);
   archive.header = PakHeader{PakMagic, directory, length};
   WritePakHeader(archive.view, archive.header);
 

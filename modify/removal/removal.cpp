@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "modify/removal/layout_check.h"
+#include "archive/archive_view.h"
+#include "archive/data_order.h"
+#include "archive/layout_rules.h"
 
 namespace pak {
 
@@ -29,15 +31,7 @@ PrepareResult Removal::Prepare(const OpenedArchive& archive) {
   std::uint32_t* order = dataOrder_.get();
   for (std::uint32_t r = 0; r < recordCount_; ++r) order[r] = r;
   orderCount_ = recordCount_;
-  auto before = [records](std::uint32_t a, std::uint32_t b) {
-    const std::int32_t offsetA = static_cast<std::int32_t>(records[a].offset.get());
-    const std::int32_t offsetB = static_cast<std::int32_t>(records[b].offset.get());
-    if (offsetA != offsetB) return offsetA < offsetB;
-    const bool dataA = records[a].size.get() != 0;
-    const bool dataB = records[b].size.get() != 0;
-    if (dataA != dataB) return dataB;
-    return a < b;
-  };
+  const DataOrderBefore before{records};
   // Directories are mostly written in data order already.
   if (!std::is_sorted(order, order + recordCount_, before)) std::sort(order, order + recordCount_, before);
 
@@ -51,7 +45,9 @@ bool Removal::CopyDirectory(const OpenedArchive& archive, std::uint32_t extraRec
   if (extraRecords == 0) extraRecords = 1;
   const std::uint64_t bytes = std::uint64_t{dirLength_} + std::uint64_t{PakEntrySize} * extraRecords;
   if (!copy_.Allocate(bytes)) return false;
-  std::memcpy(copy_.get(), archive.view + dirOffset_, dirLength_);
+  const ViewSpan directory = ViewRange(ViewOf(archive), dirOffset_, dirLength_);
+  if (!directory) return false;
+  std::memcpy(copy_.get(), directory.bytes, directory.length);
   return true;
 }
 
@@ -71,12 +67,12 @@ void Removal::AddOldDirectoryRecord() {
   record.size.set(dirLength_);
 
   // Behind every record whose signed offset is not greater than the directory's.
-  const std::int32_t key = static_cast<std::int32_t>(dirOffset_);
+  const std::int32_t key = DataOrderKey(dirOffset_);
   const PakEntry* records = WorkingRecords();
   std::uint32_t* order = dataOrder_.get();
   std::uint32_t* end = order + orderCount_;
   std::uint32_t* at = std::upper_bound(order, end, key, [records](std::int32_t k, std::uint32_t r) {
-    return k < static_cast<std::int32_t>(records[r].offset.get());
+    return k < DataOrderKey(records[r].offset.get());
   });
   std::memmove(at + 1, at, static_cast<std::size_t>(end - at) * sizeof *at);
   *at = n;

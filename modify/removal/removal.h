@@ -90,7 +90,8 @@ class Removal {
   // progress step of its size, and on a step of 0 with more to go the
   // MsgInterruptQuestion; a yes is handled by `rule`, and once a stop is
   // remembered nothing more is asked. Needs CopyDirectory.
-  RemoveResult Remove(BYTE* view, HostServices* host, std::size_t prefixLength, StopRule rule);
+  RemoveResult Remove(const OpenedArchive& archive, HostServices* host, std::size_t prefixLength,
+                      StopRule rule);
 
   // The end of the compacted data, where the new directory goes: set by Remove.
   std::uint32_t DataEnd() const { return dataEnd_; }

@@ -1,6 +1,8 @@
 // RemoveEntries: takes the queued records out of the data and compacts it in place.
 #include <cstring>
 
+#include "archive/archive_view.h"
+#include "archive/data_order.h"
 #include "modify/removal/removal.h"
 #include "hostapi/host_interface.h"
 #include "hostapi/load_message.h"
@@ -45,13 +47,14 @@ std::uint64_t Removal::PredictedDataEnd() const {
   std::uint64_t lastEnd = std::uint64_t{dirOffset_} + dirLength_;
   if (orderCount_ > 0) {
     const PakEntry& last = records[dataOrder_[orderCount_ - 1]];
-    if (static_cast<std::int32_t>(last.offset.get()) > static_cast<std::int32_t>(dirOffset_))
+    if (DataOrderKey(last.offset.get()) > DataOrderKey(dirOffset_))
       lastEnd = std::uint64_t{last.offset.get()} + last.size.get();
   }
   return lastEnd - removed;
 }
 
-RemoveResult Removal::Remove(BYTE* view, HostServices* host, std::size_t prefixLength, StopRule rule) {
+RemoveResult Removal::Remove(const OpenedArchive& archive, HostServices* host, std::size_t prefixLength,
+                             StopRule rule) {
   AddOldDirectoryRecord();
   DeletingText text;
   PakEntry* records = WorkingRecords();
@@ -90,7 +93,8 @@ RemoveResult Removal::Remove(BYTE* view, HostServices* host, std::size_t prefixL
         LeU32& offset = records[data[k]].offset;
         offset.set(offset.get() - removed);
       }
-      if (removed != 0 && length != 0) MoveMemory(view + (start - removed), view + start, length);
+      // The layout check keeps both runs inside the view.
+      if (removed != 0) MoveInView(ViewOf(archive), start - removed, start, length);
       compactEnd = start + length - removed;
     }
 

@@ -2,16 +2,18 @@
 // completed or an interrupted removal.
 #include <cstring>
 
+#include "archive/archive_view.h"
 #include "modify/removal/removal.h"
 
 namespace pak {
 
 namespace {
 
-// Copies the squeezed directory into the view at `offset` and records it in the header.
+// Copies the squeezed directory into the view at `offset` and records it in
+// the header. The removal has left room for it there inside the file.
 void WriteDirectory(const PakEntry* records, OpenedArchive* archive, std::uint32_t offset,
                     std::uint32_t length) {
-  std::memcpy(archive->view + offset, records, length);
+  CopyIntoView(ViewOf(*archive), offset, records, length);
   archive->header.dirOffset = offset;
   archive->header.dirLength = length;
   WritePakHeader(archive->view, archive->header);
