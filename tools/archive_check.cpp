@@ -1,5 +1,6 @@
-// CheckArchive: the header, then the directory's place and records, the data
-// areas in offset order, and the names.
+// CheckArchive: the header, then the directory's place and records, the
+// areas in data order, and the names. The layout verdicts are the plug-in's
+// own (archive/layout_rules.h); this file gives each its words.
 #include "tools/archive_check.h"
 
 #include <algorithm>
@@ -7,33 +8,30 @@
 #include <fstream>
 #include <map>
 
+#include "archive/data_order.h"
+#include "archive/layout_rules.h"
 #include "archive/pak_format.h"
 #include "hostlib/path_forms.h"
 
+using pak::DataOrderBefore;
+using pak::DirectoryArea;
 using pak::EntryCount;
 using pak::EntryNameLength;
+using pak::HeaderArea;
+using pak::LayoutFinding;
+using pak::LayoutVerdict;
 using pak::PakEntry;
 using pak::PakEntrySize;
 using pak::PakHeader;
 using pak::PakHeaderSize;
-using pak::PakMagic;
-using pak::PakNameSize;
-using pak::RangeInside;
 using pak::ReadPakHeader;
 
 namespace {
 
-// One area of the file: the header, the directory, or an entry's data.
-struct Area {
-  std::uint64_t offset;
-  std::uint64_t length;
-  std::int64_t entry;  // -1 header, -2 directory, else the entry
-};
-
-std::string AreaName(const Area& area) {
-  if (area.entry == -1) return "the header";
-  if (area.entry == -2) return "the directory";
-  return "entry " + std::to_string(area.entry);
+std::string AreaName(std::uint32_t area) {
+  if (area == HeaderArea) return "the header";
+  if (area == DirectoryArea) return "the directory";
+  return "entry " + std::to_string(area);
 }
 
 void Fault(CheckReport* report, const char* kind, std::vector<std::uint32_t> entries,
@@ -46,30 +44,90 @@ std::string Folded(std::string name) {
   return name;
 }
 
-// Overlaps between areas, and the bytes behind the header that none covers.
-void CheckAreas(std::vector<Area> areas, CheckReport* report) {
-  std::sort(areas.begin(), areas.end(), [](const Area& a, const Area& b) {
-    return a.offset != b.offset ? a.offset < b.offset : a.entry < b.entry;
-  });
+// The entries among the areas of a finding, in the finding's order.
+std::vector<std::uint32_t> Entries(std::initializer_list<std::uint32_t> areas) {
+  std::vector<std::uint32_t> entries;
+  for (const std::uint32_t area : areas)
+    if (area != HeaderArea && area != DirectoryArea &&
+        std::find(entries.begin(), entries.end(), area) == entries.end())
+      entries.push_back(area);
+  return entries;
+}
+
+// Each finding of the removal's walk as a fault, in words.
+class FaultWords final : public pak::LayoutFindings {
+ public:
+  FaultWords(CheckReport* report, const PakHeader& header, const std::vector<PakEntry>& records)
+      : report_(report), header_(header), records_(records) {}
+
+  bool Found(const LayoutFinding& f) override {
+    const std::string offset = std::to_string(f.offset);
+    switch (f.verdict) {
+      case LayoutVerdict::DirectoryInHeader:
+        Fault(report_, "directory-in-header", {},
+              "the directory starts at offset " + offset + ", inside the 12-byte header");
+        break;
+      case LayoutVerdict::DataOutside:
+        if (f.area == DirectoryArea) {
+          Fault(report_, "directory-outside", {}, DirectoryOutside(header_));
+        } else {
+          const PakEntry& record = records_[f.area];
+          Fault(report_, "data-outside", {f.area},
+                "entry " + std::to_string(f.area) + ": its data (offset " + offset + ", " +
+                    std::to_string(record.size.get()) + " bytes) reaches beyond the end of the file");
+        }
+        break;
+      case LayoutVerdict::Overlap:
+        Fault(report_, "overlap", Entries({f.other, f.area}),
+              AreaName(f.other) + " and " + AreaName(f.area) + " share bytes from offset " + offset);
+        break;
+      case LayoutVerdict::EmptyInsideData:
+        Fault(report_, "empty-inside-data", Entries({f.area, f.other}),
+              (f.area == DirectoryArea ? std::string("the empty directory")
+                                       : "entry " + std::to_string(f.area) + ", of size 0,") +
+                  " starts at offset " + offset + ", inside the data of " + AreaName(f.other));
+        break;
+      case LayoutVerdict::OutOfFileOrder:
+        Fault(report_, "out-of-order", Entries({f.area, f.other}),
+              AreaName(f.area) + " (offset " + offset + ") lies below " + AreaName(f.other) +
+                  ", which comes before it in the data order: offsets compare as signed 32-bit "
+                  "values there, and from 2 GiB up the order is not the file's");
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  static std::string DirectoryOutside(const PakHeader& header) {
+    return "the directory (offset " + std::to_string(header.dirOffset) + ", " +
+           std::to_string(header.dirLength) + " bytes) reaches beyond the end of the file";
+  }
+
+ private:
+  CheckReport* report_;
+  const PakHeader& header_;
+  const std::vector<PakEntry>& records_;
+};
+
+// One area of the file for the free space: the header, the directory, or an
+// entry's data inside the file.
+struct Area {
+  std::uint64_t offset;
+  std::uint64_t length;
+};
+
+// The bytes behind the header that no area covers.
+void FindFreeSpace(std::vector<Area> areas, CheckReport* report) {
+  std::sort(areas.begin(), areas.end(), [](const Area& a, const Area& b) { return a.offset < b.offset; });
   std::uint64_t coveredTo = PakHeaderSize;  // the end of what the areas so far cover
-  const Area* furthest = nullptr;           // the area that ends there
   for (const Area& area : areas) {
     if (area.length == 0) continue;
-    const std::uint64_t end = area.offset + area.length;
-    if (furthest != nullptr && area.offset < furthest->offset + furthest->length) {
-      std::vector<std::uint32_t> entries;
-      for (const Area* a : {furthest, &area})
-        if (a->entry >= 0) entries.push_back(static_cast<std::uint32_t>(a->entry));
-      Fault(report, "overlap", entries,
-            AreaName(*furthest) + " and " + AreaName(area) + " share bytes from offset " +
-                std::to_string(area.offset));
-    }
-    if (area.entry != -1 && area.offset > coveredTo) {
+    if (area.offset > coveredTo) {
       report->free.push_back(FreeRange{coveredTo, area.offset - coveredTo});
       report->freeBytes += area.offset - coveredTo;
     }
-    if (furthest == nullptr || end > furthest->offset + furthest->length) furthest = &area;
-    coveredTo = std::max(coveredTo, end);
+    coveredTo = std::max(coveredTo, area.offset + area.length);
   }
   if (report->fileSize > coveredTo) {
     report->free.push_back(FreeRange{coveredTo, report->fileSize - coveredTo});
@@ -77,14 +135,14 @@ void CheckAreas(std::vector<Area> areas, CheckReport* report) {
   }
 }
 
-void CheckNames(CheckReport* report) {
+void CheckNames(const std::vector<PakEntry>& records, CheckReport* report) {
   std::map<std::string, std::vector<std::uint32_t>> exact;
   std::map<std::string, std::vector<std::uint32_t>> folded;
   for (std::uint32_t i = 0; i < report->names.size(); ++i) {
     const std::string& name = report->names[i];
     exact[name].push_back(i);
     folded[Folded(name)].push_back(i);
-    if (name.size() == PakNameSize)
+    if (!pak::NameTerminated(records[i]))
       Fault(report, "unterminated-name", {i},
             "entry " + std::to_string(i) +
                 ": its name has no terminator within its 56 bytes (longer than 55 characters)");
@@ -117,31 +175,28 @@ CheckReport CheckArchive(const std::string& path) {
   report.readable = true;
   report.fileSize = static_cast<std::uint64_t>(size);
 
-  BYTE headerBytes[PakHeaderSize];
+  BYTE headerBytes[PakHeaderSize] = {};
   in.seekg(0);
-  if (report.fileSize < PakHeaderSize || !in.read(reinterpret_cast<char*>(headerBytes), PakHeaderSize)) {
-    Fault(&report, "no-header", {}, "the file is shorter than the 12-byte PAK header");
+  const std::streamsize headerRead =
+      static_cast<std::streamsize>(std::min<std::uint64_t>(report.fileSize, PakHeaderSize));
+  if (!in.read(reinterpret_cast<char*>(headerBytes), headerRead)) {
+    report.readable = false;
     return report;
   }
   const PakHeader header = ReadPakHeader(headerBytes);
-  if (header.magic != PakMagic) {
-    Fault(&report, "no-header", {}, "the file does not start with PACK");
-    return report;
+  switch (pak::HeaderVerdict(headerBytes, report.fileSize)) {
+    case LayoutVerdict::HeaderTooShort:
+      Fault(&report, "no-header", {}, "the file is shorter than the 12-byte PAK header");
+      return report;
+    case LayoutVerdict::NoMagic:
+      Fault(&report, "no-header", {}, "the file does not start with PACK");
+      return report;
+    case LayoutVerdict::DirectoryOutside:
+      Fault(&report, "directory-outside", {}, FaultWords::DirectoryOutside(header));
+      return report;
+    default:
+      break;
   }
-  if (!RangeInside(report.fileSize, header.dirOffset, header.dirLength)) {
-    Fault(&report, "directory-outside", {},
-          "the directory (offset " + std::to_string(header.dirOffset) + ", " +
-              std::to_string(header.dirLength) + " bytes) reaches beyond the end of the file");
-    return report;
-  }
-  if (header.dirOffset < PakHeaderSize)
-    Fault(&report, "directory-in-header", {},
-          "the directory starts at offset " + std::to_string(header.dirOffset) +
-              ", inside the 12-byte header");
-  if (header.dirLength % PakEntrySize != 0)
-    Fault(&report, "partial-record", {},
-          "the directory's length " + std::to_string(header.dirLength) +
-              " is no multiple of 64: its last record is partial");
 
   report.entryCount = EntryCount(header);
   std::vector<PakEntry> records(report.entryCount);
@@ -152,22 +207,25 @@ CheckReport CheckArchive(const std::string& path) {
     report.readable = false;
     return report;
   }
+  for (const PakEntry& record : records) report.names.emplace_back(record.name, EntryNameLength(record));
 
-  std::vector<Area> areas{{0, PakHeaderSize, -1}, {header.dirOffset, header.dirLength, -2}};
-  for (std::uint32_t i = 0; i < report.entryCount; ++i) {
-    const PakEntry& record = records[i];
-    report.names.emplace_back(record.name, EntryNameLength(record));
-    const std::uint32_t offset = record.offset.get();
-    const std::uint32_t size = record.size.get();
-    if (!RangeInside(report.fileSize, offset, size)) {
-      Fault(&report, "data-outside", {i},
-            "entry " + std::to_string(i) + ": its data (offset " + std::to_string(offset) + ", " +
-                std::to_string(size) + " bytes) reaches beyond the end of the file");
-      continue;
-    }
-    areas.push_back(Area{offset, size, static_cast<std::int64_t>(i)});
-  }
-  CheckAreas(areas, &report);
-  CheckNames(&report);
+  // What a removal requires, over the records in its data order.
+  std::vector<std::uint32_t> order(report.entryCount);
+  for (std::uint32_t i = 0; i < report.entryCount; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), DataOrderBefore{records.data()});
+  FaultWords words(&report, header, records);
+  pak::WalkRemovalLayout(order.data(), report.entryCount, records.data(), header, report.fileSize,
+                         &words);
+  if (!pak::WholeRecords(header))
+    Fault(&report, "partial-record", {},
+          "the directory's length " + std::to_string(header.dirLength) +
+              " is no multiple of 64: its last record is partial");
+
+  std::vector<Area> areas{{0, PakHeaderSize}, {header.dirOffset, header.dirLength}};
+  for (const PakEntry& record : records)
+    if (pak::RangeInside(report.fileSize, record.offset.get(), record.size.get()))
+      areas.push_back(Area{record.offset.get(), record.size.get()});
+  FindFreeSpace(areas, &report);
+  CheckNames(records, &report);
   return report;
 }
