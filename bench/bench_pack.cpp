@@ -21,6 +21,7 @@
 #include "plugin/exports.h"
 #include "bench/bench_support.h"
 #include "hostapi/host_interface.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -43,10 +44,6 @@ struct Sources {
     return self->names[self->next++].c_str();
   }
 };
-
-void Put32(std::string& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
-}
 
 // n source files of 64 to 2,111 bytes, in 16 directories; names with capitals
 // as a host would yield them.
@@ -71,19 +68,13 @@ Sources WriteSources(const fs::path& root, std::uint32_t n) {
 // An archive of n entries of 256 bytes, none named like a source file, with
 // the directory at its end.
 std::string OtherEntries(std::uint32_t n) {
-  const std::uint32_t dataSize = 256;
-  std::string bytes("PACK");
-  Put32(bytes, 12 + n * dataSize);
-  Put32(bytes, n * 64);
-  bytes.append(std::size_t{n} * dataSize, 'o');
+  ArchiveBuilder builder;
   for (std::uint32_t i = 0; i < n; ++i) {
     char name[56] = {};
     std::snprintf(name, sizeof name, "old%02u/entry%06u.bin", i % 16, i);
-    bytes.append(name, sizeof name);
-    Put32(bytes, 12 + i * dataSize);
-    Put32(bytes, dataSize);
+    builder.AddFilled(name, 256, 'o');
   }
-  return bytes;
+  return builder.Build();
 }
 
 double TimeAddition(const std::string& archive, const std::string& before, const std::string& source,

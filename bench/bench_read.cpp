@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -132,30 +133,35 @@ struct PlacedEntry {
 std::vector<PlacedEntry> WriteBigArchive(const std::string& path, std::uint64_t bytes, const Layout& layout) {
   const std::uint32_t count = static_cast<std::uint32_t>(bytes / layout.entrySize);
   std::vector<PlacedEntry> entries;
-  std::string block(1 << 20, '\0');
+  // Incompressible bytes: each entry a run of one pseudo-random block,
+  // starting at a place of its own.
+  auto block = std::make_shared<std::string>(1 << 20, '\0');
   std::uint32_t state = 12345;
-  for (char& c : block) {
+  for (char& c : *block) {
     state = state * 1103515245u + 12345u;
     c = static_cast<char>(state >> 24);
   }
-  std::ofstream out(LocalPath(path), std::ios::binary | std::ios::trunc);
-  const std::uint32_t dirOffset = 12 + count * layout.entrySize;
-  out << HeaderBytes(dirOffset, count * 64);
-  std::uint32_t at = 12;
+  ArchiveBuilder builder;
   char name[64];
   for (std::uint32_t i = 0; i < count; ++i) {
     std::snprintf(name, sizeof name, "d%02u/part%06u.bin", i % layout.directories, i);
-    entries.push_back({name, at, layout.entrySize});
-    for (std::uint32_t left = layout.entrySize; left > 0;) {
-      const std::uint32_t from = (i * 7919u + left) % static_cast<std::uint32_t>(block.size() / 2);
-      const std::uint32_t piece = std::min<std::uint32_t>(left, static_cast<std::uint32_t>(block.size() / 2));
-      out.write(block.data() + from, piece);
-      left -= piece;
-    }
-    at += layout.entrySize;
+    builder.Add(name, layout.entrySize, [block, i](std::uint32_t from, char* out, std::uint32_t n) {
+      const std::uint32_t period = static_cast<std::uint32_t>(block->size());
+      std::uint32_t at = static_cast<std::uint32_t>((i * 7919ull + from) % period);
+      while (n > 0) {
+        const std::uint32_t piece = std::min(n, period - at);
+        std::copy_n(block->data() + at, piece, out);
+        out += piece;
+        n -= piece;
+        at = 0;
+      }
+    });
   }
-  for (const PlacedEntry& e : entries) out << RecordBytes(e.name, e.offset, e.size);
-  if (!out) Fail("cannot write " + path);
+  if (!builder.WriteTo(LocalPath(path).string())) Fail("cannot write " + path);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::snprintf(name, sizeof name, "d%02u/part%06u.bin", i % layout.directories, i);
+    entries.push_back({name, builder.EntryOffset(i), layout.entrySize});
+  }
   return entries;
 }
 

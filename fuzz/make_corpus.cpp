@@ -54,19 +54,19 @@ std::vector<Seed> Archives() {
   ArchiveBuilder two;
   two.Add("a", Data(30, 'a')).Add("b", Data(30, 'b'));
   std::string partial = two.Build() + std::string(10, 'p');
-  PatchU32(partial, 8, 2 * 64 + 10);
+  PatchHeader(partial, HeaderField::DirLength, 2 * 64 + 10);
   seeds.push_back({"partial-record", partial});
 
   std::string outside = two.Build();
-  PatchU32(outside, two.DirectoryOffset() + 64 + 60, 0x7FFFFFF0);
+  PatchRecord(outside, 1, RecordField::Size, 0x7FFFFFF0);
   seeds.push_back({"data-outside", outside});
 
   std::string overlapping = two.Build();
-  PatchU32(overlapping, two.DirectoryOffset() + 64 + 56, two.EntryOffset(0) + 10);
+  PatchRecord(overlapping, 1, RecordField::Offset, two.EntryOffset(0) + 10);
   seeds.push_back({"overlapping", overlapping});
 
   std::string wrapping = two.Build();
-  PatchU32(wrapping, 4, 0xFFFFFFF0);
+  PatchHeader(wrapping, HeaderField::DirOffset, 0xFFFFFFF0);
   seeds.push_back({"directory-wraps", wrapping});
   return seeds;
 }

@@ -236,8 +236,8 @@ TEST_F(DeleteTest, NestedNamesSelectFilesAndDirectoriesBelowTheCurrentPath) {
 TEST_F(DeleteTest, TwoEntriesOfOneNameLoseOnlyTheOneWithTheLowerOffset) {
   // The second record of the directory holds the lower offset.
   std::string bytes = ArchiveBuilder().Add("same", "first").Add("same", "other").Build();
-  PatchU32(bytes, 22 + 64 + 56, 12);
-  PatchU32(bytes, 22 + 56, 17);
+  PatchRecord(bytes, 1, RecordField::Offset, 12);
+  PatchRecord(bytes, 0, RecordField::Offset, 17);
   Write(bytes);
   ASSERT_EQ(Delete({{"same"}}), TRUE);
   const ParsedArchive after = ParseArchive(Now());
@@ -261,7 +261,7 @@ TEST_F(DeleteTest, EmptyEntryStoredBehindDataThatStartsAtItsOffsetKeepsTheData) 
   // Another writer put the empty entry after the one whose data start at the
   // same place; removing the data must not move the empty entry over a's data.
   std::string bytes = ArchiveBuilder().Add("a", "AAAA").Add("x", "XXXX").Add("e", "").Add("k", "K").Build();
-  PatchU32(bytes, 12 + 9 + 2 * 64 + 56, 16);  // e starts where x does
+  PatchRecord(bytes, 2, RecordField::Offset, 16);  // e starts where x does
   Write(bytes);
   ASSERT_EQ(Delete({{"x"}}), TRUE);
   const ParsedArchive after = ParseArchive(Now());
@@ -303,7 +303,7 @@ TEST_F(DeleteTest, EmptyFileBecomesAnEmptyArchive) {
 TEST_F(DeleteTest, PartialDirectoryRecordIsReclaimedWithTheOldDirectory) {
   std::string bytes = ArchiveBuilder().Add("a", "aaa").Add("b", "bb").Build();
   bytes += "0123456789";
-  PatchU32(bytes, 8, 2 * 64 + 10);
+  PatchHeader(bytes, HeaderField::DirLength, 2 * 64 + 10);
   for (const std::vector<SelectedItem>& selection :
        {std::vector<SelectedItem>{{"a"}}, std::vector<SelectedItem>{}}) {
     Write(bytes);
@@ -325,28 +325,29 @@ TEST_F(DeleteTest, PartialDirectoryRecordIsReclaimedWithTheOldDirectory) {
 TEST_F(DeleteTest, OverlappingLayoutsAreRefusedUnchanged) {
   // a at 12 (4 bytes), b at 16 (4 bytes), directory of two records at 20.
   const std::string valid = ArchiveBuilder().Add("a", "AAAA").Add("b", "BBBB").Build();
-  const std::size_t aRecord = 20, bRecord = 20 + 64;
+  const std::uint32_t a = 0, b = 1;
   const struct {
     const char* what;
-    std::size_t at;
+    std::uint32_t record;
+    RecordField field;
     std::uint32_t value;
   } cases[] = {
-      {"b shares a's bytes", bRecord + 56, 14},
-      {"b covers the same bytes as a", bRecord + 56, 12},
-      {"b's data run past the end of the file", bRecord + 60, 200},
-      {"b starts past the end of the file", bRecord + 56, 0x7FFFFFF0},
-      {"a starts in the header", aRecord + 56, 8},
-      {"b runs into the directory", bRecord + 60, 5},
-      {"b lies inside the directory area", bRecord + 56, 30},
-      {"an empty record starts inside a's data", bRecord + 60, 0},
+      {"b shares a's bytes", b, RecordField::Offset, 14},
+      {"b covers the same bytes as a", b, RecordField::Offset, 12},
+      {"b's data run past the end of the file", b, RecordField::Size, 200},
+      {"b starts past the end of the file", b, RecordField::Offset, 0x7FFFFFF0},
+      {"a starts in the header", a, RecordField::Offset, 8},
+      {"b runs into the directory", b, RecordField::Size, 5},
+      {"b lies inside the directory area", b, RecordField::Offset, 30},
+      {"an empty record starts inside a's data", b, RecordField::Size, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     host.calls.clear();
     host.messages.clear();
     std::string bytes = valid;
-    PatchU32(bytes, c.at, c.value);
-    if (std::string(c.what).find("empty") != std::string::npos) PatchU32(bytes, bRecord + 56, 13);
+    PatchRecord(bytes, c.record, c.field, c.value);
+    if (std::string(c.what).find("empty") != std::string::npos) PatchRecord(bytes, b, RecordField::Offset, 13);
     Write(bytes);
     EXPECT_EQ(Delete({{"a"}}), FALSE);
     EXPECT_EQ(Now(), bytes) << "left exactly as it was";
@@ -370,7 +371,7 @@ TEST_F(DeleteTest, OverlappingLayoutsAreRefusedUnchanged) {
   }
   // The control: the unpatched archive, and empty records in the header or at the end.
   std::string empties = ArchiveBuilder().Add("a", "AAAA").Add("z0", "").Add("b", "BBBB").Add("z1", "").Build();
-  PatchU32(empties, 12 + 8 + 64 + 56, 0);
+  PatchRecord(empties, 1, RecordField::Offset, 0);
   for (const std::string& bytes : {valid, empties}) {
     host.messages.clear();
     Write(bytes);

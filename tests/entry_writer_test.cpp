@@ -138,14 +138,13 @@ TEST(EntryWriter, DataOutsideTheFileAreNeitherReadNorWritten) {
     ArchiveBuilder builder;
     builder.Add("a", "AA").Add("b", "BB").Add("c", "CC");
     std::string bytes = builder.Build();
-    const std::size_t record = builder.DirectoryOffset() + 64;
     const auto fileSize = static_cast<std::uint32_t>(bytes.size());
     std::uint32_t offset = c.offset ? c.offset : builder.EntryOffset(1);
     std::uint32_t size = c.size;
     if (std::string(c.what) == "one byte too many") size = fileSize - offset + 1;
     if (std::string(c.what) == "empty, at the very end") offset = fileSize;
-    PatchU32(bytes, record + 56, offset);
-    PatchU32(bytes, record + 60, size);
+    PatchRecord(bytes, 1, RecordField::Offset, offset);
+    PatchRecord(bytes, 1, RecordField::Size, size);
 
     Scene scene(bytes);
     Extraction run;

@@ -129,7 +129,7 @@ TEST(ExtractViaTempDirectory, EachWayARunEnds) {
     ArchiveBuilder builder;
     builder.Add("d/a.txt", "A").Add("d/b/c.txt", "CC").Add("d/e.txt", "EEE");
     corrupt = builder.Build();
-    PatchU32(corrupt, builder.DirectoryOffset() + 64 + 60, 0x7FFFFFFF);
+    PatchRecord(corrupt, 1, RecordField::Size, 0x7FFFFFFF);
   }
   cases.push_back({"data outside the file", {}, corrupt, TRUE, {Message(texts::CorruptedData)},
                    {{"d/a.txt", "A"}}});

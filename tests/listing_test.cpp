@@ -138,7 +138,7 @@ TEST(Listing, MalformedDirectoriesAreReadWithinTheirBounds) {
   // A directory of one record and 10 more bytes: the partial record is no entry.
   std::string partial = ArchiveBuilder().Add("a", "x").Build();
   partial += std::string(10, 'p');
-  PatchU32(partial, 8, 64 + 10);
+  PatchHeader(partial, HeaderField::DirLength, 64 + 10);
   Listed listed = ListBytes(partial);
   EXPECT_EQ(listed.result, TRUE);
   EXPECT_EQ(listed.records.size(), 1u);

@@ -31,7 +31,7 @@ TEST(OpenArchive, RefusesBadFilesWithOneMessage) {
   std::string notPack = valid;
   notPack[0] = 'X';
   std::string dirPastEnd = valid;
-  PatchU32(dirPastEnd, 8, ReadU32(valid, 8) + 1);  // one byte more than the file
+  PatchHeader(dirPastEnd, HeaderField::DirLength, HeaderValue(valid, HeaderField::DirLength) + 1);  // one byte more than the file
   std::string wraps = HeaderBytes(0xFFFFFFF0u, 0x20);  // offset + length wraps in 32 bits
   const struct {
     const char* what;

@@ -180,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
 // offset is replaced, also when it comes second in the directory.
 TEST_F(PackTest, ReplacesTheEqualEntryWithTheLowerDataOffset) {
   std::string bytes = ArchiveBuilder().Add("x.txt", Bytes(100, 'p')).Add("X.TXT", Bytes(100, 'q')).Build();
-  PatchU32(bytes, 212 + 56, 112);  // x.txt now holds the q bytes at 112
-  PatchU32(bytes, 212 + 64 + 56, 12);  // X.TXT the p bytes at 12
+  PatchRecord(bytes, 0, RecordField::Offset, 112);  // x.txt now holds the q bytes at 112
+  PatchRecord(bytes, 1, RecordField::Offset, 12);  // X.TXT the p bytes at 12
   WriteArchive(bytes);
   SourceSelection selection = Files({{"x.txt", "new"}});
   ASSERT_EQ(Pack(selection), TRUE);
@@ -506,7 +506,7 @@ TEST_F(PackTest, FindsWhatAWalkInDataOrderFinds) {
 // Records that overlap would be damaged by the moves: refused before anything changes.
 TEST_F(PackTest, OverlappingRecordsAreRefused) {
   std::string bytes = TwoEntries();
-  PatchU32(bytes, 212 + 64 + 56, 50);  // b starts inside a
+  PatchRecord(bytes, 1, RecordField::Offset, 50);  // b starts inside a
   WriteArchive(bytes);
   SourceSelection selection = Files({{"c", "c"}});
   EXPECT_EQ(Pack(selection), FALSE);

@@ -71,7 +71,7 @@ TEST_F(RemovalTest, DataOrderIsBySignedOffsetWithEmptyRecordsFirstAmongEquals) {
 TEST_F(RemovalTest, OldDirectoryFollowsEveryRecordOfItsOffset) {
   // The directory first, at 12; an empty record e at 12 too, a behind the directory.
   std::string bytes = ArchiveBuilder().DirectoryFirst().Add("e", "").Add("a", "aaaa").Build();
-  PatchU32(bytes, 12 + 56, 12);
+  PatchRecord(bytes, 0, RecordField::Offset, 12);
   MemoryArchive memory(bytes);
   Prepared p(memory);
   TestHost host;
@@ -217,7 +217,7 @@ TEST_F(RemovalTest, PredictedEndIsTheEndTheRemovalReaches) {
   // An empty record z at the very end, behind 9 unreferenced bytes.
   ArchiveBuilder builder;
   std::string emptyAtEnd = builder.Add("a", "aaaa").Add("b", "bb").Add("z", "").Trailing(9).Build();
-  PatchU32(emptyAtEnd, builder.DirectoryOffset() + 2 * 64 + 56, static_cast<std::uint32_t>(emptyAtEnd.size()));
+  PatchRecord(emptyAtEnd, 2, RecordField::Offset, static_cast<std::uint32_t>(emptyAtEnd.size()));
   const struct {
     const char* what;
     std::string archive;
@@ -247,7 +247,7 @@ TEST_F(RemovalTest, PredictedEndIsTheEndTheRemovalReaches) {
 TEST_F(RemovalTest, PartialDirectoryRecordIsNoEntryAndGoesWithTheOldDirectory) {
   std::string bytes = ArchiveBuilder().Add("a", "aa").Add("b", "b").Build();
   bytes += "PARTIAL";
-  PatchU32(bytes, 8, 2 * 64 + 7);
+  PatchHeader(bytes, HeaderField::DirLength, 2 * 64 + 7);
   MemoryArchive memory(bytes);
   Prepared p(memory);
   EXPECT_EQ(p.removal.RecordCount(), 2u);

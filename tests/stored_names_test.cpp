@@ -179,7 +179,7 @@ TEST_F(StoredNamesDeletion, ANameTwoRecordsShareTakesTheFirstInDataOrderThenTheN
   // At one offset: dup "abc" is record 0, the empty dup record 1.
   ArchiveBuilder shared;
   std::string sameOffset = shared.Add("dup", "abc").Add("dup", "").Add("z", "z").Build();
-  PatchU32(sameOffset, shared.DirectoryOffset() + 64 + 56, shared.EntryOffset(0));
+  PatchRecord(sameOffset, 1, RecordField::Offset, shared.EntryOffset(0));
 
   const struct {
     const char* what;

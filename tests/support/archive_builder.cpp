@@ -1,18 +1,48 @@
-// ArchiveBuilder and ParseArchive.
+// ArchiveBuilder, the field patches and ParseArchive.
 #include "tests/support/archive_builder.h"
 
+#include <algorithm>
+#include <fstream>
 #include <stdexcept>
 
+namespace {
+
 void PatchU32(std::string& bytes, std::size_t at, std::uint32_t value) {
-  if (at + 4 > bytes.size()) throw std::out_of_range("patch outside the fixture");
+  if (at > bytes.size() || 4 > bytes.size() - at) throw std::out_of_range("patch outside the fixture");
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 std::uint32_t ReadU32(const std::string& bytes, std::size_t at) {
-  if (at + 4 > bytes.size()) throw std::out_of_range("read outside the bytes");
+  if (at > bytes.size() || 4 > bytes.size() - at) throw std::out_of_range("read outside the bytes");
   std::uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
   return v;
+}
+
+// Where the fields lie: in the header, and inside a 64-byte record.
+std::size_t HeaderFieldAt(HeaderField field) { return field == HeaderField::DirOffset ? 4 : 8; }
+std::size_t RecordFieldAt(RecordField field) { return field == RecordField::Offset ? 56 : 60; }
+
+std::size_t RecordAt(const std::string& bytes, std::uint32_t record) {
+  return std::size_t{HeaderValue(bytes, HeaderField::DirOffset)} + std::size_t{record} * 64;
+}
+
+}  // namespace
+
+void PatchHeader(std::string& bytes, HeaderField field, std::uint32_t value) {
+  PatchU32(bytes, HeaderFieldAt(field), value);
+}
+
+void PatchRecord(std::string& bytes, std::uint32_t record, RecordField field, std::uint32_t value) {
+  PatchU32(bytes, RecordAt(bytes, record) + RecordFieldAt(field), value);
+}
+
+std::uint32_t HeaderValue(const std::string& bytes, HeaderField field) {
+  return ReadU32(bytes, HeaderFieldAt(field));
+}
+
+std::uint32_t RecordValue(const std::string& bytes, std::uint32_t record, RecordField field) {
+  return ReadU32(bytes, RecordAt(bytes, record) + RecordFieldAt(field));
 }
 
 std::string HeaderBytes(std::uint32_t dirOffset, std::uint32_t dirLength, const char* magic) {
@@ -33,10 +63,23 @@ std::string RecordBytes(const std::string& name, std::uint32_t offset, std::uint
 }
 
 ArchiveBuilder& ArchiveBuilder::Add(const std::string& name, const std::string& data) {
-  entries_.push_back({name, data});
+  return Add(name, static_cast<std::uint32_t>(data.size()),
+             [data](std::uint32_t from, char* out, std::uint32_t count) {
+               std::copy_n(data.data() + from, count, out);
+             });
+}
+
+ArchiveBuilder& ArchiveBuilder::Add(const std::string& name, std::uint32_t size, DataFill fill) {
+  entries_.push_back({name, size, std::move(fill)});
   gaps_.push_back(pendingGap_);
   pendingGap_ = 0;
   return *this;
+}
+
+ArchiveBuilder& ArchiveBuilder::AddFilled(const std::string& name, std::uint32_t size, char byte) {
+  return Add(name, size, [byte](std::uint32_t, char* out, std::uint32_t count) {
+    std::fill_n(out, count, byte);
+  });
 }
 
 ArchiveBuilder& ArchiveBuilder::Gap(std::uint32_t bytes) {
@@ -54,28 +97,65 @@ ArchiveBuilder& ArchiveBuilder::Trailing(std::uint32_t bytes) {
   return *this;
 }
 
-std::string ArchiveBuilder::Build() const {
-  const std::uint32_t dirLength = static_cast<std::uint32_t>(entries_.size() * 64);
-  std::string data;
-  std::uint32_t cursor = 12 + (directoryFirst_ ? dirLength : 0);
+bool ArchiveBuilder::Place() const {
+  const std::uint64_t dirLength = std::uint64_t{entries_.size()} * 64;
+  std::uint64_t cursor = 12 + (directoryFirst_ ? dirLength : 0);
   offsets_.clear();
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    data.append(gaps_[i], '\xEE');
     cursor += gaps_[i];
-    offsets_.push_back(cursor);
-    data += entries_[i].data;
-    cursor += static_cast<std::uint32_t>(entries_[i].data.size());
+    offsets_.push_back(static_cast<std::uint32_t>(cursor));
+    cursor += entries_[i].size;
   }
+  dirOffset_ = directoryFirst_ ? 12 : static_cast<std::uint32_t>(cursor);
+  return cursor + (directoryFirst_ ? 0 : dirLength) <= 0xFFFFFFFFu;
+}
+
+std::string ArchiveBuilder::Directory() const {
   std::string directory;
   for (std::size_t i = 0; i < entries_.size(); ++i)
-    directory += RecordBytes(entries_[i].name, offsets_[i],
-                             static_cast<std::uint32_t>(entries_[i].data.size()));
-  dirOffset_ = directoryFirst_ ? 12 : cursor;
-  std::string out = HeaderBytes(dirOffset_, dirLength);
-  if (directoryFirst_) out += directory + data;
-  else out += data + directory;
-  out.append(trailing_, '\xDD');
+    directory += RecordBytes(entries_[i].name, offsets_[i], entries_[i].size);
+  return directory;
+}
+
+// Hands the archive to `sink` in order, as (pointer, length) pieces.
+template <typename Sink>
+void ArchiveBuilder::Emit(Sink&& sink) const {
+  const std::string directory = Directory();
+  const std::string header = HeaderBytes(dirOffset_, static_cast<std::uint32_t>(directory.size()));
+  sink(header.data(), header.size());
+  if (directoryFirst_) sink(directory.data(), directory.size());
+  std::string piece;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    piece.assign(gaps_[i], '\xEE');
+    sink(piece.data(), piece.size());
+    for (std::uint32_t from = 0; from < entries_[i].size;) {
+      const std::uint32_t count = std::min<std::uint32_t>(entries_[i].size - from, 1u << 20);
+      piece.resize(count);
+      entries_[i].fill(from, &piece[0], count);
+      sink(piece.data(), piece.size());
+      from += count;
+    }
+  }
+  if (!directoryFirst_) sink(directory.data(), directory.size());
+  piece.assign(trailing_, '\xDD');
+  sink(piece.data(), piece.size());
+}
+
+std::string ArchiveBuilder::Build() const {
+  if (!Place()) throw std::length_error("the archive would not fit 32-bit offsets");
+  std::string out;
+  Emit([&out](const char* bytes, std::size_t length) { out.append(bytes, length); });
   return out;
+}
+
+bool ArchiveBuilder::WriteTo(const std::string& localPath) const {
+  if (!Place()) return false;
+  std::ofstream out(localPath, std::ios::binary | std::ios::trunc);
+  Emit([&out](const char* bytes, std::size_t length) {
+    out.write(bytes, static_cast<std::streamsize>(length));
+  });
+  out.close();
+  return !out.fail();
 }
 
 ParsedArchive ParseArchive(const std::string& bytes) {
