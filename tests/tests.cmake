@@ -22,7 +22,7 @@ set(PAK_TEST_SOURCES
   ansi_code_page_test.cpp delete_test.cpp entry_writer_test.cpp
   extract_masks_test.cpp extract_one_file_test.cpp
   extract_selection_test.cpp extract_temp_directory_test.cpp fault_sweep_test.cpp frame_test.cpp
-  listing_test.cpp load_message_test.cpp name_conversion_test.cpp open_archive_test.cpp
+  layout_rules_test.cpp listing_test.cpp load_message_test.cpp name_conversion_test.cpp open_archive_test.cpp
   pack_replace_safety_test.cpp pack_stop_test.cpp pack_test.cpp removal_test.cpp stored_names_test.cpp
   # The Win32 subset, one file per part of the POSIX layer.
   platform/ansi_names_test.cpp platform/attributes_test.cpp platform/directory_entries_test.cpp
@@ -30,6 +30,8 @@ set(PAK_TEST_SOURCES
   platform/mapping_test.cpp platform/paths_test.cpp platform/strings_test.cpp
   platform/temp_names_test.cpp platform/text_test.cpp)
 list(TRANSFORM PAK_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tests/)
+# pak check's reading of an archive, for the table that holds it against the plug-in.
+list(APPEND PAK_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tools/archive_check.cpp)
 add_executable(pak_tests ${PAK_TEST_SOURCES})
 target_link_libraries(pak_tests PRIVATE pak_options pak_testsupport)
 if(WIN32)

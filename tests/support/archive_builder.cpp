@@ -20,7 +20,14 @@ std::uint32_t ReadU32(const std::string& bytes, std::size_t at) {
 }
 
 // Where the fields lie: in the header, and inside a 64-byte record.
-std::size_t HeaderFieldAt(HeaderField field) { return field == HeaderField::DirOffset ? 4 : 8; }
+std::size_t HeaderFieldAt(HeaderField field) {
+  switch (field) {
+    case HeaderField::Magic: return 0;
+    case HeaderField::DirOffset: return 4;
+    case HeaderField::DirLength: return 8;
+  }
+  return 0;
+}
 std::size_t RecordFieldAt(RecordField field) { return field == RecordField::Offset ? 56 : 60; }
 
 std::size_t RecordAt(const std::string& bytes, std::uint32_t record) {
@@ -35,6 +42,15 @@ void PatchHeader(std::string& bytes, HeaderField field, std::uint32_t value) {
 
 void PatchRecord(std::string& bytes, std::uint32_t record, RecordField field, std::uint32_t value) {
   PatchU32(bytes, RecordAt(bytes, record) + RecordFieldAt(field), value);
+}
+
+void PatchRecordName(std::string& bytes, std::uint32_t record, const std::string& name) {
+  if (name.size() > 56) throw std::invalid_argument("name longer than its field: " + name);
+  const std::size_t at = RecordAt(bytes, record);
+  if (at > bytes.size() || 64 > bytes.size() - at) throw std::out_of_range("record outside the fixture");
+  std::string field(56, '\0');
+  field.replace(0, name.size(), name);
+  bytes.replace(at, 56, field);
 }
 
 std::uint32_t HeaderValue(const std::string& bytes, HeaderField field) {

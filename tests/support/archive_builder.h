@@ -73,10 +73,13 @@ std::string RecordBytes(const std::string& name, std::uint32_t offset, std::uint
 
 // The fields a malformed fixture patches, by name: the header's, and those of
 // a directory record, which is found through the header of the bytes.
-enum class HeaderField { DirOffset, DirLength };
+enum class HeaderField { Magic, DirOffset, DirLength };
 enum class RecordField { Offset, Size };
 void PatchHeader(std::string& bytes, HeaderField field, std::uint32_t value);
 void PatchRecord(std::string& bytes, std::uint32_t record, RecordField field, std::uint32_t value);
+// Writes `name` (at most 56 bytes) over the name field of a record, zeros
+// behind it; a name of 56 bytes leaves no terminator.
+void PatchRecordName(std::string& bytes, std::uint32_t record, const std::string& name);
 std::uint32_t HeaderValue(const std::string& bytes, HeaderField field);
 std::uint32_t RecordValue(const std::string& bytes, std::uint32_t record, RecordField field);
 
