@@ -60,36 +60,20 @@ make_archive() {
   [ "$status" -eq 0 ] || fail "making $1: status $status"
 }
 
-# Little-endian bytes of a 32-bit number.
-u32() {
-  local v=$1
-  printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $((v & 255)) $((v >> 8 & 255)) $((v >> 16 & 255)) $((v >> 24 & 255)))"
-}
-
-# One 64-byte directory record; a name of 56 characters has no terminator.
-record() { printf '%s' "$1"; head -c $((56 - ${#1})) /dev/zero; u32 "$2"; u32 "$3"; }
-
 # make_pak FILE NAME=DATA...: an archive as other tools write it, names kept as
 # given: the data one after another, then the directory.
 make_pak() {
-  local LC_ALL=C  # lengths in bytes
-  local file=$1 offset=12 entry name data
+  local file=$1
   shift
-  : >"$file.data"
-  : >"$file.dir"
-  for entry in "$@"; do
-    name=${entry%%=*}
-    data=${entry#*=}
-    printf '%s' "$data" >>"$file.data"
-    record "$name" "$offset" "${#data}" >>"$file.dir"
-    offset=$((offset + ${#data}))
-  done
-  { printf 'PACK'; u32 "$offset"; u32 "$(wc -c <"$file.dir")"; cat "$file.data" "$file.dir"; } >"$file"
-  rm -f "$file.data" "$file.dir"
+  [ $# -eq 0 ] || printf '%s\n' "$@" >"$file.list"
+  : >>"$file.list"
+  ${PAK_RUNNER:-} "$PAK_FIXTURE" "$file" <"$file.list" || fail "making $file"
+  rm -f "$file.list"
 }
 
-# Writes a 32-bit number into FILE at OFFSET.
-patch_u32() { u32 "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
+# patch_pak FILE [--header FIELD=VALUE | --record N:FIELD=VALUE]...: patches
+# fields of FILE by name (magic, dirOffset, dirLength; offset, size).
+patch_pak() { ${PAK_RUNNER:-} "$PAK_FIXTURE" "$@" || fail "patching $1"; }
 
 test_usage() {
   # Each case: the expected status, then the arguments.
@@ -645,12 +629,13 @@ test_commands() {
 
   # check: each case is an archive and the fault it must report ("" for none).
   make_pak good.pak a=aaaa b=bb
-  cp good.pak overlap.pak && patch_u32 overlap.pak $((18 + 64 + 56)) 14
-  cp good.pak outside.pak && patch_u32 outside.pak $((18 + 60)) 1000
-  cp good.pak partial.pak && patch_u32 partial.pak 8 70
-  cp good.pak gap.pak && patch_u32 gap.pak $((18 + 60)) 2
-  cp good.pak wide.pak && patch_u32 wide.pak 8 5000
-  { printf 'PACK'; u32 0; u32 0; } >inheader.pak
+  cp good.pak overlap.pak && patch_pak overlap.pak --record 1:offset=14
+  cp good.pak outside.pak && patch_pak outside.pak --record 0:size=1000
+  cp good.pak partial.pak && patch_pak partial.pak --header dirLength=70
+  cp good.pak gap.pak && patch_pak gap.pak --record 0:size=2
+  cp good.pak inside.pak && patch_pak inside.pak --record 1:size=0 --record 1:offset=13
+  cp good.pak wide.pak && patch_pak wide.pak --header dirLength=5000
+  make_pak inheader.pak && patch_pak inheader.pak --header dirOffset=0
   make_pak unterminated.pak "$(printf 'n%.0s' $(seq 56))=x"
   make_pak twice.pak a=1 b=2 a=3
   make_pak case.pak README.TXT=1 readme.txt=2
@@ -662,6 +647,7 @@ test_commands() {
     "gap.pak|0|"
     "overlap.pak|1|overlap"
     "outside.pak|1|data-outside"
+    "inside.pak|1|empty-inside-data"
     "partial.pak|1|partial-record"
     "wide.pak|1|directory-outside"
     "inheader.pak|1|directory-in-header"
