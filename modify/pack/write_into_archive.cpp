@@ -99,16 +99,6 @@ bool GrowArchive(OpenedArchive* archive, std::uint64_t size) {
   return true;
 }
 
-// Checks and growth before the removal. MsgNone to go on; else the message
-// that ends the call with the archive as it was.
-MessageId PrepareToWrite(PackWork* work, std::uint64_t* newSize, std::uint64_t* reserved) {
-  *newSize = NewArchiveSize(*work, reserved);
-  if (*newSize == 0) return MsgCannotResize;
-  if (work->removal.QueuedCount() != 0 && !SourcesOpen(work->addList)) return MsgCannotOpenSource;
-  if (*newSize > work->archive.size && !GrowArchive(&work->archive, *newSize)) return MsgCannotResize;
-  return MsgNone;
-}
-
 // The adding: the directory that the header names lies at `directory`,
 // `length` bytes long. Reads each file with one ReadFile into the view at
 // `pos` and appends its record to the directory, keeping the header's
@@ -147,7 +137,12 @@ class Adding {
 
   bool Stopped() const { return userBreak_ || failure_ != MsgNone; }
   // The first source that failed, else MsgUserBreak after the user's stop.
-  MessageId StopMessage() const { return failure_ != MsgNone ? failure_ : MsgUserBreak; }
+  Outcome Stop() const {
+    const Outcome stop = failure_ != MsgNone
+                             ? Outcome::Stop(TRUE, MsgAddingCaption, failure_, StyleError)
+                             : Outcome::Stop(TRUE, MsgAddingCaption, MsgUserBreak, StyleNotice);
+    return stop.BeforeDisplayEnds();
+  }
 
   // Moves the directory down behind the data copied so far and cuts the file
   // behind it.
@@ -196,67 +191,67 @@ class Adding {
 
 }  // namespace
 
-BOOL WriteIntoArchive(PackWork* work, HostServices* host, ProgressDisplay* progress,
-                      const char* archiveName, const char* sourceDirectory) {
-  OpenedArchive& archive = work->archive;
-  Removal& removal = work->removal;
-
+Outcome CheckRoom(PackWork* work, HostServices* host, const char* archiveName) {
   char archiveDirectory[MAX_PATH];
-  if (!FindArchiveDirectory(archiveName, archiveDirectory)) {
-    ReportMessage(host, MsgAddingCaption, MsgUnexpectedPackName, StyleError);
-    return FALSE;
-  }
+  if (!FindArchiveDirectory(archiveName, archiveDirectory))
+    return Outcome::Failure(MsgAddingCaption, MsgUnexpectedPackName).BeforeDisplayEnds();
   // The new data and the directory's growth.
   const double needed = work->addTotal + double{PakEntrySize} * work->addList.count;
   if (host->CheckFreeSpace(archiveDirectory, needed, LoadMessage(MsgAddingCaption)) == 0)
-    return FALSE;
+    return Outcome::Stop(FALSE);
+  return Outcome::GoOn();
+}
 
+Outcome PrepareToWrite(PackWork* work) {
   // Room for the kept records and one per added file; a replaced record's
   // place is taken by its replacement.
-  const std::uint32_t extraRecords = work->addList.count - removal.QueuedCount() + 1;
-  if (!removal.CopyDirectory(archive, extraRecords)) {
-    progress->End();
-    ReportMessage(host, MsgAddingCaption, MsgNoMemoryForIndexes, StyleError);
-    return FALSE;
-  }
+  const std::uint32_t extraRecords = work->addList.count - work->removal.QueuedCount() + 1;
+  if (!work->removal.CopyDirectory(work->archive, extraRecords))
+    return Outcome::Failure(MsgAddingCaption, MsgNoMemoryForIndexes);
 
-  std::uint64_t newSize = 0;
-  std::uint64_t reserved = 0;
-  const MessageId refusal = PrepareToWrite(work, &newSize, &reserved);
-  if (refusal != MsgNone) {
-    progress->End();
-    ReportMessage(host, MsgAddingCaption, refusal, StyleError);
-    return FALSE;
-  }
+  work->newSize = NewArchiveSize(*work, &work->reserved);
+  if (work->newSize == 0) return Outcome::Failure(MsgAddingCaption, MsgCannotResize);
+  if (work->removal.QueuedCount() != 0 && !SourcesOpen(work->addList))
+    return Outcome::Failure(MsgAddingCaption, MsgCannotOpenSource);
+  if (work->newSize > work->archive.size && !GrowArchive(&work->archive, work->newSize))
+    return Outcome::Failure(MsgAddingCaption, MsgCannotResize);
+  return Outcome::GoOn();
+}
 
+Outcome RemoveReplaced(PackWork* work, HostServices* host) {
   if (work->replacedTotal != 0.0) host->SetProgressText(LoadMessage(MsgDeletingOverwritten));
   host->SetProgressTotal(work->replacedTotal + work->addTotal);
-  const bool stopped = removal.Remove(archive.view, host, work->prefixLength,
-                                      StopRule::FinishRemoval) == RemoveResult::CompletedAfterStop;
+  work->stopped = work->removal.Remove(work->archive.view, host, work->prefixLength,
+                                       StopRule::FinishRemoval);
+  return Outcome::GoOn();
+}
 
+Outcome AddFiles(PackWork* work, HostServices* host, const char* sourceDirectory) {
+  OpenedArchive& archive = work->archive;
+  Removal& removal = work->removal;
   // The kept records, then the new ones, behind the space for the new data.
   // Every offset lies below 2 GiB.
   const std::uint32_t dataEnd = removal.DataEnd();
   const std::uint32_t length = removal.SqueezeDirectory();
-  const std::uint32_t directory = static_cast<std::uint32_t>(dataEnd + reserved);
+  const std::uint32_t directory = static_cast<std::uint32_t>(dataEnd + work->reserved);
   std::memcpy(archive.view + directory, removal.Records(), length);
   archive.header = PakHeader{PakMagic, directory, length};
   WritePakHeader(archive.view, archive.header);
 
   host->SetProgressText(LoadMessage(MsgAddingFiles));
-  Adding adding(work, host, directory, length, dataEnd, stopped);
+  Adding adding(work, host, directory, length, dataEnd, work->stopped);
   adding.AddAll(sourceDirectory);
   if (adding.Stopped()) {
     adding.CloseGap();
-    const MessageId stop = adding.StopMessage();
-    ReportMessage(host, MsgAddingCaption, stop, stop == MsgUserBreak ? StyleNotice : StyleError);
-  } else if (archive.size > newSize) {
+    return adding.Stop();
+  }
+  if (archive.size > work->newSize) {
     // The file was larger than the archive has become: cut it behind the
     // directory. A cut that fails leaves unreferenced bytes behind it.
     UnmapArchive(&archive);
-    SetFileSize(archive.fileHandle, newSize);
+    SetFileSize(archive.fileHandle, work->newSize);
   }
-  return TRUE;
+  return Outcome::GoOn();
 }
 
 }  // namespace pak

@@ -51,7 +51,7 @@ std::uint64_t Removal::PredictedDataEnd() const {
   return lastEnd - removed;
 }
 
-RemoveResult Removal::Remove(BYTE* view, HostServices* host, std::size_t prefixLength, StopRule rule) {
+bool Removal::Remove(BYTE* view, HostServices* host, std::size_t prefixLength, StopRule rule) {
   AddOldDirectoryRecord();
   DeletingText text;
   PakEntry* records = WorkingRecords();
@@ -98,14 +98,14 @@ RemoveResult Removal::Remove(BYTE* view, HostServices* host, std::size_t prefixL
         ReportMessage(host, MsgConfirmActionCaption, MsgInterruptQuestion, StyleQuestion) == AnswerYes) {
       if (rule == StopRule::Interrupt) {
         dataEnd_ = compactEnd;
-        return RemoveResult::Interrupted;
+        return true;
       }
       stopped = true;
     }
     position = next;
   }
   dataEnd_ = compactEnd;
-  return stopped ? RemoveResult::CompletedAfterStop : RemoveResult::Completed;
+  return stopped;
 }
 
 }  // namespace pak
