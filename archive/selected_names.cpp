@@ -11,8 +11,9 @@ SelectedNames::SelectedNames(const char* currentPath, SelectionEnumerator enumer
                              EnumeratorContext context)
     : enumerator_(enumerator), context_(context) {
   const char* path = currentPath != nullptr ? currentPath : "";
-  const ArchiveFormPath prefix =
-      HostToArchivePath(path, std::strlen(path), HostPathVariant::CurrentPath, pattern_, sizeof pattern_);
+  const ArchiveFormPath prefix = HostToArchivePath(path, std::strlen(path),
+                                                   HostPathVariant::CurrentPath, pattern_,
+                                                   sizeof pattern_);
   prefixFits_ = prefix.fits;
   prefixLength_ = prefix.length;
 }

@@ -106,9 +106,10 @@ BOOL ExtractViaTempDirectory(Extraction* extraction, Outcome outcome) {
   // Only a complete run keeps the archive open while the host moves the tree.
   if (!outcome.GoesOn()) CloseArchive(&extraction->archive);
   // Nothing reaches the target directory from a call that returns FALSE.
-  if (temp.made && (result == FALSE || host->MoveTree(temp.path.text, extraction->targetDirectory,
-                                                      temp.path.text, extraction->archiveName) != 0))
-    host->RemoveDirectoryTree(temp.path.text);
+  const char* const tree = temp.path.text;
+  if (temp.made && (result == FALSE || host->MoveTree(tree, extraction->targetDirectory, tree,
+                                                      extraction->archiveName) != 0))
+    host->RemoveDirectoryTree(tree);
   return result;
 }
 

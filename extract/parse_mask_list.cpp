@@ -24,8 +24,9 @@ Outcome ParseMaskList(MaskTable* table, const char* masks, HostServices* host) {
     // A mask too long for the buffer is left empty: it could match no entry
     // name anyway.
     char work[MAX_PATH];
-    const ArchiveFormPath mask = HostToArchivePath(
-        item, static_cast<std::size_t>(end - item), HostPathVariant::MaskItem, work, sizeof work, endsList);
+    const ArchiveFormPath mask = HostToArchivePath(item, static_cast<std::size_t>(end - item),
+                                                   HostPathVariant::MaskItem, work, sizeof work,
+                                                   endsList);
     if (!mask.fits) work[0] = '\0';
     host->CompileMask(table->slots_.get() + MaskTableSlotSize * k, work);
     if (endsList) break;

@@ -45,7 +45,8 @@ Outcome ExtractNamedEntry(HostServices* host, const OpenedArchive& archive, cons
 
   TargetPath target;
   const std::size_t targetLength = std::strlen(targetDirectory);
-  if (targetLength + 1 >= MAX_PATH) return Outcome::Failure(MsgExtractingCaption, MsgCannotCreateTargetFile);
+  if (targetLength + 1 >= MAX_PATH)
+    return Outcome::Failure(MsgExtractingCaption, MsgCannotCreateTargetFile);
   std::memcpy(target.text, targetDirectory, targetLength);
   target.text[targetLength] = '\\';
   target.text[targetLength + 1] = '\0';

@@ -26,16 +26,16 @@ Outcome WriteEntryFile(HostServices* host, const OpenedArchive& archive, const P
   const std::size_t prefixLength = target->prefixLength;
   char* const pathBuffer = target->text;
   if (!RangeInside(archive.size, offset, size)) return WriterFailure(MsgCorruptedData);
-  if (prefixLength == 0 || prefixLength >= MAX_PATH) return WriterFailure(MsgCannotCreateTargetFile);
+  if (prefixLength == 0 || prefixLength >= MAX_PATH)
+    return WriterFailure(MsgCannotCreateTargetFile);
 
   // The host form of the name behind the prefix; each ".." component is
   // written as "__$UPDIR", with a warning line.
   char* const relative = pathBuffer + prefixLength;
   ArchiveToHostTrack track;
   const StoredNamePart part{entry.name, name, entry.name + EntryNameLength(entry)};
-  const bool fits = ArchiveToHostPath(part, relative, MAX_PATH - prefixLength,
-                                      ArchiveToHostRules{ArchiveToHostCopy::Writer, ShowUpdirWarning, host},
-                                      &track);
+  const ArchiveToHostRules rules{ArchiveToHostCopy::Writer, ShowUpdirWarning, host};
+  const bool fits = ArchiveToHostPath(part, relative, MAX_PATH - prefixLength, rules, &track);
   if (!fits || !NameStaysBelow(relative) || !PathResolvesBelow(pathBuffer, prefixLength))
     return WriterFailure(MsgCannotCreateTargetFile);
 

@@ -20,7 +20,8 @@ namespace {
 Outcome PrepareDeletion(Removal* removal, RecordsByName* names, const OpenedArchive& archive) {
   const Outcome prepared = removal->Prepare(archive, MsgDeletingCaption, MsgNoMemoryForIndexes);
   if (!prepared.GoesOn()) return prepared;
-  if (!removal->CopyDirectory(archive, 1) || !names->Build(removal->RecordCount(), removal->Records()))
+  if (!removal->CopyDirectory(archive, 1) ||
+      !names->Build(removal->RecordCount(), removal->Records()))
     return Outcome::Failure(MsgDeletingCaption, MsgNoMemoryForIndexes);
   return Outcome::GoOn();
 }

@@ -21,7 +21,8 @@ bool BuildSourcePath(char* sourcePath, const char* sourceDirectory, const char* 
   return true;
 }
 
-bool BuildArchiveName(char* archiveName, const char* prefix, const char* name, std::size_t* length) {
+bool BuildArchiveName(char* archiveName, const char* prefix, const char* name,
+                      std::size_t* length) {
   const std::size_t prefixLength = std::strlen(prefix);
   if (prefixLength >= MAX_PATH) return false;
   std::memcpy(archiveName, prefix, prefixLength + 1);

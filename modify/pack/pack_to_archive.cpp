@@ -34,8 +34,9 @@ Outcome CollectWork(PackWork* work, HostServices* host, const char* currentPath,
                     EnumeratorContext context) {
   // As in every other operation, a null current path is the top level.
   const char* path = currentPath != nullptr ? currentPath : "";
-  const ArchiveFormPath prefix = HostToArchivePath(path, std::strlen(path), HostPathVariant::CurrentPath,
-                                                   work->prefix, sizeof work->prefix);
+  const ArchiveFormPath prefix = HostToArchivePath(path, std::strlen(path),
+                                                   HostPathVariant::CurrentPath, work->prefix,
+                                                   sizeof work->prefix);
   work->prefixTooLong = !prefix.fits;
   work->prefixLength = prefix.length;
 

@@ -81,8 +81,8 @@ bool RecordsByCaseBlindName::Walk(const OpenedArchive& archive, const char* name
   return match.Found(record);
 }
 
-bool RecordsByCaseBlindName::Find(const OpenedArchive& archive, const char* name, std::size_t length,
-                                  std::uint32_t* record) const {
+bool RecordsByCaseBlindName::Find(const OpenedArchive& archive, const char* name,
+                                  std::size_t length, std::uint32_t* record) const {
   std::uint32_t hash = 0;
   if (!indexed_ || !NameKeyHash(name, length, &hash)) return Walk(archive, name, record);
   // Candidates of one hash come in data order, as they were inserted.
