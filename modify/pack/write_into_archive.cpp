@@ -1,7 +1,7 @@
-// Writing the added files into the archive: the checks that keep every
-// replaced entry (sources, new size, growth), the removal of replaced
-// entries, one read per file into the view, the directory kept current
-// behind the data, and every early stop.
+// The steps of writing the added files into the archive: the room on disk,
+// the checks that keep every replaced entry (sources, new size, growth), the
+// removal of replaced entries, one read per file into the view, the
+// directory kept current behind the data, and every early stop.
 #include "modify/pack/write_into_archive.h"
 
 #include <cstring>
@@ -50,19 +50,18 @@ bool SetFileSize(HANDLE file, std::uint64_t size) {
 
 // The size of the archive after a complete pack, summed wide: the compacted
 // data, the space reserved for every requested byte, the kept records and
-// one record per added file. Zero when a reported size or the total does not
-// fit 32 bits or the archive would reach 2 GiB.
-std::uint64_t NewArchiveSize(const PackWork& work, std::uint64_t* reserved) {
+// one record per added file, in *size. False when a reported size or the
+// total does not fit 32 bits or the archive would reach 2 GiB.
+bool NewArchiveSize(const PackWork& work, std::uint64_t* size, std::uint64_t* reserved) {
   *reserved = 0;
-  if (!FitsU32(work.addTotal)) return 0;
+  if (!FitsU32(work.addTotal)) return false;
   for (const AddItem* item = work.addList.head; item != nullptr; item = item->next) {
-    if (!FitsU32(item->size)) return 0;
+    if (!FitsU32(item->size)) return false;
     *reserved += RequestedBytes(item->size);
   }
-  const std::uint64_t size = work.removal.PredictedDataEnd() + *reserved +
-                             work.removal.KeptDirectoryLength() +
-                             std::uint64_t{PakEntrySize} * work.addList.count;
-  return size > MaxArchiveSize ? 0 : size;
+  *size = work.removal.PredictedDataEnd() + *reserved + work.removal.KeptDirectoryLength() +
+          std::uint64_t{PakEntrySize} * work.addList.count;
+  return *size <= MaxArchiveSize;
 }
 
 // Opens every file of the add list for reading as its copy will, and closes
@@ -126,20 +125,22 @@ class Adding {
       JoinText(progress + lead, sizeof progress - lead,
                item.sourcePath + (nameStart < pathLength ? nameStart : pathLength), "");
       host_->SetProgressText(progress);
-      const MessageId failure = AddFile(item);
-      if (failure != MsgNone) {
-        if (failure_ == MsgNone) failure_ = failure;
+      const Outcome added = AddFile(item);
+      if (!added.GoesOn()) {
+        // The first failure is the one reported.
+        if (failure_.GoesOn()) failure_ = added;
         continue;
       }
       if (host_->StepProgress(RequestedBytes(item.size)) == 0) userBreak_ = true;
     }
   }
 
-  bool Stopped() const { return userBreak_ || failure_ != MsgNone; }
-  // The first source that failed, else MsgUserBreak after the user's stop.
+  bool Stopped() const { return userBreak_ || !failure_.GoesOn(); }
+  // The first source that failed, else MsgUserBreak after the user's stop;
+  // once the removal has begun the call returns TRUE.
   Outcome Stop() const {
-    const Outcome stop = failure_ != MsgNone
-                             ? Outcome::Stop(TRUE, MsgAddingCaption, failure_, StyleError)
+    const Outcome stop = !failure_.GoesOn()
+                             ? failure_.WithResult(TRUE)
                              : Outcome::Stop(TRUE, MsgAddingCaption, MsgUserBreak, StyleNotice);
     return stop.BeforeDisplayEnds();
   }
@@ -155,19 +156,20 @@ class Adding {
   }
 
  private:
-  MessageId AddFile(const AddItem& item) {
+  Outcome AddFile(const AddItem& item) {
     const HANDLE source =
         item.pathTooLong ? INVALID_HANDLE_VALUE
                          : CreateFileA(item.sourcePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
                                        nullptr);
-    if (source == INVALID_HANDLE_VALUE) return MsgCannotOpenSource;
+    if (source == INVALID_HANDLE_VALUE)
+      return Outcome::Failure(MsgAddingCaption, MsgCannotOpenSource);
     // The space reserved in front of the directory holds every requested
     // byte; a failed read leaves what it wrote to the next file.
     BYTE* const view = work_->archive.view;
     DWORD read = 0;
     const BOOL readDone = ReadFile(source, view + pos_, RequestedBytes(item.size), &read, nullptr);
     CloseHandle(source);
-    if (!readDone) return MsgCannotReadSource;
+    if (!readDone) return Outcome::Failure(MsgAddingCaption, MsgCannotReadSource);
 
     PakEntry& record = *reinterpret_cast<PakEntry*>(view + directory_ + length_);
     record.offset.set(pos_);
@@ -177,7 +179,7 @@ class Adding {
     work_->archive.header.dirLength = length_;
     WritePakHeader(view, work_->archive.header);
     pos_ += read;
-    return MsgNone;
+    return Outcome::GoOn();
   }
 
   PackWork* work_;
@@ -186,7 +188,7 @@ class Adding {
   std::uint32_t length_;
   std::uint32_t pos_;
   bool userBreak_;
-  MessageId failure_ = MsgNone;
+  Outcome failure_ = Outcome::GoOn();  // the first source that could not be opened or read
 };
 
 }  // namespace
@@ -209,8 +211,8 @@ Outcome PrepareToWrite(PackWork* work) {
   if (!work->removal.CopyDirectory(work->archive, extraRecords))
     return Outcome::Failure(MsgAddingCaption, MsgNoMemoryForIndexes);
 
-  work->newSize = NewArchiveSize(*work, &work->reserved);
-  if (work->newSize == 0) return Outcome::Failure(MsgAddingCaption, MsgCannotResize);
+  if (!NewArchiveSize(*work, &work->newSize, &work->reserved))
+    return Outcome::Failure(MsgAddingCaption, MsgCannotResize);
   if (work->removal.QueuedCount() != 0 && !SourcesOpen(work->addList))
     return Outcome::Failure(MsgAddingCaption, MsgCannotOpenSource);
   if (work->newSize > work->archive.size && !GrowArchive(&work->archive, work->newSize))
