@@ -17,6 +17,10 @@ inline std::size_t CharBytes(const char* text, std::size_t at, std::size_t lengt
   return c >= 0x80 && at + 1 < length && IsDBCSLeadByte(c) ? 2 : 1;
 }
 
+// The separators of a Windows path, and of a stored name wherever it is
+// shown or looked up.
+inline bool IsSlashOrBackslash(char c) { return c == '/' || c == '\\'; }
+
 // Stored names are looked up with a '\' that another tool stored taken as
 // '/'; the stored name itself is never rewritten. Writes name[0 .. length)
 // so into out[0 .. length], zero-terminated.

@@ -11,14 +11,17 @@ const char UpdirName[] = "__$UPDIR";
 
 namespace {
 
-bool IsSeparator(char c, ArchiveToHostCopy copy) {
-  return c == '/' || (copy == ArchiveToHostCopy::Writer && c == '\\');
+// The separators of a stored name: '/' in every copy, and also a stored '\'
+// in the writer's.
+bool SeparatesStoredName(char c, ArchiveToHostCopy copy) {
+  return copy == ArchiveToHostCopy::Writer ? IsSlashOrBackslash(c) : c == '/';
 }
 
 // A character that the conversion copies unchanged and that starts nothing:
 // ASCII, not the terminator, a separator or a dot.
 bool IsPlainAscii(char c, ArchiveToHostCopy copy) {
-  return c != '\0' && c != '.' && static_cast<unsigned char>(c) < 0x80 && !IsSeparator(c, copy);
+  return c != '\0' && c != '.' && static_cast<unsigned char>(c) < 0x80 &&
+         !SeparatesStoredName(c, copy);
 }
 
 // Appends characters to a bounded buffer, always leaving room for a terminator.
@@ -51,15 +54,16 @@ struct BoundedWriter {
 
 }  // namespace
 
-bool ArchiveToHostPath(const char* start, const char* nameStart, const char* nameEnd, char* out,
-                       std::size_t outSize, ArchiveToHostCopy copy, ArchiveToHostTrack* track,
-                       UpdirReplaced onReplace, void* context) {
+bool ArchiveToHostPath(const StoredNamePart& part, char* out, std::size_t outSize,
+                       const ArchiveToHostRules& rules, ArchiveToHostTrack* track) {
   if (outSize == 0) return false;
+  const ArchiveToHostCopy copy = rules.copy;
+  const char* const nameEnd = part.end;
   BoundedWriter w{out, outSize, 0, false};
   ArchiveToHostTrack t{nullptr, 0, nullptr};
-  const char* p = start;
+  const char* p = part.from;
   // At the start of the entry's whole name, or behind a separator.
-  bool componentStart = p == nameStart || IsSeparator(p[-1], copy);
+  bool componentStart = p == part.name || SeparatesStoredName(p[-1], copy);
   while (p < nameEnd && *p != '\0') {
     const char c = *p;
     if (CharBytes(p, 0, static_cast<std::size_t>(nameEnd - p)) == 2) {
@@ -68,7 +72,7 @@ bool ArchiveToHostPath(const char* start, const char* nameStart, const char* nam
       t.nameLength += 2;
       componentStart = false;
       p += 2;
-    } else if (IsSeparator(c, copy)) {
+    } else if (SeparatesStoredName(c, copy)) {
       t.lastSeparator = w.Here();
       if (!w.Put('\\')) break;
       t.nameLength = 0;
@@ -76,11 +80,11 @@ bool ArchiveToHostPath(const char* start, const char* nameStart, const char* nam
       componentStart = true;
       p += 1;
     } else if (c == '.' && p + 1 < nameEnd && p[1] == '.') {
-      const bool beforeSeparator = p + 2 < nameEnd && IsSeparator(p[2], copy);
+      const bool beforeSeparator = p + 2 < nameEnd && SeparatesStoredName(p[2], copy);
       if (componentStart && beforeSeparator) {
         if (!w.Put(UpdirName, UpdirLength)) break;
         t.nameLength += UpdirLength;
-        if (onReplace) onReplace(context);
+        if (rules.onReplace) rules.onReplace(rules.context);
       } else {
         if (!w.Put("..", 2)) break;
         t.nameLength += 2;
@@ -111,10 +115,11 @@ bool ArchiveToHostPath(const char* start, const char* nameStart, const char* nam
   return !w.overflow;
 }
 
-int HostToArchivePath(const char* input, std::size_t inputLength, HostPathVariant variant,
-                      char* out, std::size_t outSize, bool endIsListEnd, int* lastSlash) {
-  if (lastSlash) *lastSlash = -1;
-  if (outSize == 0) return -1;
+ArchiveFormPath HostToArchivePath(const char* input, std::size_t inputLength,
+                                  HostPathVariant variant, char* out, std::size_t outSize,
+                                  bool endIsListEnd) {
+  ArchiveFormPath written{false, 0, false, 0};
+  if (outSize == 0) return written;
   BoundedWriter w{out, outSize, 0, false};
   std::size_t i = 0;
   const bool dropsLeadingBackslash =
@@ -150,17 +155,19 @@ int HostToArchivePath(const char* input, std::size_t inputLength, HostPathVarian
       continue;
     }
     const char c = input[i] == '\\' && convertsBackslash ? '/' : input[i];
-    if (c == '/' && lastSlash) *lastSlash = static_cast<int>(w.used);
+    if (c == '/') {
+      written.hasSlash = true;
+      written.lastSlash = w.used;
+    }
     w.Put(c);
     ++i;
   }
   if (variant == HostPathVariant::CurrentPath && w.used > 0) w.Put('/');
   w.Terminate();
-  if (w.overflow) {
-    if (lastSlash) *lastSlash = -1;
-    return -1;
-  }
-  return static_cast<int>(w.used);
+  if (w.overflow) return ArchiveFormPath{false, 0, false, 0};
+  written.fits = true;
+  written.length = w.used;
+  return written;
 }
 
 }  // namespace pak

@@ -27,13 +27,28 @@ struct ArchiveToHostTrack {
 // Called once per ".." component written as "__$UPDIR".
 typedef void (*UpdirReplaced)(void* context);
 
-// Converts the name from `start` up to `nameEnd` (its terminator or the end of
-// its field) into out[0 .. outSize), zero-terminated. `nameStart` is the start
-// of the entry's whole name, for the component test. Returns false, with out
-// holding as much as fitted, when the result and its terminator do not fit.
-bool ArchiveToHostPath(const char* start, const char* nameStart, const char* nameEnd, char* out,
-                       std::size_t outSize, ArchiveToHostCopy copy, ArchiveToHostTrack* track,
-                       UpdirReplaced onReplace, void* context);
+// The part of a stored name to convert: from `from` up to `end` (its
+// terminator or the end of its field); `name` is the start of the entry's
+// whole name, for the test whether `from` starts a component.
+struct StoredNamePart {
+  const char* name;
+  const char* from;
+  const char* end;
+};
+
+// How a copy converts: which copy it is, and whom it tells of each
+// "__$UPDIR" it writes (no one when `onReplace` is null).
+struct ArchiveToHostRules {
+  ArchiveToHostCopy copy;
+  UpdirReplaced onReplace = nullptr;
+  void* context = nullptr;
+};
+
+// Converts `part` into out[0 .. outSize), zero-terminated, and tells `track`
+// (when given) what it wrote. Returns false, with out holding as much as
+// fitted, when the result and its terminator do not fit.
+[[nodiscard]] bool ArchiveToHostPath(const StoredNamePart& part, char* out, std::size_t outSize,
+                                     const ArchiveToHostRules& rules, ArchiveToHostTrack* track);
 
 // ---- Host form to archive form ----
 
@@ -46,15 +61,19 @@ enum class HostPathVariant {
   PackedName,     // packing: '\' to '/', "__$UPDIR" anywhere, nothing dropped or appended
 };
 
-// Converts input[0 .. inputLength) into out[0 .. outSize), zero-terminated,
-// and returns the number of characters written (the terminator not counted),
-// or -1 when they do not fit (out then holds, terminated, what fitted). For MaskItem,
-// `endIsListEnd` says whether the item ends the whole list: "__$UPDIR" at the
-// end of an item becomes ".." only then. `lastSlash`, when given, receives the
-// offset of the last '/' written (or -1); the '/' appended to a
-// current path does not count.
-int HostToArchivePath(const char* input, std::size_t inputLength, HostPathVariant variant,
-                      char* out, std::size_t outSize, bool endIsListEnd = true,
-                      int* lastSlash = nullptr);
+// What a conversion to archive form wrote.
+struct ArchiveFormPath {
+  bool fits;              // false: out holds, terminated, what fitted, and nothing below counts
+  std::size_t length;     // characters written, the terminator not counted
+  bool hasSlash;          // a '/' was written; the one appended to a current path does not count
+  std::size_t lastSlash;  // where the last of them was written
+};
+
+// Converts input[0 .. inputLength) into out[0 .. outSize), zero-terminated.
+// For MaskItem, `endIsListEnd` says whether the item ends the whole list:
+// "__$UPDIR" at the end of an item becomes ".." only then.
+[[nodiscard]] ArchiveFormPath HostToArchivePath(const char* input, std::size_t inputLength,
+                                                HostPathVariant variant, char* out,
+                                                std::size_t outSize, bool endIsListEnd = true);
 
 }  // namespace pak

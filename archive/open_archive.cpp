@@ -2,8 +2,6 @@
 #include "archive/open_archive.h"
 
 #include "archive/layout_rules.h"
-#include "hostapi/host_interface.h"
-#include "hostapi/load_message.h"
 
 namespace pak {
 
@@ -14,12 +12,9 @@ OpenedArchive::~OpenedArchive() { CloseArchive(this); }
 
 namespace {
 
-// Every failure of the open: its message, then whatever was opened is closed.
-OpenResult Fail(OpenedArchive* archive, HostServices* host, MessageId textId) {
-  ReportMessage(host, MsgPakArchive, textId, StyleError);
-  CloseArchive(archive);
-  return OpenResult::Failed;
-}
+// Every failure of the open: its message under the caption of opening. What
+// was opened is closed by the archive's owner once the message is shown.
+Outcome Fail(MessageId textId) { return Outcome::Failure(MsgPakArchive, textId); }
 
 // Gives an empty file opened for writing the header of an archive without entries.
 bool WriteNewHeader(OpenedArchive* archive) {
@@ -33,13 +28,12 @@ bool WriteNewHeader(OpenedArchive* archive) {
 
 }  // namespace
 
-OpenResult OpenArchive(const char* archiveName, OpenedArchive* archive, HostServices* host,
-                       const OpenMode& mode) {
+Outcome OpenArchive(const char* archiveName, OpenedArchive* archive, const OpenMode& mode) {
   archive->fileHandle = CreateFileA(archiveName, mode.access, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
-  if (archive->fileHandle == INVALID_HANDLE_VALUE) return Fail(archive, host, MsgCannotOpenPak);
+  if (archive->fileHandle == INVALID_HANDLE_VALUE) return Fail(MsgCannotOpenPak);
 
   if (!GetFileAttributesExA(archiveName, GetFileExInfoStandard, &archive->fileData))
-    return Fail(archive, host, MsgCannotReadAttributes);
+    return Fail(MsgCannotReadAttributes);
 
   // Compared as a double, which is exact for every file size.
   double size = static_cast<double>(archive->fileData.nFileSizeHigh) * 4294967296.0 +
@@ -47,27 +41,27 @@ OpenResult OpenArchive(const char* archiveName, OpenedArchive* archive, HostServ
   if (size == 0.0) {
     if (!mode.headerForEmptyFile) {
       CloseArchive(archive);
-      return OpenResult::EmptyFile;
+      return Outcome::Stop(TRUE);
     }
-    if (!WriteNewHeader(archive)) return Fail(archive, host, MsgCannotWriteHeader);
+    if (!WriteNewHeader(archive)) return Fail(MsgCannotWriteHeader);
     size = PakHeaderSize;
   } else if (!HeaderFits(static_cast<std::uint64_t>(size))) {
-    return Fail(archive, host, MsgIsntPakFile);
+    return Fail(MsgIsntPakFile);
   }
   archive->size = static_cast<std::uint64_t>(size);
 
   archive->mappingHandle =
       CreateFileMappingA(archive->fileHandle, nullptr, mode.protection, 0, 0, nullptr);
-  if (archive->mappingHandle == nullptr) return Fail(archive, host, MsgCannotCreateMapping);
+  if (archive->mappingHandle == nullptr) return Fail(MsgCannotCreateMapping);
 
   archive->view = static_cast<BYTE*>(MapViewOfFile(archive->mappingHandle, mode.viewAccess, 0, 0, 0));
-  if (archive->view == nullptr) return Fail(archive, host, MsgCannotMapView);
+  if (archive->view == nullptr) return Fail(MsgCannotMapView);
 
   // The header rules, in the order of HeaderVerdict, each with its message.
-  if (!HasPakMagic(archive->view)) return Fail(archive, host, MsgIsntPakFile);
+  if (!HasPakMagic(archive->view)) return Fail(MsgIsntPakFile);
   archive->header = ReadPakHeader(archive->view);
-  if (!DirectoryInsideFile(archive->header, archive->size)) return Fail(archive, host, MsgCorruptedData);
-  return OpenResult::Opened;
+  if (!DirectoryInsideFile(archive->header, archive->size)) return Fail(MsgCorruptedData);
+  return Outcome::GoOn();
 }
 
 void UnmapArchive(OpenedArchive* archive) {

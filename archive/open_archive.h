@@ -5,9 +5,8 @@
 
 #include "archive/archive_view.h"
 #include "archive/pak_format.h"
+#include "hostapi/outcome.h"
 #include "platform/platform.h"
-
-struct HostServices;
 
 namespace pak {
 
@@ -39,14 +38,12 @@ struct OpenedArchive {
   OpenedArchive& operator=(const OpenedArchive&) = delete;
 };
 
-enum class OpenResult {
-  Failed,     // one message has been shown and nothing is open
-  Opened,     // every field is valid
-  EmptyFile,  // a 0-byte file opened read-only: nothing is open, nothing shown
-};
-
-OpenResult OpenArchive(const char* archiveName, OpenedArchive* archive, HostServices* host,
-                       const OpenMode& mode);
+// Opens the archive: goes on with every field valid. A 0-byte file opened
+// read-only stops with TRUE, nothing open and no message: an archive without
+// entries. Every failure stops with FALSE and its message under the caption
+// MsgPakArchive; what was opened stays with the owner, which closes it after
+// the message has been shown.
+Outcome OpenArchive(const char* archiveName, OpenedArchive* archive, const OpenMode& mode);
 
 // Unmaps the view and closes the mapping; the file stays open, to be resized.
 void UnmapArchive(OpenedArchive* archive);

@@ -11,8 +11,11 @@ SelectedNames::SelectedNames(const char* currentPath, SelectionEnumerator enumer
                              EnumeratorContext context)
     : enumerator_(enumerator), context_(context) {
   const char* path = currentPath != nullptr ? currentPath : "";
-  prefixLength_ = HostToArchivePath(path, std::strlen(path), HostPathVariant::CurrentPath, pattern_,
-                                    sizeof pattern_);
+  const ArchiveFormPath prefix = HostToArchivePath(path, std::strlen(path),
+                                                   HostPathVariant::CurrentPath, pattern_,
+                                                   sizeof pattern_);
+  prefixFits_ = prefix.fits;
+  prefixLength_ = prefix.length;
 }
 
 bool SelectedNames::Next(SelectedName* selected) {
@@ -22,12 +25,12 @@ bool SelectedNames::Next(SelectedName* selected) {
     const char* name = enumerator_(0, &directoryFlag, &size, context_);
     if (name == nullptr) return false;
     total_ += size;
-    if (prefixLength_ < 0) continue;
-    const std::size_t prefix = static_cast<std::size_t>(prefixLength_);
-    const int nameLength = HostToArchivePath(name, std::strlen(name), HostPathVariant::SelectedName,
-                                             pattern_ + prefix, sizeof pattern_ - prefix);
-    if (nameLength < 0) continue;
-    *selected = SelectedName{pattern_, prefix + static_cast<std::size_t>(nameLength), directoryFlag != 0};
+    if (!prefixFits_) continue;
+    const ArchiveFormPath converted =
+        HostToArchivePath(name, std::strlen(name), HostPathVariant::SelectedName,
+                          pattern_ + prefixLength_, sizeof pattern_ - prefixLength_);
+    if (!converted.fits) continue;
+    *selected = SelectedName{pattern_, prefixLength_ + converted.length, directoryFlag != 0};
     return true;
   }
 }

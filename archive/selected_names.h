@@ -30,7 +30,7 @@ class SelectedNames {
 
   // Characters of the prefix, its '/' included; 0 at the top level and when
   // the prefix does not fit (then no name is yielded).
-  std::size_t PrefixLength() const { return prefixLength_ < 0 ? 0 : static_cast<std::size_t>(prefixLength_); }
+  std::size_t PrefixLength() const { return prefixLength_; }
   // The sum of the sizes the host reported so far.
   double Total() const { return total_; }
 
@@ -38,7 +38,8 @@ class SelectedNames {
   SelectionEnumerator enumerator_;
   EnumeratorContext context_;
   char pattern_[MAX_PATH];
-  int prefixLength_;  // -1 when the prefix does not fit
+  bool prefixFits_ = false;
+  std::size_t prefixLength_ = 0;  // 0 when the prefix does not fit
   double total_ = 0.0;
 };
 

@@ -1,5 +1,6 @@
-// ExtractViaTempDirectory: temporary directory, free space, one progress step
-// per entry, and the move into the target directory.
+// The start of an extraction of several entries, and ExtractViaTempDirectory:
+// temporary directory, free space, one progress step per entry, and the move
+// into the target directory.
 #include "extract/extract_via_temp_directory.h"
 
 #include <cstring>
@@ -11,13 +12,11 @@ namespace pak {
 
 namespace {
 
-// How a run ends; each way has its own message and its own use of the tree.
-enum class Ending {
-  NoTree,           // the temporary directory could not be named or made
-  NoFreeSpace,      // the host has told the user; the tree is removed
-  Written,          // every entry written; the tree is moved
-  WriterFailed,     // the writer's message; what was written is moved
-  UserBreak,        // MsgUserBreak as a notice; the tree is removed
+// The temporary directory; its path, with its '\', is the prefix of every
+// written path and what the host is given.
+struct TempDirectory {
+  TargetPath path;
+  bool made = false;
 };
 
 // Copies at most what fits behind `length` characters of line[MAX_PATH].
@@ -27,110 +26,91 @@ void AppendToLine(char* line, std::size_t length, const char* text, std::size_t 
   line[length + textLength] = '\0';
 }
 
-// Names a unique directory in the target directory and makes it; tempPath
-// then ends with '\'. MsgNone, or the message of the failure.
-MessageId MakeTempDirectory(const char* targetDirectory, char* tempPath, std::size_t* tempLength) {
+// Names a unique directory in the target directory and makes it; its path
+// then ends with '\'.
+Outcome MakeTempDirectory(const char* targetDirectory, TempDirectory* temp) {
+  char* const path = temp->path.text;
   // The call creates the file, which becomes a directory of the same name.
-  if (GetTempFileNameA(targetDirectory, "Wox", 0, tempPath) == 0) return MsgCannotObtainTempName;
+  if (GetTempFileNameA(targetDirectory, "Wox", 0, path) == 0)
+    return Outcome::Failure(MsgExtractingCaption, MsgCannotObtainTempName);
   // The path must leave room for the '\' and an entry name behind it.
-  const std::size_t length = std::strlen(tempPath);
-  if (!DeleteFileA(tempPath) || length + 2 > MAX_PATH || !CreateDirectoryA(tempPath, nullptr))
-    return MsgCannotCreateTempDirectory;
-  tempPath[length] = '\\';
-  tempPath[length + 1] = '\0';
-  *tempLength = length + 1;
-  return MsgNone;
+  const std::size_t length = std::strlen(path);
+  if (!DeleteFileA(path) || length + 2 > MAX_PATH || !CreateDirectoryA(path, nullptr))
+    return Outcome::Failure(MsgExtractingCaption, MsgCannotCreateTempDirectory);
+  path[length] = '\\';
+  path[length + 1] = '\0';
+  temp->path.prefixLength = length + 1;
+  temp->made = true;
+  return Outcome::GoOn();
 }
 
-// Writes the chosen entries in order into the directory at tempPath (which
-// ends with '\'), one progress step each. MsgNone, the writer's failure, or
-// MsgUserBreak when a step returned 0.
-MessageId WriteChosenEntries(HostServices* host, const OpenedArchive& archive,
-                             const FileIndexArray& indexes, char* tempPath,
-                             std::size_t tempLength, std::size_t prefixLength) {
+// The host's answer about free space; a 0 stops without a message of ours.
+Outcome CheckFreeSpace(const Extraction& extraction, const TempDirectory& temp) {
+  if (extraction.host->CheckFreeSpace(temp.path.text, extraction.total,
+                                      LoadMessage(MsgExtractingCaption)) == 0)
+    return Outcome::Stop(FALSE);
+  return Outcome::GoOn();
+}
+
+// Writes the chosen entries in order into the temporary directory, one
+// progress step each. A writer failure stops with TRUE: what was written
+// goes to the host. A step of 0 is the user's stop.
+Outcome WriteChosenEntries(const Extraction& extraction, TempDirectory* temp) {
+  HostServices* const host = extraction.host;
+  host->SetProgressTotal(extraction.total);
   char line[MAX_PATH];
   const char* lead = LoadMessage(MsgExtractingPrefix);
   AppendToLine(line, 0, lead, std::strlen(lead));
   const std::size_t lineStart = std::strlen(line);
 
+  const FileIndexArray& indexes = extraction.indexes;
   for (DWORD i = 1; i <= indexes.Count(); ++i) {
-    const PakEntry* entry = ArchiveEntry(archive, indexes.Element(i));
-    const std::size_t nameLength = EntryNameLength(*entry);
+    const PakEntry& entry = *ArchiveEntry(extraction.archive, indexes.Element(i));
+    const std::size_t nameLength = EntryNameLength(entry);
+    const std::size_t prefixLength = extraction.prefixLength;
     const std::size_t skipped = prefixLength < nameLength ? prefixLength : nameLength;
-    AppendToLine(line, lineStart, entry->name + skipped, nameLength - skipped);
+    AppendToLine(line, lineStart, entry.name + skipped, nameLength - skipped);
     host->SetProgressText(line);
 
-    const MessageId failure = WriteEntryFile(entry->name + skipped, tempPath, tempLength, entry,
-                                             host, archive.view, archive.size);
-    tempPath[tempLength] = '\0';
-    if (failure != MsgNone) return failure;
-    if (host->StepProgress(entry->size.get()) == 0) return MsgUserBreak;
+    const Outcome written =
+        WriteEntryFile(host, extraction.archive, entry, entry.name + skipped, &temp->path);
+    temp->path.text[temp->path.prefixLength] = '\0';
+    if (!written.GoesOn()) return written.WithResult(TRUE);
+    if (host->StepProgress(entry.size.get()) == 0)
+      return Outcome::Stop(FALSE, MsgExtractingCaption, MsgUserBreak, StyleNotice);
   }
-  return MsgNone;
+  return Outcome::GoOn();
 }
 
 }  // namespace
 
-bool BeginExtraction(HostServices* host, const char* archiveName, OpenedArchive* archive,
-                     FileIndexArray* indexes, BOOL* result) {
-  *result = FALSE;
-  switch (OpenArchive(archiveName, archive, host, ReadOnlyMode)) {
-    case OpenResult::Failed: return false;
-    case OpenResult::EmptyFile: *result = TRUE; return false;
-    case OpenResult::Opened: break;
-  }
-  if (!indexes->Allocate(EntryCount(archive->header))) {
-    ReportMessage(host, MsgExtractingCaption, MsgNoMemoryForIndexes, StyleError);
-    return false;
-  }
-  return true;
+Outcome BeginExtraction(Extraction* extraction) {
+  const Outcome opened = OpenArchive(extraction->archiveName, &extraction->archive, ReadOnlyMode);
+  if (!opened.GoesOn()) return opened;
+  if (!extraction->indexes.Allocate(EntryCount(extraction->archive.header)))
+    return Outcome::Failure(MsgExtractingCaption, MsgNoMemoryForIndexes);
+  extraction->progress.Begin(MsgExtractingCaption);
+  extraction->host->SetProgressText(LoadMessage(MsgCreatingFileList));
+  return Outcome::GoOn();
 }
 
-BOOL ExtractViaTempDirectory(HostServices* host, const char* archiveName,
-                             const char* targetDirectory, OpenedArchive* archive,
-                             FileIndexArray* indexes, ProgressDisplay* progress, double total,
-                             std::size_t prefixLength) {
-  // The temporary directory's path, with its '\', is the prefix of every
-  // written path and what the host is given.
-  char tempPath[MAX_PATH];
-  std::size_t tempLength = 0;
-  MessageId message = MakeTempDirectory(targetDirectory, tempPath, &tempLength);
-  Ending ending = Ending::NoTree;
-  if (message == MsgNone) {
-    if (host->CheckFreeSpace(tempPath, total, LoadMessage(MsgExtractingCaption)) == 0) {
-      ending = Ending::NoFreeSpace;
-    } else {
-      host->SetProgressTotal(total);
-      message = WriteChosenEntries(host, *archive, *indexes, tempPath, tempLength, prefixLength);
-      ending = message == MsgNone        ? Ending::Written
-               : message == MsgUserBreak ? Ending::UserBreak
-                                         : Ending::WriterFailed;
-    }
-  }
+BOOL ExtractViaTempDirectory(Extraction* extraction, Outcome outcome) {
+  HostServices* const host = extraction->host;
+  TempDirectory temp;
+  if (outcome.GoesOn()) outcome = MakeTempDirectory(extraction->targetDirectory, &temp);
+  if (outcome.GoesOn()) outcome = CheckFreeSpace(*extraction, temp);
+  if (outcome.GoesOn()) outcome = WriteChosenEntries(*extraction, &temp);
 
-  progress->End();
-  if (message != MsgNone)
-    ReportMessage(host, MsgExtractingCaption, message,
-                  ending == Ending::UserBreak ? StyleNotice : StyleError);
-  indexes->Release();
+  const BOOL result = Conclude(host, outcome, &extraction->progress);
+  extraction->indexes.Release();
   // Only a complete run keeps the archive open while the host moves the tree.
-  if (ending != Ending::Written) CloseArchive(archive);
-
-  switch (ending) {
-    case Ending::Written:
-    case Ending::WriterFailed:
-      if (host->MoveTree(tempPath, targetDirectory, tempPath, archiveName) != 0)
-        host->RemoveDirectoryTree(tempPath);
-      return TRUE;
-    case Ending::NoFreeSpace:
-    case Ending::UserBreak:
-      // Nothing reaches the target directory.
-      host->RemoveDirectoryTree(tempPath);
-      return FALSE;
-    case Ending::NoTree:
-      break;
-  }
-  return FALSE;
+  if (!outcome.GoesOn()) CloseArchive(&extraction->archive);
+  // Nothing reaches the target directory from a call that returns FALSE.
+  const char* const tree = temp.path.text;
+  if (temp.made && (result == FALSE || host->MoveTree(tree, extraction->targetDirectory, tree,
+                                                      extraction->archiveName) != 0))
+    host->RemoveDirectoryTree(tree);
+  return result;
 }
 
 }  // namespace pak

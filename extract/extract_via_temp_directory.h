@@ -1,5 +1,7 @@
-// ExtractViaTempDirectory: the second half of extracting several entries:
-// write them into a fresh temporary directory and have the host move it.
+// The extraction of several entries: its start (the archive and the index
+// array), and ExtractViaTempDirectory, its second half and its one way out:
+// write the chosen entries into a fresh temporary directory and have the
+// host move it.
 #pragma once
 
 #include <cstddef>
@@ -7,29 +9,39 @@
 #include "archive/open_archive.h"
 #include "extract/file_index_array.h"
 #include "hostapi/host_interface.h"
+#include "hostapi/outcome.h"
 #include "hostapi/progress_display.h"
 
 namespace pak {
 
-// The start that both extractions of several entries share: opens the
-// archive read-only and takes the index array for its entries, reporting a
-// failed allocation. True when the work goes on; else the call returns
-// *result (FALSE after a failure, TRUE for an empty archive file).
-bool BeginExtraction(HostServices* host, const char* archiveName, OpenedArchive* archive,
-                     FileIndexArray* indexes, BOOL* result);
+// What one call that extracts several entries works on. The display ends
+// first, then the array is freed, then the archive is closed.
+struct Extraction {
+  Extraction(HostServices* host, const char* archiveName, const char* targetDirectory)
+      : host(host), archiveName(archiveName), targetDirectory(targetDirectory), progress(host) {}
 
-// Writes the chosen entries, each without its first `prefixLength` name
-// characters, into a temporary directory made in `targetDirectory`, with the
-// progress display that the caller has opened, and hands the result to the
-// host. It ends the display, and releases the array and the archive before
-// the host moves or removes the tree, except after a complete run, when the
-// archive stays open during the move. TRUE after a complete run, a writer
-// failure or a refused move; FALSE when the temporary directory cannot be
-// named or made, when the host finds too little free space, and after the
-// user's stop.
-BOOL ExtractViaTempDirectory(HostServices* host, const char* archiveName,
-                             const char* targetDirectory, OpenedArchive* archive,
-                             FileIndexArray* indexes, ProgressDisplay* progress, double total,
-                             std::size_t prefixLength);
+  HostServices* host;
+  const char* archiveName;
+  const char* targetDirectory;  // the temporary directory is made in it, and moved into it
+  OpenedArchive archive;
+  FileIndexArray indexes;       // the chosen entries, in the order they are written
+  ProgressDisplay progress;
+  double total = 0.0;           // for the free-space question and the progress total
+  std::size_t prefixLength = 0; // leading name characters left off every chosen entry
+};
+
+// Opens the archive read-only, takes the index array for its entries and
+// opens the progress display with "creating file list ...". An empty archive
+// file stops with TRUE; a failed allocation stops before the display opens.
+Outcome BeginExtraction(Extraction* extraction);
+
+// When `outcome` goes on: makes the temporary directory in the target
+// directory, asks about free space and writes the chosen entries into it,
+// one progress step each. Then, whatever stopped the call: ends the display
+// and shows the message, frees the array and closes the archive (which
+// stays open while the host moves the tree of a complete run), and hands
+// the tree to the host: a call that returns TRUE (a complete run, a writer
+// failure) has it moved; otherwise it is removed. Returns the call's result.
+BOOL ExtractViaTempDirectory(Extraction* extraction, Outcome outcome);
 
 }  // namespace pak

@@ -6,6 +6,7 @@
 
 #include "archive/heap_array.h"
 #include "hostapi/host_interface.h"
+#include "hostapi/outcome.h"
 
 namespace pak {
 
@@ -16,18 +17,21 @@ constexpr std::size_t MaskTableSlotSize = MAX_PATH;
 // wrote it; the plug-in never looks into a slot itself.
 class MaskTable {
  public:
-  const char* Slot(int k) const { return slots_.get() + MaskTableSlotSize * static_cast<std::size_t>(k); }
+  const char* Slot(std::size_t k) const { return slots_.get() + MaskTableSlotSize * k; }
+  // The number of masks, each with its slot.
+  std::size_t Count() const { return count_; }
   void Release() { slots_.Release(); }
 
  private:
-  friend int ParseMaskList(MaskTable* table, const char* masks, HostServices* host);
+  friend Outcome ParseMaskList(MaskTable* table, const char* masks, HostServices* host);
   HeapArray<char> slots_;
+  std::size_t count_ = 0;
 };
 
 // Fills the table with one slot per mask, 1 + the number of ';' (an empty
 // item, also behind a trailing ';', is an empty mask), each prepared by
-// HostServices::CompileMask from the mask in archive form. Returns the mask
-// count, or 0 when the table cannot be allocated.
-int ParseMaskList(MaskTable* table, const char* masks, HostServices* host);
+// HostServices::CompileMask from the mask in archive form. Stops with FALSE
+// and MsgLowMemory under MsgPakArchive when the table cannot be allocated.
+Outcome ParseMaskList(MaskTable* table, const char* masks, HostServices* host);
 
 }  // namespace pak

@@ -10,8 +10,6 @@ namespace pak {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool EqualsIgnoringCase(const char* text, std::size_t length, const char* upper) {
@@ -53,7 +51,7 @@ bool NameStaysBelow(const char* name) {
     // Up to the next separator; the second byte of a two-byte character is none.
     const std::size_t rest = nameLength - static_cast<std::size_t>(component - name);
     std::size_t length = 0;
-    while (component[length] != '\0' && !IsSeparator(component[length]))
+    while (component[length] != '\0' && !IsSlashOrBackslash(component[length]))
       length += CharBytes(component, length, rest);
     const bool last = component[length] == '\0';
     // "." stays where it is; the file itself needs a name of its own.
@@ -85,8 +83,8 @@ bool PathResolvesBelow(const char* path, std::size_t prefixLength) {
   // The prefix must end where a component of the path ends, and something
   // must follow it.
   DWORD below = prefixLengthResolved;
-  if (!IsSeparator(resolvedPrefix[below - 1])) {
-    if (!IsSeparator(resolvedPath[below])) return false;
+  if (!IsSlashOrBackslash(resolvedPrefix[below - 1])) {
+    if (!IsSlashOrBackslash(resolvedPath[below])) return false;
     ++below;
   }
   return pathLengthResolved > below;

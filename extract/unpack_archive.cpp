@@ -5,12 +5,8 @@
 #include <cstring>
 
 #include "archive/name_chars.h"
-#include "archive/open_archive.h"
 #include "archive/selected_names.h"
 #include "extract/extract_via_temp_directory.h"
-#include "extract/file_index_array.h"
-#include "hostapi/load_message.h"
-#include "hostapi/progress_display.h"
 
 namespace pak {
 
@@ -48,20 +44,16 @@ void ChooseSelectedEntries(const OpenedArchive& archive, FileIndexArray* indexes
 BOOL UnpackArchive(HostServices* host, const char* archiveName, const char* targetDirectory,
                    const char* currentPath, SelectionEnumerator enumerator,
                    EnumeratorContext context) {
-  OpenedArchive archive;
-  FileIndexArray indexes;
-  BOOL result = FALSE;
-  if (!BeginExtraction(host, archiveName, &archive, &indexes, &result)) return result;
-
-  ProgressDisplay progress(host, MsgExtractingCaption);
-  host->SetProgressText(LoadMessage(MsgCreatingFileList));
-
-  SelectedNames names(currentPath, enumerator, context);
-  for (SelectedName selected; names.Next(&selected);)
-    ChooseSelectedEntries(archive, &indexes, selected);
-
-  return ExtractViaTempDirectory(host, archiveName, targetDirectory, &archive, &indexes, &progress,
-                                 names.Total(), names.PrefixLength());
+  Extraction extraction(host, archiveName, targetDirectory);
+  const Outcome outcome = BeginExtraction(&extraction);
+  if (outcome.GoesOn()) {
+    SelectedNames names(currentPath, enumerator, context);
+    for (SelectedName selected; names.Next(&selected);)
+      ChooseSelectedEntries(extraction.archive, &extraction.indexes, selected);
+    extraction.total = names.Total();
+    extraction.prefixLength = names.PrefixLength();
+  }
+  return ExtractViaTempDirectory(&extraction, outcome);
 }
 
 }  // namespace pak

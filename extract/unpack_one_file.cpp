@@ -8,7 +8,7 @@
 #include "archive/name_conversion.h"
 #include "archive/open_archive.h"
 #include "extract/write_entry_file.h"
-#include "hostapi/load_message.h"
+#include "hostapi/outcome.h"
 
 namespace pak {
 
@@ -28,19 +28,33 @@ const PakEntry* FindEntry(const OpenedArchive& archive, const char* name, std::s
   return nullptr;
 }
 
-// The target directory and one '\', always added, then the entry's file name.
-// A directory that leaves no room behind it is a target file that cannot be
-// created.
-MessageId WriteIntoTarget(HostServices* host, const OpenedArchive& archive, const PakEntry* entry,
-                          const char* fileName, const char* targetDirectory) {
-  char pathBuffer[MAX_PATH];
+// Finds the entry of the converted name and writes it into the target
+// directory: the directory and one '\', always added, then the entry's file
+// name. No entry of that name stops with FALSE and no message; a directory
+// that leaves no room behind it is a target file that cannot be created.
+Outcome ExtractNamedEntry(HostServices* host, const OpenedArchive& archive, const char* entryPath,
+                          const char* targetDirectory) {
+  // A path whose archive form does not fit the buffer is longer than any
+  // entry name, so it finds nothing.
+  char nameBuffer[MAX_PATH];
+  const ArchiveFormPath name = HostToArchivePath(entryPath, std::strlen(entryPath),
+                                                 HostPathVariant::EntryPath, nameBuffer,
+                                                 sizeof nameBuffer);
+  const PakEntry* found = name.fits ? FindEntry(archive, nameBuffer, name.length) : nullptr;
+  if (found == nullptr) return Outcome::Stop(FALSE);
+
+  TargetPath target;
   const std::size_t targetLength = std::strlen(targetDirectory);
-  if (targetLength + 1 >= MAX_PATH) return MsgCannotCreateTargetFile;
-  std::memcpy(pathBuffer, targetDirectory, targetLength);
-  pathBuffer[targetLength] = '\\';
-  pathBuffer[targetLength + 1] = '\0';
-  return WriteEntryFile(fileName, pathBuffer, targetLength + 1, entry, host, archive.view,
-                        archive.size);
+  if (targetLength + 1 >= MAX_PATH)
+    return Outcome::Failure(MsgExtractingCaption, MsgCannotCreateTargetFile);
+  std::memcpy(target.text, targetDirectory, targetLength);
+  target.text[targetLength] = '\\';
+  target.text[targetLength + 1] = '\0';
+  target.prefixLength = targetLength + 1;
+
+  // The file name starts behind the last '/', unless that is the first character.
+  const std::size_t baseOffset = name.hasSlash && name.lastSlash > 0 ? name.lastSlash + 1 : 0;
+  return WriteEntryFile(host, archive, *found, found->name + baseOffset, &target);
 }
 
 }  // namespace
@@ -48,30 +62,9 @@ MessageId WriteIntoTarget(HostServices* host, const OpenedArchive& archive, cons
 BOOL UnpackOneFile(HostServices* host, const char* archiveName, const char* entryPath,
                    const char* targetDirectory) {
   OpenedArchive archive;
-  switch (OpenArchive(archiveName, &archive, host, ReadOnlyMode)) {
-    case OpenResult::Failed: return FALSE;
-    case OpenResult::EmptyFile: return TRUE;
-    case OpenResult::Opened: break;
-  }
-
-  // A path whose archive form does not fit the buffer is longer than any
-  // entry name, so it finds nothing.
-  char nameBuffer[MAX_PATH];
-  int lastSlash = -1;
-  const int nameLength = HostToArchivePath(entryPath, std::strlen(entryPath),
-                                           HostPathVariant::EntryPath, nameBuffer,
-                                           sizeof nameBuffer, true, &lastSlash);
-  const PakEntry* found =
-      nameLength < 0 ? nullptr : FindEntry(archive, nameBuffer, static_cast<std::size_t>(nameLength));
-  // No entry of that name: FALSE without a message.
-  if (found == nullptr) return FALSE;
-
-  // The file name starts behind the last '/', unless that is the first character.
-  const std::size_t baseOffset = lastSlash > 0 ? static_cast<std::size_t>(lastSlash) + 1 : 0;
-  const MessageId failure =
-      WriteIntoTarget(host, archive, found, found->name + baseOffset, targetDirectory);
-  if (failure != MsgNone) ReportMessage(host, MsgExtractingCaption, failure, StyleError);
-  return failure == MsgNone ? TRUE : FALSE;
+  Outcome outcome = OpenArchive(archiveName, &archive, ReadOnlyMode);
+  if (outcome.GoesOn()) outcome = ExtractNamedEntry(host, archive, entryPath, targetDirectory);
+  return Conclude(host, outcome);
 }
 
 }  // namespace pak

@@ -3,12 +3,8 @@
 #include "extract/unpack_whole_archive.h"
 
 #include "archive/name_chars.h"
-#include "archive/open_archive.h"
 #include "extract/extract_via_temp_directory.h"
-#include "extract/file_index_array.h"
 #include "extract/parse_mask_list.h"
-#include "hostapi/load_message.h"
-#include "hostapi/progress_display.h"
 
 namespace pak {
 
@@ -18,7 +14,7 @@ namespace {
 // it is chosen at most once and extraction follows directory order. Returns
 // the sum of the chosen entries' sizes.
 double ChooseMatchingEntries(HostServices* host, const OpenedArchive& archive,
-                             const MaskTable& masks, int maskCount, FileIndexArray* indexes) {
+                             const MaskTable& masks, FileIndexArray* indexes) {
   double total = 0.0;
   const std::uint32_t count = EntryCount(archive.header);
   for (std::uint32_t index = 0; index < count; ++index) {
@@ -36,7 +32,7 @@ double ChooseMatchingEntries(HostServices* host, const OpenedArchive& archive,
       if (*p == '.') hasDot = 1;
     }
 
-    for (int k = 0; k < maskCount; ++k) {
+    for (std::size_t k = 0; k < masks.Count(); ++k) {
       if (host->MatchMask(name, masks.Slot(k), hasDot) != 0) {
         indexes->Choose(index);
         total += entry.size.get();
@@ -52,25 +48,16 @@ double ChooseMatchingEntries(HostServices* host, const OpenedArchive& archive,
 BOOL UnpackWholeArchive(HostServices* host, const char* archiveName, const char* masks,
                         const char* targetDirectory) {
   MaskTable maskTable;
-  const int maskCount = ParseMaskList(&maskTable, masks, host);
-  if (maskCount == 0) {
-    ReportMessage(host, MsgPakArchive, MsgLowMemory, StyleError);
-    return FALSE;
+  Extraction extraction(host, archiveName, targetDirectory);
+  Outcome outcome = ParseMaskList(&maskTable, masks, host);
+  if (outcome.GoesOn()) outcome = BeginExtraction(&extraction);
+  if (outcome.GoesOn()) {
+    extraction.total =
+        ChooseMatchingEntries(host, extraction.archive, maskTable, &extraction.indexes);
+    // The masks are not needed any more: freed before the array and the archive.
+    maskTable.Release();
   }
-
-  OpenedArchive archive;
-  FileIndexArray indexes;
-  BOOL result = FALSE;
-  if (!BeginExtraction(host, archiveName, &archive, &indexes, &result)) return result;
-
-  ProgressDisplay progress(host, MsgExtractingCaption);
-  host->SetProgressText(LoadMessage(MsgCreatingFileList));
-  const double total = ChooseMatchingEntries(host, archive, maskTable, maskCount, &indexes);
-  // The masks are not needed any more: freed before the array and the archive.
-  maskTable.Release();
-
-  return ExtractViaTempDirectory(host, archiveName, targetDirectory, &archive, &indexes, &progress,
-                                 total, 0);
+  return ExtractViaTempDirectory(&extraction, outcome);
 }
 
 }  // namespace pak

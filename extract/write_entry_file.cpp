@@ -15,43 +15,48 @@ void ShowUpdirWarning(void* host) {
   static_cast<HostServices*>(host)->SetProgressText(LoadMessage(MsgUpdirWarning));
 }
 
+// A failure of the writer, under the caption of extraction.
+Outcome WriterFailure(MessageId text) { return Outcome::Failure(MsgExtractingCaption, text); }
+
 }  // namespace
 
-MessageId WriteEntryFile(const char* name, char* pathBuffer, std::size_t prefixLength,
-                         const PakEntry* entry, HostServices* host, const BYTE* view,
-                         std::uint64_t viewSize) {
-  const BYTE* const data = EntryDataIn(view, viewSize, *entry);
-  if (data == nullptr) return MsgCorruptedData;
-  if (prefixLength == 0 || prefixLength >= MAX_PATH) return MsgCannotCreateTargetFile;
+Outcome WriteEntryFile(HostServices* host, const OpenedArchive& archive, const PakEntry& entry,
+                       const char* name, TargetPath* target) {
+  const BYTE* const data = EntryDataIn(archive.view, archive.size, entry);
+  const std::size_t prefixLength = target->prefixLength;
+  char* const pathBuffer = target->text;
+  if (data == nullptr) return WriterFailure(MsgCorruptedData);
+  if (prefixLength == 0 || prefixLength >= MAX_PATH)
+    return WriterFailure(MsgCannotCreateTargetFile);
 
   // The host form of the name behind the prefix; each ".." component is
   // written as "__$UPDIR", with a warning line.
   char* const relative = pathBuffer + prefixLength;
   ArchiveToHostTrack track;
-  const bool fits = ArchiveToHostPath(name, entry->name, entry->name + EntryNameLength(*entry),
-                                      relative, MAX_PATH - prefixLength, ArchiveToHostCopy::Writer,
-                                      &track, ShowUpdirWarning, host);
+  const StoredNamePart part{entry.name, name, entry.name + EntryNameLength(entry)};
+  const ArchiveToHostRules rules{ArchiveToHostCopy::Writer, ShowUpdirWarning, host};
+  const bool fits = ArchiveToHostPath(part, relative, MAX_PATH - prefixLength, rules, &track);
   if (!fits || !NameStaysBelow(relative) || !PathResolvesBelow(pathBuffer, prefixLength))
-    return MsgCannotCreateTargetFile;
+    return WriterFailure(MsgCannotCreateTargetFile);
 
   // Only the deepest directory is asked for; the host makes the ones above.
   if (track.lastSeparator != nullptr) {
     *track.lastSeparator = '\0';
     const int made = host->MakeDirectory(pathBuffer, 1);
     *track.lastSeparator = '\\';
-    if (made == 0) return MsgCannotCreateTargetDirectory;
+    if (made == 0) return WriterFailure(MsgCannotCreateTargetDirectory);
   }
 
   // CREATE_NEW leaves a file that is already there untouched.
   HANDLE file = CreateFileA(pathBuffer, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return MsgCannotCreateTargetFile;
+  if (file == INVALID_HANDLE_VALUE) return WriterFailure(MsgCannotCreateTargetFile);
 
   // One write straight from the view.
   DWORD written = 0;
-  const BOOL wrote = WriteFile(file, data, entry->size.get(), &written, nullptr);
+  const BOOL wrote = WriteFile(file, data, entry.size.get(), &written, nullptr);
   CloseHandle(file);
-  if (!wrote) return MsgCannotWriteTargetFile;
-  return MsgNone;
+  if (!wrote) return WriterFailure(MsgCannotWriteTargetFile);
+  return Outcome::GoOn();
 }
 
 }  // namespace pak

@@ -1,24 +1,31 @@
 // WriteEntryFile: writes the data of one directory entry to a new file on disk.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 
+#include "archive/open_archive.h"
 #include "archive/pak_format.h"
 #include "hostapi/host_interface.h"
-#include "hostapi/message_ids.h"
+#include "hostapi/outcome.h"
 
 namespace pak {
 
-// Appends the host form of `name` (a point inside entry->name) to the prefix
-// directory in pathBuffer[0 .. prefixLength) (a 260-byte buffer; the prefix
-// ends with '\'), has the host make its directory and writes the entry's data
-// from the view (viewSize bytes) into a new file there. Returns MsgNone, or
-// the message its caller shows: MsgCorruptedData when the data lie outside the
-// view, MsgCannotCreateTargetDirectory, MsgCannotCreateTargetFile (also for a
-// path that does not fit or would lie outside the prefix directory) or
+// A path built in a 260-byte buffer: a directory that ends with '\', behind
+// which the writer puts an entry's name.
+struct TargetPath {
+  char text[MAX_PATH];
+  std::size_t prefixLength = 0;  // of the directory, its '\' included
+};
+
+// Appends the host form of `name` (a point inside entry.name) to the prefix
+// directory of `target`, has the host make its directory and writes the
+// entry's data from the archive's view into a new file there. Goes on, or
+// stops with FALSE and its message under MsgExtractingCaption:
+// MsgCorruptedData when the data lie outside the view,
+// MsgCannotCreateTargetDirectory, MsgCannotCreateTargetFile (also for a path
+// that does not fit or would lie outside the prefix directory) or
 // MsgCannotWriteTargetFile.
-MessageId WriteEntryFile(const char* name, char* pathBuffer, std::size_t prefixLength,
-                         const PakEntry* entry, HostServices* host, const BYTE* view,
-                         std::uint64_t viewSize);
+Outcome WriteEntryFile(HostServices* host, const OpenedArchive& archive, const PakEntry& entry,
+                       const char* name, TargetPath* target);
 
 }  // namespace pak

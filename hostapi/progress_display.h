@@ -6,25 +6,30 @@
 
 namespace pak {
 
-// Opens the display with the caption's text; End() or the owner's end closes
-// it. Operations end it explicitly before a message that follows the display.
+// Begin() opens the display with the caption's text; End(), Conclude or the
+// owner's end closes it. An operation's runner owns it from its start, so
+// that its one way out finds it open or closed.
 class ProgressDisplay {
  public:
-  ProgressDisplay(HostServices* host, MessageId caption) : host_(host) {
-    host_->BeginProgress(LoadMessage(caption));
-  }
+  explicit ProgressDisplay(HostServices* host) : host_(host) {}
   ~ProgressDisplay() { End(); }
   ProgressDisplay(const ProgressDisplay&) = delete;
   ProgressDisplay& operator=(const ProgressDisplay&) = delete;
 
+  void Begin(MessageId caption) {
+    host_->BeginProgress(LoadMessage(caption));
+    open_ = true;
+  }
+
   void End() {
-    if (host_ == nullptr) return;
+    if (!open_) return;
     host_->EndProgress();
-    host_ = nullptr;
+    open_ = false;
   }
 
  private:
   HostServices* host_;
+  bool open_ = false;
 };
 
 }  // namespace pak

@@ -6,23 +6,23 @@
 #include "archive/name_conversion.h"
 #include "archive/open_archive.h"
 #include "hostapi/host_interface.h"
-#include "hostapi/load_message.h"
+#include "hostapi/outcome.h"
 
 namespace pak {
 
 namespace {
 
 // Fills the record of one entry and hands it to the host. The name memory
-// passes to the host when it accepts the record. MsgNone, or the message of
-// the failure.
-MessageId AddEntry(HostServices* host, HostDirectory* listing, const OpenedArchive& archive,
+// passes to the host when it accepts the record.
+Outcome AddEntry(HostServices* host, HostDirectory* listing, const OpenedArchive& archive,
                    const PakEntry& entry) {
   // A name of 56 characters becomes at most three times as long, so every
   // entry fits this buffer.
   char buffer[MAX_PATH];
   ArchiveToHostTrack track;
-  ArchiveToHostPath(entry.name, entry.name, entry.name + EntryNameLength(entry), buffer,
-                    sizeof buffer, ArchiveToHostCopy::Listing, &track, nullptr, nullptr);
+  const StoredNamePart whole{entry.name, entry.name, entry.name + EntryNameLength(entry)};
+  static_cast<void>(ArchiveToHostPath(whole, buffer, sizeof buffer,
+                                      ArchiveToHostRules{ArchiveToHostCopy::Listing}, &track));
 
   const char* directoryPart = "";
   char* namePart = buffer;
@@ -33,7 +33,7 @@ MessageId AddEntry(HostServices* host, HostDirectory* listing, const OpenedArchi
   }
 
   char* name = static_cast<char*>(host->AllocMemory(static_cast<DWORD>(track.nameLength + 1)));
-  if (name == nullptr) return MsgLowMemory;
+  if (name == nullptr) return Outcome::Failure(MsgPakArchive, MsgLowMemory);
   std::memcpy(name, namePart, track.nameLength + 1);
 
   // The extension is empty when the name has no '.' or its only leading one.
@@ -55,27 +55,31 @@ MessageId AddEntry(HostServices* host, HostDirectory* listing, const OpenedArchi
 
   if (!listing->AddFileRecord(directoryPart, &record)) {
     host->FreeMemory(name);
-    return MsgCannotAddFileInList;
+    return Outcome::Failure(MsgPakArchive, MsgCannotAddFileInList);
   }
-  return MsgNone;
+  return Outcome::GoOn();
+}
+
+// Every entry in directory order; the first failure ends the listing.
+Outcome AddEntries(HostServices* host, HostDirectory* listing, const OpenedArchive& archive) {
+  const std::uint32_t count = EntryCount(archive.header);
+  for (std::uint32_t index = 0; index < count; ++index) {
+    const Outcome added = AddEntry(host, listing, archive, *ArchiveEntry(archive, index));
+    if (!added.GoesOn()) return added;
+  }
+  return Outcome::GoOn();
 }
 
 }  // namespace
 
 BOOL ListArchive(HostServices* host, const char* archiveName, HostDirectory* listing) {
   OpenedArchive archive;
-  const OpenResult opened = OpenArchive(archiveName, &archive, host, ReadOnlyMode);
-  if (opened == OpenResult::Failed) return FALSE;
-  listing->ClearListing();
-  if (opened == OpenResult::EmptyFile) return TRUE;
-
-  // In directory order; the first failure ends the listing.
-  MessageId failure = MsgNone;
-  const std::uint32_t count = EntryCount(archive.header);
-  for (std::uint32_t index = 0; index < count && failure == MsgNone; ++index)
-    failure = AddEntry(host, listing, archive, *ArchiveEntry(archive, index));
-  if (failure != MsgNone) ReportMessage(host, MsgPakArchive, failure, StyleError);
-  return failure == MsgNone ? TRUE : FALSE;
+  Outcome outcome = OpenArchive(archiveName, &archive, ReadOnlyMode);
+  // An open archive, and an empty archive file (which stops with TRUE), clear
+  // the host's view; a failed open leaves it as it was.
+  if (outcome.Result() == TRUE) listing->ClearListing();
+  if (outcome.GoesOn()) outcome = AddEntries(host, listing, archive);
+  return Conclude(host, outcome);
 }
 
 }  // namespace pak

@@ -131,19 +131,19 @@ TEST_F(DeleteTest, CompletedDeletionLeavesTheDirectoryBehindTheCompactedData) {
       {"nothing selected: directory written again at its place", TwoEntries(), {}, 212,
        {{"a", 12}, {"b", 112}}},
       {"no name matches, bytes behind the directory dropped",
-       ArchiveBuilder().Add("a", Bytes(100, 'a')).Add("b", Bytes(100, 'b')).Trailing(30).Build(),
+       ArchiveBuilder().Add("a", RepeatedBytes(100, 'a')).Add("b", RepeatedBytes(100, 'b')).Trailing(30).Build(),
        {{"c"}}, 212, {{"a", 12}, {"b", 112}}},
       {"directory first, nothing selected: the data moves down over it",
-       ArchiveBuilder().DirectoryFirst().Add("a", Bytes(100, 'a')).Add("b", Bytes(100, 'b')).Build(),
+       ArchiveBuilder().DirectoryFirst().Add("a", RepeatedBytes(100, 'a')).Add("b", RepeatedBytes(100, 'b')).Build(),
        {}, 212, {{"a", 12}, {"b", 112}}},
       {"directory first, a removed",
-       ArchiveBuilder().DirectoryFirst().Add("a", Bytes(100, 'a')).Add("b", Bytes(100, 'b')).Build(),
+       ArchiveBuilder().DirectoryFirst().Add("a", RepeatedBytes(100, 'a')).Add("b", RepeatedBytes(100, 'b')).Build(),
        {{"a"}}, 112, {{"b", 12}}},
       {"a gap between a and b keeps its size in front of b",
-       ArchiveBuilder().Add("a", Bytes(100, 'a')).Gap(9).Add("b", Bytes(100, 'b')).Build(), {{"a"}},
+       ArchiveBuilder().Add("a", RepeatedBytes(100, 'a')).Gap(9).Add("b", RepeatedBytes(100, 'b')).Build(), {{"a"}},
        121, {{"b", 21}}},
       {"a gap in front of a removed record stays",
-       ArchiveBuilder().Add("a", Bytes(10, 'a')).Gap(5).Add("b", Bytes(20, 'b')).Add("c", "cc").Build(),
+       ArchiveBuilder().Add("a", RepeatedBytes(10, 'a')).Gap(5).Add("b", RepeatedBytes(20, 'b')).Add("c", "cc").Build(),
        {{"b"}}, 29, {{"a", 12}, {"c", 27}}},
       {"kept records keep their directory order",
        ArchiveBuilder().Add("z", "zz").Add("m", "m").Add("a", "aaa").Build(), {{"m"}}, 17,
@@ -431,13 +431,13 @@ TEST_F(DeleteTest, FailedCutKeepsTheFileSizeWithTheNewDirectory) {
     EXPECT_EQ(after.fileSize, 340u);
     EXPECT_EQ(after.dirOffset, 112u);
     EXPECT_EQ(Contents(after),
-              (std::vector<std::pair<std::string, std::string>>{{"b", Bytes(100, 'b')}}));
+              (std::vector<std::pair<std::string, std::string>>{{"b", RepeatedBytes(100, 'b')}}));
     EXPECT_TRUE(OpenableExclusively(path));
   }
 }
 
 TEST_F(DeleteTest, InterruptionBeforeTheOldDirectoryWritesItBackInPlace) {
-  Write(ArchiveBuilder().Add("a", Bytes(100, 'a')).Add("b", Bytes(100, 'b')).Add("c", "cc").Build());
+  Write(ArchiveBuilder().Add("a", RepeatedBytes(100, 'a')).Add("b", RepeatedBytes(100, 'b')).Add("c", "cc").Build());
   host.stopAtStep = 1;
   ASSERT_EQ(Delete({{"a", false, 100}, {"c", false, 2}}), TRUE);
   const std::vector<HostCall> tail = {
@@ -459,7 +459,7 @@ TEST_F(DeleteTest, InterruptionBeforeTheOldDirectoryWritesItBackInPlace) {
   EXPECT_EQ(after.dirOffset, 214u) << "the old directory offset";
   EXPECT_EQ(after.dirLength, 128u);
   EXPECT_EQ(Contents(after), (std::vector<std::pair<std::string, std::string>>{
-                                 {"b", Bytes(100, 'b')}, {"c", "cc"}}))
+                                 {"b", RepeatedBytes(100, 'b')}, {"c", "cc"}}))
       << "c was not reached";
   EXPECT_EQ(after.entries[0].offset, 12u) << "b was moved already";
   EXPECT_TRUE(OpenableExclusively(path));
@@ -467,7 +467,7 @@ TEST_F(DeleteTest, InterruptionBeforeTheOldDirectoryWritesItBackInPlace) {
 
 TEST_F(DeleteTest, InterruptionAfterTheOldDirectoryWritesItAtTheCompactedEnd) {
   // Directory of two records at 12, a at 140, b at 240; 340 bytes.
-  Write(ArchiveBuilder().DirectoryFirst().Add("a", Bytes(100, 'a')).Add("b", Bytes(100, 'b')).Build());
+  Write(ArchiveBuilder().DirectoryFirst().Add("a", RepeatedBytes(100, 'a')).Add("b", RepeatedBytes(100, 'b')).Build());
   host.stopAtStep = 1;
   ASSERT_EQ(Delete({{"a"}, {"b"}}), TRUE);
   const ParsedArchive after = ParseArchive(Now());
@@ -476,7 +476,7 @@ TEST_F(DeleteTest, InterruptionAfterTheOldDirectoryWritesItAtTheCompactedEnd) {
   EXPECT_EQ(after.dirLength, 64u);
   ASSERT_EQ(after.entries.size(), 1u);
   EXPECT_EQ(after.entries[0].offset, 240u) << "nothing has moved";
-  EXPECT_EQ(after.entries[0].data, Bytes(100, 'b'));
+  EXPECT_EQ(after.entries[0].data, RepeatedBytes(100, 'b'));
 }
 
 TEST_F(DeleteTest, StopRequestsThatAreNotConfirmedOrComeLastDoNotInterrupt) {
@@ -515,9 +515,9 @@ TEST_F(DeleteTest, StopRequestsThatAreNotConfirmedOrComeLastDoNotInterrupt) {
 // it opens, lists every entry not removed, and their bytes are intact.
 TEST_F(DeleteTest, InterruptionAtEveryStepLeavesAConsistentArchive) {
   const std::vector<FixtureEntry> entries = {
-      {"docs/a.txt", Bytes(30, '1')}, {"keep1", Bytes(20, '2')}, {"docs/sub/b", ""},
-      {"docs/c", Bytes(25, '3')},     {"x.bin", Bytes(40, '4')}, {"keep2", Bytes(10, '5')},
-      {"y", ""},                      {"keep3", Bytes(7, '6')},
+      {"docs/a.txt", RepeatedBytes(30, '1')}, {"keep1", RepeatedBytes(20, '2')}, {"docs/sub/b", ""},
+      {"docs/c", RepeatedBytes(25, '3')},     {"x.bin", RepeatedBytes(40, '4')}, {"keep2", RepeatedBytes(10, '5')},
+      {"y", ""},                      {"keep3", RepeatedBytes(7, '6')},
   };
   // The selected entries in data order: the order in which they are removed.
   const std::vector<std::string> removalOrder = {"docs/a.txt", "docs/sub/b", "docs/c", "x.bin", "y"};

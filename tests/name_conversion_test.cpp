@@ -24,8 +24,8 @@ std::string ToHost(const char* name, ArchiveToHostCopy copy, int* replacements,
   char out[260];
   std::memset(out, '#', sizeof out);
   ArchiveToHostTrack local;
-  const bool fits = ArchiveToHostPath(name + skip, name, name + std::strlen(name), out, sizeof out,
-                                      copy, track ? track : &local, CountReplacement, replacements);
+  const bool fits = ArchiveToHostPath({name, name + skip, name + std::strlen(name)}, out, sizeof out,
+                                      {copy, CountReplacement, replacements}, track ? track : &local);
   EXPECT_TRUE(fits) << name;
   return out;
 }
@@ -85,9 +85,9 @@ TEST(ArchiveToHostPath, TracksSeparatorNameLengthAndDot) {
     int replacements = 0;
     ArchiveToHostTrack track;
     char out[260];
-    ASSERT_TRUE(ArchiveToHostPath(c.name, c.name, c.name + std::strlen(c.name), out, sizeof out,
-                                  ArchiveToHostCopy::Listing, &track, CountReplacement,
-                                  &replacements));
+    ASSERT_TRUE(ArchiveToHostPath({c.name, c.name, c.name + std::strlen(c.name)}, out, sizeof out,
+                                  {ArchiveToHostCopy::Listing, CountReplacement, &replacements},
+                                  &track));
     EXPECT_EQ(track.lastSeparator ? track.lastSeparator - out : -1, c.lastSeparator) << c.name;
     EXPECT_EQ(track.nameLength, c.nameLength) << c.name;
     EXPECT_EQ(track.dotEnd ? track.dotEnd - out : -1, c.dotEnd) << c.name;
@@ -97,16 +97,16 @@ TEST(ArchiveToHostPath, TracksSeparatorNameLengthAndDot) {
 TEST(ArchiveToHostPath, StopsAtTheEndOfTheFieldAndAtTheBufferEnd) {
   const char field[4] = {'a', '/', 'b', 'c'};  // no terminator inside
   char out[16];
-  ASSERT_TRUE(ArchiveToHostPath(field, field, field + 3, out, sizeof out, ArchiveToHostCopy::Listing,
-                                nullptr, nullptr, nullptr));
+  ASSERT_TRUE(ArchiveToHostPath({field, field, field + 3}, out, sizeof out,
+                                {ArchiveToHostCopy::Listing}, nullptr));
   EXPECT_STREQ(out, "a\\b");
 
   // "../abc" becomes "__$UPDIR\abc", 12 characters: too long for 9 bytes.
   const char* name = "../abc";
   char small[9];
   std::memset(small, '#', sizeof small);
-  EXPECT_FALSE(ArchiveToHostPath(name, name, name + 6, small, sizeof small,
-                                 ArchiveToHostCopy::Writer, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(ArchiveToHostPath({name, name, name + 6}, small, sizeof small,
+                                 {ArchiveToHostCopy::Writer}, nullptr));
   EXPECT_NE(std::memchr(small, '\0', sizeof small), nullptr) << "the buffer stays terminated";
 }
 
@@ -120,9 +120,11 @@ std::string ToArchive(const char* input, HostPathVariant variant, bool endIsList
                       int* lastSlash = nullptr) {
   char out[260];
   std::memset(out, '#', sizeof out);
-  const int n = HostToArchivePath(input, std::strlen(input), variant, out, sizeof out,
-                                  endIsListEnd, lastSlash);
-  EXPECT_EQ(n, static_cast<int>(std::strlen(out))) << input;
+  const ArchiveFormPath converted =
+      HostToArchivePath(input, std::strlen(input), variant, out, sizeof out, endIsListEnd);
+  EXPECT_TRUE(converted.fits) << input;
+  EXPECT_EQ(converted.length, std::strlen(out)) << input;
+  if (lastSlash) *lastSlash = converted.hasSlash ? static_cast<int>(converted.lastSlash) : -1;
   return out;
 }
 
@@ -179,18 +181,19 @@ TEST(HostToArchivePath, ReportsTheLastSlash) {
 TEST(HostToArchivePath, RefusesWhatDoesNotFit) {
   const std::string longPath(300, 'a');
   char out[260];
-  EXPECT_EQ(HostToArchivePath(longPath.c_str(), longPath.size(), HostPathVariant::EntryPath, out,
-                              sizeof out),
-            -1);
+  EXPECT_FALSE(HostToArchivePath(longPath.c_str(), longPath.size(), HostPathVariant::EntryPath, out,
+                                 sizeof out)
+                   .fits);
   EXPECT_EQ(std::string(out), std::string(259, 'a')) << "as much as fits, terminated";
   // 259 characters fit with the terminator; the current path's '/' makes 260, which does not.
   const std::string fits(259, 'b');
-  EXPECT_EQ(HostToArchivePath(fits.c_str(), fits.size(), HostPathVariant::EntryPath, out,
-                              sizeof out),
-            259);
-  EXPECT_EQ(HostToArchivePath(fits.c_str(), fits.size(), HostPathVariant::CurrentPath, out,
-                              sizeof out),
-            -1);
+  const ArchiveFormPath entry =
+      HostToArchivePath(fits.c_str(), fits.size(), HostPathVariant::EntryPath, out, sizeof out);
+  EXPECT_TRUE(entry.fits);
+  EXPECT_EQ(entry.length, 259u);
+  EXPECT_FALSE(HostToArchivePath(fits.c_str(), fits.size(), HostPathVariant::CurrentPath, out,
+                                 sizeof out)
+                   .fits);
 }
 
 }  // namespace

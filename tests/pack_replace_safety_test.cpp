@@ -48,11 +48,11 @@ std::string LayoutName(Layout layout) {
 std::string Archive(Layout layout) {
   ArchiveBuilder builder;
   if (layout == Layout::DirectoryFirst) builder.DirectoryFirst();
-  builder.Add("keep1", Bytes(40, 'k'));
+  builder.Add("keep1", RepeatedBytes(40, 'k'));
   if (layout == Layout::WithGaps) builder.Gap(7);
-  builder.Add("r1", Bytes(60, '1')).Add("keep2", "kept two");
+  builder.Add("r1", RepeatedBytes(60, '1')).Add("keep2", "kept two");
   if (layout == Layout::WithGaps) builder.Gap(3);
-  builder.Add("r2", Bytes(25, '2')).Add("r3", Bytes(5, '3')).Add("keep3", "");
+  builder.Add("r2", RepeatedBytes(25, '2')).Add("r3", RepeatedBytes(5, '3')).Add("keep3", "");
   return builder.Build();
 }
 

@@ -43,7 +43,7 @@ TEST_P(PackAddStopTest, LeavesTheDirectoryBehindTheCopiedData) {
   EXPECT_TRUE(OpenableExclusively(archive));
 }
 
-const Contents KeptAB = {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}};
+const Contents KeptAB = {{"a", RepeatedBytes(100, 'a')}, {"b", RepeatedBytes(100, 'b')}};
 const char* const ShapeAB = "dir 212+128, file 340: a@12+100 b@112+100";
 const std::string LongCurrentPath = "\\" + std::string(300, 'p');
 // The question about a name that does not fit its field starts with as much
@@ -60,27 +60,27 @@ INSTANTIATE_TEST_SUITE_P(
         AddStopCase{"LaterReplacingSourceMissing", {{"c", "c"}}, {{"c", false, 1}, {"b", false, 30}}, "",
                     FALSE, ShapeAB, KeptAB, {Message(texts::CannotOpenSource)}},
         // Nothing is replaced: the files before the missing one are added.
-        AddStopCase{"SecondSourceMissing", {{"c", Bytes(50, 'c')}}, {{"c", false, 50}, {"x", false, 10}},
+        AddStopCase{"SecondSourceMissing", {{"c", RepeatedBytes(50, 'c')}}, {{"c", false, 50}, {"x", false, 10}},
                     "", TRUE, "dir 262+192, file 454: a@12+100 b@112+100 c@212+50",
-                    {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}, {"c", Bytes(50, 'c')}},
+                    {{"a", RepeatedBytes(100, 'a')}, {"b", RepeatedBytes(100, 'b')}, {"c", RepeatedBytes(50, 'c')}},
                     {Message(texts::CannotOpenSource)}},
         // An archive name that does not fit its field is too long: asked
         // about and, answered yes, left out.
         AddStopCase{"ArchiveNameTooLong", {{"c", "cc"}}, {{"c", false, 2}, {std::string(300, 'p'), false, 1}},
                     "", TRUE, "dir 214+192, file 406: a@12+100 b@112+100 c@212+2",
-                    {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}, {"c", "cc"}}, {LongNameQuestion}},
+                    {{"a", RepeatedBytes(100, 'a')}, {"b", RepeatedBytes(100, 'b')}, {"c", "cc"}}, {LongNameQuestion}},
         AddStopCase{"CurrentPathTooLong", {{"c", "cc"}}, {{"c", false, 2}}, LongCurrentPath.c_str(), TRUE,
                     ShapeAB, KeptAB, {LongNameQuestion}},
         // A shorter file leaves unreferenced bytes before the directory; the
         // next file follows its data directly.
-        AddStopCase{"ShorterThanReported", {{"c", Bytes(50, 'c')}, {"d", "dddd"}},
+        AddStopCase{"ShorterThanReported", {{"c", RepeatedBytes(50, 'c')}, {"d", "dddd"}},
                     {{"c", false, 80}, {"d", false, 4}}, "", TRUE,
                     "dir 296+256, file 552: a@12+100 b@112+100 c@212+50 d@262+4",
-                    {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}, {"c", Bytes(50, 'c')}, {"d", "dddd"}},
+                    {{"a", RepeatedBytes(100, 'a')}, {"b", RepeatedBytes(100, 'b')}, {"c", RepeatedBytes(50, 'c')}, {"d", "dddd"}},
                     {}},
         AddStopCase{"LongerThanReported", {{"c", "0123456789"}}, {{"c", false, 4}}, "", TRUE,
                     "dir 216+192, file 408: a@12+100 b@112+100 c@212+4",
-                    {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}, {"c", "0123"}}, {}}),
+                    {{"a", RepeatedBytes(100, 'a')}, {"b", RepeatedBytes(100, 'b')}, {"c", "0123"}}, {}}),
     [](const testing::TestParamInfo<AddStopCase>& info) { return std::string(info.param.what); });
 
 // A source path that does not fit its field, with a name that does: each
@@ -129,9 +129,9 @@ TEST_F(PackTest, AFailedReadStopsLikeAFailedOpen) {
 // Step 1 removes a, step 2 b, steps 3 to 6 add B, A, x and y.
 std::string ThreeEntries() {
   return ArchiveBuilder()
-      .Add("a", Bytes(100, 'a'))
-      .Add("b", Bytes(100, 'b'))
-      .Add("c", Bytes(50, 'c'))
+      .Add("a", RepeatedBytes(100, 'a'))
+      .Add("b", RepeatedBytes(100, 'b'))
+      .Add("c", RepeatedBytes(50, 'c'))
       .Build();
 }
 
@@ -147,7 +147,7 @@ TEST_P(PackUserStopTest, StopsAtEachStepWithAConsistentArchive) {
   const UserStopCase& c = GetParam();
   WriteArchive(ThreeEntries());
   SourceSelection selection =
-      Files({{"B", Bytes(20, 'B')}, {"A", Bytes(30, 'A')}, {"x", "xxxxx"}, {"y", "yyyyyyy"}});
+      Files({{"B", RepeatedBytes(20, 'B')}, {"A", RepeatedBytes(30, 'A')}, {"x", "xxxxx"}, {"y", "yyyyyyy"}});
   host.stopAtStep = c.step;
   host.answers = {AnswerYes};
   EXPECT_EQ(Pack(selection), TRUE);
@@ -161,10 +161,10 @@ TEST_P(PackUserStopTest, StopsAtEachStepWithAConsistentArchive) {
   EXPECT_TRUE(OpenableExclusively(archive));
 }
 
-const Contents AllAdded = {{"c", Bytes(50, 'c')},   {"b", Bytes(20, 'B')}, {"a", Bytes(30, 'A')},
+const Contents AllAdded = {{"c", RepeatedBytes(50, 'c')},   {"b", RepeatedBytes(20, 'B')}, {"a", RepeatedBytes(30, 'A')},
                            {"x", "xxxxx"},          {"y", "yyyyyyy"}};
 
-const Contents Replaced = {{"c", Bytes(50, 'c')}, {"b", Bytes(20, 'B')}, {"a", Bytes(30, 'A')}};
+const Contents Replaced = {{"c", RepeatedBytes(50, 'c')}, {"b", RepeatedBytes(20, 'B')}, {"a", RepeatedBytes(30, 'A')}};
 const char* const ShapeReplaced = "dir 112+192, file 304: c@12+50 b@62+20 a@82+30";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         UserStopCase{3, ShapeReplaced, Replaced},
         UserStopCase{4, ShapeReplaced, Replaced},
         UserStopCase{5, "dir 117+256, file 373: c@12+50 b@62+20 a@82+30 x@112+5",
-                     {{"c", Bytes(50, 'c')}, {"b", Bytes(20, 'B')}, {"a", Bytes(30, 'A')}, {"x", "xxxxx"}}},
+                     {{"c", RepeatedBytes(50, 'c')}, {"b", RepeatedBytes(20, 'B')}, {"a", RepeatedBytes(30, 'A')}, {"x", "xxxxx"}}},
         // After the last file: all is added, and the stop is still reported.
         UserStopCase{6, "dir 124+320, file 444: c@12+50 b@62+20 a@82+30 x@112+5 y@117+7", AllAdded},
         UserStopCase{0, "dir 124+320, file 444: c@12+50 b@62+20 a@82+30 x@112+5 y@117+7", AllAdded}),
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PackTest, AnsweringNoToTheInterruptQuestionGoesOn) {
   WriteArchive(ThreeEntries());
   SourceSelection selection =
-      Files({{"B", Bytes(20, 'B')}, {"A", Bytes(30, 'A')}, {"x", "xxxxx"}, {"y", "yyyyyyy"}});
+      Files({{"B", RepeatedBytes(20, 'B')}, {"A", RepeatedBytes(30, 'A')}, {"x", "xxxxx"}, {"y", "yyyyyyy"}});
   host.stopAtStep = 1;
   host.answers = {AnswerNo};
   EXPECT_EQ(Pack(selection), TRUE);
@@ -217,7 +217,7 @@ TEST_P(PackResizeFaultTest, LosesNoEntry) {
   SKIP_WITHOUT_FAULT_SWITCH();
   const ResizeFaultCase& c = GetParam();
   WriteArchive(TwoEntries());
-  SourceSelection selection = Files({{"a", Bytes(c.grows ? 300 : 30, 'A')}, {"c", "cc"}});
+  SourceSelection selection = Files({{"a", RepeatedBytes(c.grows ? 300 : 30, 'A')}, {"c", "cc"}});
   FaultReset();
   FaultArm(c.function, c.nth, c.error);
   const BOOL result = Pack(selection);
@@ -265,7 +265,7 @@ class PackHugeSizeTest : public PackTest, public testing::WithParamInterface<Hug
 TEST_P(PackHugeSizeTest, RefusesASizeThatCannotBeStored) {
   const HugeSizeCase& c = GetParam();
   WriteArchive(TwoEntries());
-  WriteSource("a", Bytes(30, 'A'));
+  WriteSource("a", RepeatedBytes(30, 'A'));
   WriteSource("c", "cc");
   SourceSelection selection;
   selection.items = {{"a", false, c.reported[0]}, {"c", false, c.reported[1]}};

@@ -40,24 +40,24 @@ INSTANTIATE_TEST_SUITE_P(
     SmallArchives, PackLayoutTest,
     testing::Values(
         // Only the old directory goes; c's data takes its place.
-        LayoutCase{"AddingC", true, {{"c", Bytes(50, 'c')}},
+        LayoutCase{"AddingC", true, {{"c", RepeatedBytes(50, 'c')}},
                    "dir 262+192, file 454: a@12+100 b@112+100 c@212+50",
-                   {{"a", Bytes(100, 'a')}, {"b", Bytes(100, 'b')}, {"c", Bytes(50, 'c')}}},
+                   {{"a", RepeatedBytes(100, 'a')}, {"b", RepeatedBytes(100, 'b')}, {"c", RepeatedBytes(50, 'c')}}},
         // The old a goes, b moves down, the new a follows it.
-        LayoutCase{"ReplacingA", true, {{"a", Bytes(30, 'A')}},
+        LayoutCase{"ReplacingA", true, {{"a", RepeatedBytes(30, 'A')}},
                    "dir 142+128, file 270: b@12+100 a@112+30",
-                   {{"b", Bytes(100, 'b')}, {"a", Bytes(30, 'A')}}},
-        LayoutCase{"NewArchive", false, {{"x", Bytes(10, 'x')}}, "dir 22+64, file 86: x@12+10",
-                   {{"x", Bytes(10, 'x')}}},
+                   {{"b", RepeatedBytes(100, 'b')}, {"a", RepeatedBytes(30, 'A')}}},
+        LayoutCase{"NewArchive", false, {{"x", RepeatedBytes(10, 'x')}}, "dir 22+64, file 86: x@12+10",
+                   {{"x", RepeatedBytes(10, 'x')}}},
         // Zero-size files take the current position: they share f's offset.
         LayoutCase{"ZeroSizeFilesShareAnOffset", false,
                    {{"e1", ""}, {"e2", ""}, {"f", "fffff"}},
                    "dir 17+192, file 209: e1@12+0 e2@12+0 f@12+5",
                    {{"e1", ""}, {"e2", ""}, {"f", "fffff"}}},
         LayoutCase{"FilesInEnumerationOrder", true,
-                   {{"z", "zz"}, {"b", Bytes(3, 'B')}, {"m", "m"}},
+                   {{"z", "zz"}, {"b", RepeatedBytes(3, 'B')}, {"m", "m"}},
                    "dir 118+256, file 374: a@12+100 z@112+2 b@114+3 m@117+1",
-                   {{"a", Bytes(100, 'a')}, {"z", "zz"}, {"b", "BBB"}, {"m", "m"}}}),
+                   {{"a", RepeatedBytes(100, 'a')}, {"z", "zz"}, {"b", "BBB"}, {"m", "m"}}}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.what); });
 
 TEST_F(PackTest, EmptyArchiveFileBecomesAnArchive) {
@@ -71,7 +71,7 @@ TEST_F(PackTest, EmptyArchiveFileBecomesAnArchive) {
 // of what is replaced, then one line and one step per added file.
 TEST_F(PackTest, TalksToTheHostInTheOrderOfThePhases) {
   WriteArchive(TwoEntries());
-  SourceSelection selection = Files({{"a", Bytes(30, 'A')}, {"c", Bytes(50, 'c')}});
+  SourceSelection selection = Files({{"a", RepeatedBytes(30, 'A')}, {"c", RepeatedBytes(50, 'c')}});
   ASSERT_EQ(Pack(selection), TRUE);
   std::vector<std::string> calls;
   for (const HostCall& call : host.calls) {
@@ -179,13 +179,13 @@ INSTANTIATE_TEST_SUITE_P(
 // Of two entries of one name regardless of case, the one with the lower data
 // offset is replaced, also when it comes second in the directory.
 TEST_F(PackTest, ReplacesTheEqualEntryWithTheLowerDataOffset) {
-  std::string bytes = ArchiveBuilder().Add("x.txt", Bytes(100, 'p')).Add("X.TXT", Bytes(100, 'q')).Build();
+  std::string bytes = ArchiveBuilder().Add("x.txt", RepeatedBytes(100, 'p')).Add("X.TXT", RepeatedBytes(100, 'q')).Build();
   PatchRecord(bytes, 0, RecordField::Offset, 112);  // x.txt now holds the q bytes at 112
   PatchRecord(bytes, 1, RecordField::Offset, 12);  // X.TXT the p bytes at 12
   WriteArchive(bytes);
   SourceSelection selection = Files({{"x.txt", "new"}});
   ASSERT_EQ(Pack(selection), TRUE);
-  EXPECT_EQ(EntriesOf(Now()), (Contents{{"x.txt", Bytes(100, 'q')}, {"x.txt", "new"}}));
+  EXPECT_EQ(EntriesOf(Now()), (Contents{{"x.txt", RepeatedBytes(100, 'q')}, {"x.txt", "new"}}));
 }
 
 struct DuplicateCase {
@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, PackMoveTest,
 
 TEST_F(PackTest, RefusedFreeSpaceLeavesTheArchiveUnchanged) {
   WriteArchive(TwoEntries());
-  SourceSelection selection = Files({{"a", "new"}, {"c", Bytes(40, 'c')}});
+  SourceSelection selection = Files({{"a", "new"}, {"c", RepeatedBytes(40, 'c')}});
   host.freeSpaceAnswer = 0;
   EXPECT_EQ(Pack(selection), FALSE);
   EXPECT_EQ(Now(), TwoEntries());
@@ -375,7 +375,7 @@ TEST_F(PackTest, ArchiveNameWithoutADirectoryIsRefused) {
 // What packing writes reads back through the listing and the extraction.
 TEST_F(PackTest, WrittenArchiveReadsBackThroughListingAndExtraction) {
   SourceSelection selection = Files({{"Docs\\A.txt", "alpha"},
-                                     {"Docs\\Sub\\b.bin", Bytes(3000, '\x7F')},
+                                     {"Docs\\Sub\\b.bin", RepeatedBytes(3000, '\x7F')},
                                      {"top.dat", "top"},
                                      {"empty", ""}});
   ASSERT_EQ(Pack(selection, "\\Pak"), TRUE);
@@ -392,7 +392,7 @@ TEST_F(PackTest, WrittenArchiveReadsBackThroughListingAndExtraction) {
   ASSERT_EQ(Plugin().UnpackWholeArchive(&extractHost, archive.c_str(), "*", target.c_str()), TRUE);
   EXPECT_EQ(TreeContents(target),
             (std::vector<std::pair<std::string, std::string>>{{"pak/docs/a.txt", "alpha"},
-                                                              {"pak/docs/sub/b.bin", Bytes(3000, '\x7F')},
+                                                              {"pak/docs/sub/b.bin", RepeatedBytes(3000, '\x7F')},
                                                               {"pak/empty", ""},
                                                               {"pak/top.dat", "top"}}));
 }

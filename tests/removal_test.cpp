@@ -38,10 +38,11 @@ std::vector<std::uint32_t> Order(const Removal& removal) {
 // One prepared removal over a memory archive.
 struct Prepared {
   explicit Prepared(MemoryArchive& memory) : memory(memory) {
-    EXPECT_EQ(removal.Prepare(memory.archive), PrepareResult::Ready);
+    EXPECT_TRUE(removal.Prepare(memory.archive, MsgDeletingCaption, MsgNoMemoryForIndexes).GoesOn());
     EXPECT_TRUE(removal.CopyDirectory(memory.archive, 1));
   }
-  RemoveResult Remove(TestHost& host, StopRule rule = StopRule::Interrupt) {
+  // True when the user stopped and confirmed.
+  bool Remove(TestHost& host, StopRule rule = StopRule::Interrupt) {
     return removal.Remove(memory.archive, &host, 0, rule);
   }
   const PakEntry& Record(std::uint32_t r) const { return removal.Records()[r]; }
@@ -64,7 +65,9 @@ TEST_F(RemovalTest, DataOrderIsBySignedOffsetWithEmptyRecordsFirstAmongEquals) {
   bytes += RecordBytes("r5", 400, 1);
   MemoryArchive memory(bytes);
   Removal removal;
-  EXPECT_EQ(removal.Prepare(memory.archive), PrepareResult::BadLayout) << "r1 lies outside the file";
+  const Outcome prepared = removal.Prepare(memory.archive, MsgDeletingCaption, MsgNoMemoryForIndexes);
+  EXPECT_FALSE(prepared.GoesOn()) << "r1 lies outside the file";
+  EXPECT_EQ(prepared.Text(), MsgCorruptedData);
   EXPECT_EQ(Order(removal), (std::vector<std::uint32_t>{1, 3, 5, 2, 4, 0}));
 }
 
@@ -75,7 +78,7 @@ TEST_F(RemovalTest, OldDirectoryFollowsEveryRecordOfItsOffset) {
   MemoryArchive memory(bytes);
   Prepared p(memory);
   TestHost host;
-  ASSERT_EQ(p.Remove(host), RemoveResult::Completed);
+  ASSERT_FALSE(p.Remove(host)) << "completed";
   EXPECT_EQ(Order(p.removal), (std::vector<std::uint32_t>{0, 2, 1}));
   EXPECT_EQ(p.Record(2).name[0], 1);
   EXPECT_EQ(p.Record(2).offset.get(), 12u);
@@ -156,7 +159,7 @@ TEST_F(RemovalTest, RemoveMovesEachRunOnceAndReportsTheCompactedEnd) {
     EXPECT_EQ(p.removal.PredictedDataEnd(), c.dataEnd) << "known before the removal";
     EXPECT_EQ(p.removal.KeptDirectoryLength(), 64 * (3 - c.queue.size()));
     TestHost host;
-    ASSERT_EQ(p.Remove(host), RemoveResult::Completed);
+    ASSERT_FALSE(p.Remove(host)) << "completed";
     EXPECT_EQ(p.removal.DataEnd(), c.dataEnd);
     for (std::uint32_t r = 0; r < 3; ++r) {
       EXPECT_EQ(p.Record(r).offset.get(), c.offsets[r]) << "record " << r;
@@ -177,7 +180,7 @@ TEST_F(RemovalTest, InterruptedRemovalSetsTheEndOfWhatWasCompacted) {
   p.removal.Queue(2);
   TestHost host;
   host.stopAtStep = 1;
-  ASSERT_EQ(p.Remove(host), RemoveResult::Interrupted);
+  ASSERT_TRUE(p.Remove(host)) << "interrupted";
   EXPECT_EQ(p.removal.DataEnd(), 112u) << "b moved down to 12";
   EXPECT_TRUE(p.removal.IsRemoved(0)) << "a removed";
   EXPECT_FALSE(p.removal.IsRemoved(2)) << "c not reached";
@@ -195,7 +198,7 @@ TEST_F(RemovalTest, StopThatFinishesTheRemovalAsksOnceAndRemovesEverything) {
   p.removal.Queue(1);
   TestHost host;
   host.stopAtSteps = {1, 2};
-  ASSERT_EQ(p.Remove(host, StopRule::FinishRemoval), RemoveResult::CompletedAfterStop);
+  ASSERT_TRUE(p.Remove(host, StopRule::FinishRemoval)) << "completed after a stop";
   EXPECT_EQ(host.messages.size(), 1u) << "asked once";
   EXPECT_TRUE(p.removal.IsRemoved(0) && p.removal.IsRemoved(1) && p.removal.IsRemoved(3));
   EXPECT_EQ(p.removal.DataEnd(), 62u) << "c moved down to 12";
@@ -208,7 +211,7 @@ TEST_F(RemovalTest, StopThatFinishesTheRemovalAsksOnceAndRemovesEverything) {
   TestHost no;
   no.stopAtStep = 1;
   no.answers = {AnswerNo};
-  EXPECT_EQ(q.Remove(no, StopRule::FinishRemoval), RemoveResult::Completed);
+  EXPECT_FALSE(q.Remove(no, StopRule::FinishRemoval)) << "completed without a stop";
 }
 
 // The end that the removal predicts, in layouts where the old directory is
@@ -239,7 +242,7 @@ TEST_F(RemovalTest, PredictedEndIsTheEndTheRemovalReaches) {
     for (std::uint32_t r : c.queue) p.removal.Queue(r);
     const std::uint64_t predicted = p.removal.PredictedDataEnd();
     TestHost host;
-    ASSERT_EQ(p.Remove(host), RemoveResult::Completed);
+    ASSERT_FALSE(p.Remove(host)) << "completed";
     EXPECT_EQ(predicted, p.removal.DataEnd());
   }
 }
@@ -252,7 +255,7 @@ TEST_F(RemovalTest, PartialDirectoryRecordIsNoEntryAndGoesWithTheOldDirectory) {
   Prepared p(memory);
   EXPECT_EQ(p.removal.RecordCount(), 2u);
   TestHost host;
-  ASSERT_EQ(p.Remove(host), RemoveResult::Completed);
+  ASSERT_FALSE(p.Remove(host)) << "completed";
   EXPECT_EQ(p.Record(2).size.get(), 2u * 64 + 7) << "its bytes go with the old directory";
   EXPECT_EQ(p.removal.DataEnd(), 15u);
   EXPECT_EQ(p.removal.SqueezeDirectory(), 2u * 64);

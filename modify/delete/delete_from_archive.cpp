@@ -4,26 +4,39 @@
 
 #include "archive/open_archive.h"
 #include "archive/selected_names.h"
+#include "hostapi/load_message.h"
+#include "hostapi/outcome.h"
+#include "hostapi/progress_display.h"
+#include "modify/delete/records_by_name.h"
 #include "modify/delete/select_for_removal.h"
 #include "modify/removal/removal.h"
-#include "hostapi/load_message.h"
-#include "hostapi/progress_display.h"
 
 namespace pak {
 
 namespace {
 
 // Every allocation is made, and the layout checked, before anything is shown
-// or changed. MsgNone, or the message that refuses the deletion.
-MessageId Prepare(Removal* removal, NameIndex* names, const OpenedArchive& archive) {
-  switch (removal->Prepare(archive)) {
-    case PrepareResult::LowMemory: return MsgNoMemoryForIndexes;
-    case PrepareResult::BadLayout: return MsgCorruptedData;
-    case PrepareResult::Ready: break;
+// or changed.
+Outcome PrepareDeletion(Removal* removal, RecordsByName* names, const OpenedArchive& archive) {
+  const Outcome prepared = removal->Prepare(archive, MsgDeletingCaption, MsgNoMemoryForIndexes);
+  if (!prepared.GoesOn()) return prepared;
+  if (!removal->CopyDirectory(archive, 1) ||
+      !names->Build(removal->RecordCount(), removal->Records()))
+    return Outcome::Failure(MsgDeletingCaption, MsgNoMemoryForIndexes);
+  return Outcome::GoOn();
+}
+
+// Removes the queued records. A completed removal writes the new directory
+// and cuts the file; a stop that the user confirmed writes the directory back
+// and ends the call with TRUE and MsgUserBreak.
+Outcome RemoveQueued(Removal* removal, OpenedArchive* archive, HostServices* host,
+                     std::size_t prefixLength) {
+  if (!removal->Remove(*archive, host, prefixLength, StopRule::Interrupt)) {
+    removal->FinishCompleted(archive);
+    return Outcome::GoOn();
   }
-  if (!removal->CopyDirectory(archive, 1) || !names->Build(removal->RecordCount(), removal->Records()))
-    return MsgNoMemoryForIndexes;
-  return MsgNone;
+  removal->WriteBackInterrupted(archive);
+  return Outcome::Stop(TRUE, MsgDeletingCaption, MsgUserBreak, StyleNotice);
 }
 
 }  // namespace
@@ -31,32 +44,23 @@ MessageId Prepare(Removal* removal, NameIndex* names, const OpenedArchive& archi
 BOOL DeleteFromArchive(HostServices* host, const char* archiveName, const char* currentPath,
                        SelectionEnumerator enumerator, EnumeratorContext context) {
   OpenedArchive archive;
-  if (OpenArchive(archiveName, &archive, host, ReadWriteMode) != OpenResult::Opened) return FALSE;
-
   Removal removal;
-  NameIndex names;
-  const MessageId refusal = Prepare(&removal, &names, archive);
-  if (refusal != MsgNone) {
-    ReportMessage(host, MsgDeletingCaption, refusal, StyleError);
-    return FALSE;
+  RecordsByName names;
+  ProgressDisplay progress(host);
+  Outcome outcome = OpenArchive(archiveName, &archive, ReadWriteMode);
+  if (outcome.GoesOn()) outcome = PrepareDeletion(&removal, &names, archive);
+  if (outcome.GoesOn()) {
+    progress.Begin(MsgDeletingCaption);
+    host->SetProgressText(LoadMessage(MsgCreatingFileList));
+
+    SelectedNames selection(currentPath, enumerator, context);
+    for (SelectedName selected; selection.Next(&selected);)
+      SelectForRemoval(names, selected.pattern, selected.length, selected.directory, &removal);
+    host->SetProgressTotal(selection.Total());
+
+    outcome = RemoveQueued(&removal, &archive, host, selection.PrefixLength());
   }
-
-  ProgressDisplay progress(host, MsgDeletingCaption);
-  host->SetProgressText(LoadMessage(MsgCreatingFileList));
-
-  SelectedNames selection(currentPath, enumerator, context);
-  for (SelectedName selected; selection.Next(&selected);)
-    names.SelectForRemoval(selected.pattern, selected.length, selected.directory, &removal);
-  host->SetProgressTotal(selection.Total());
-
-  if (removal.Remove(archive, host, selection.PrefixLength(), StopRule::Interrupt) == RemoveResult::Completed) {
-    removal.FinishCompleted(&archive);
-  } else {
-    removal.WriteBackInterrupted(&archive);
-    progress.End();
-    ReportMessage(host, MsgDeletingCaption, MsgUserBreak, StyleNotice);
-  }
-  return TRUE;
+  return Conclude(host, outcome, &progress);
 }
 
 }  // namespace pak

@@ -8,6 +8,7 @@
 #include "archive/open_archive.h"
 #include "modify/removal/removal.h"
 #include "hostapi/host_interface.h"
+#include "hostapi/outcome.h"
 
 namespace pak {
 
@@ -50,19 +51,19 @@ struct PackWork {
   bool prefixTooLong = false;  // every name built on it is too long
   double replacedTotal = 0.0;  // data sizes of the queued records
   double addTotal = 0.0;       // reported sizes of the items
-};
-
-enum class CollectResult {
-  Done,       // the enumeration ended
-  LowMemory,  // an item or a table could not be allocated; nothing shown yet
-  Refused,    // the user answered no to a long-name question
+  std::uint64_t newSize = 0;   // the archive's size once every file is in
+  std::uint64_t reserved = 0;  // bytes reserved for the new data in front of the directory
+  bool stopped = false;        // the user stopped and confirmed during the removal
 };
 
 // Calls the enumerator until it returns null and builds the add list and the
 // removal queue, with the long-name question, the lower-case names, the
 // look-up of existing entries and the duplicate notice. `work` holds the open
-// archive, the prefix and the prepared removal.
-CollectResult CollectAddList(PackWork* work, HostServices* host, const char* sourceDirectory,
-                             SourceEnumerator enumerator, EnumeratorContext context);
+// archive, the prefix and the prepared removal. Stops with FALSE when an item
+// or a table cannot be allocated (MsgLowMemory, shown before the progress
+// display ends), and without a message when the user answers no to a
+// long-name question.
+Outcome CollectAddList(PackWork* work, HostServices* host, const char* sourceDirectory,
+                       SourceEnumerator enumerator, EnumeratorContext context);
 
 }  // namespace pak

@@ -21,13 +21,16 @@ bool BuildSourcePath(char* sourcePath, const char* sourceDirectory, const char* 
   return true;
 }
 
-int BuildArchiveName(char* archiveName, const char* prefix, const char* name) {
+bool BuildArchiveName(char* archiveName, const char* prefix, const char* name,
+                      std::size_t* length) {
   const std::size_t prefixLength = std::strlen(prefix);
-  if (prefixLength >= MAX_PATH) return -1;
+  if (prefixLength >= MAX_PATH) return false;
   std::memcpy(archiveName, prefix, prefixLength + 1);
-  const int converted = HostToArchivePath(name, std::strlen(name), HostPathVariant::PackedName,
-                                          archiveName + prefixLength, MAX_PATH - prefixLength);
-  return converted < 0 ? -1 : static_cast<int>(prefixLength) + converted;
+  const ArchiveFormPath converted =
+      HostToArchivePath(name, std::strlen(name), HostPathVariant::PackedName,
+                        archiveName + prefixLength, MAX_PATH - prefixLength);
+  *length = prefixLength + converted.length;
+  return converted.fits;
 }
 
 void JoinText(char* text, std::size_t textSize, const char* first, const char* second) {
@@ -62,6 +65,10 @@ bool NameKeyHash(const char* name, std::size_t length, std::uint32_t* hash) {
   for (int i = 0; i < size; ++i) value = (value ^ key[i]) * 16777619u;
   *hash = value;
   return true;
+}
+
+bool SamePackedName(const char* a, const char* b) {
+  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a, -1, b, -1) == CSTR_EQUAL;
 }
 
 }  // namespace pak

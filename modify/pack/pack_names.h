@@ -17,11 +17,11 @@ constexpr std::size_t MaxPackedNameLength = 50;
 // False, with an empty string in sourcePath, when it does not fit.
 bool BuildSourcePath(char* sourcePath, const char* sourceDirectory, const char* name);
 
-// archiveName = the prefix (zero-terminated, shorter than MAX_PATH) followed
-// by the selected name in archive form, in a buffer of MAX_PATH bytes.
-// Returns the length, or -1 when it does not fit; archiveName then holds, as
-// far as it fits, the name it would have been.
-int BuildArchiveName(char* archiveName, const char* prefix, const char* name);
+// archiveName = the prefix (zero-terminated) followed by the selected name in
+// archive form, in a buffer of MAX_PATH bytes, and its length in *length.
+// False when it does not fit; archiveName then holds, as far as it fits, the
+// name it would have been.
+bool BuildArchiveName(char* archiveName, const char* prefix, const char* name, std::size_t* length);
 
 // text = first directly followed by second, cut to the buffer of textSize bytes.
 void JoinText(char* text, std::size_t textSize, const char* first, const char* second);
@@ -35,5 +35,8 @@ constexpr std::size_t NameMessageSize = MAX_PATH + 200;
 // CompareStringA. name[0 .. length) stops earlier at a zero. False when no
 // key can be made: the caller then compares name by name.
 bool NameKeyHash(const char* name, std::size_t length, std::uint32_t* hash);
+
+// True when `a` and `b` (zero-terminated) are the same name to packing.
+bool SamePackedName(const char* a, const char* b);
 
 }  // namespace pak

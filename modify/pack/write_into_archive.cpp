@@ -1,7 +1,7 @@
-// Writing the added files into the archive: the checks that keep every
-// replaced entry (sources, new size, growth), the removal of replaced
-// entries, one read per file into the view, the directory kept current
-// behind the data, and every early stop.
+// The steps of writing the added files into the archive: the room on disk,
+// the checks that keep every replaced entry (sources, new size, growth), the
+// removal of replaced entries, one read per file into the view, the
+// directory kept current behind the data, and every early stop.
 #include "modify/pack/write_into_archive.h"
 
 #include <cstring>
@@ -50,19 +50,18 @@ bool SetFileSize(HANDLE file, std::uint64_t size) {
 
 // The size of the archive after a complete pack, summed wide: the compacted
 // data, the space reserved for every requested byte, the kept records and
-// one record per added file. Zero when a reported size or the total does not
-// fit 32 bits or the archive would reach 2 GiB.
-std::uint64_t NewArchiveSize(const PackWork& work, std::uint64_t* reserved) {
+// one record per added file, in *size. False when a reported size or the
+// total does not fit 32 bits or the archive would reach 2 GiB.
+bool NewArchiveSize(const PackWork& work, std::uint64_t* size, std::uint64_t* reserved) {
   *reserved = 0;
-  if (!FitsU32(work.addTotal)) return 0;
+  if (!FitsU32(work.addTotal)) return false;
   for (const AddItem* item = work.addList.head; item != nullptr; item = item->next) {
-    if (!FitsU32(item->size)) return 0;
+    if (!FitsU32(item->size)) return false;
     *reserved += RequestedBytes(item->size);
   }
-  const std::uint64_t size = work.removal.PredictedDataEnd() + *reserved +
-                             work.removal.KeptDirectoryLength() +
-                             std::uint64_t{PakEntrySize} * work.addList.count;
-  return size > MaxArchiveSize ? 0 : size;
+  *size = work.removal.PredictedDataEnd() + *reserved + work.removal.KeptDirectoryLength() +
+          std::uint64_t{PakEntrySize} * work.addList.count;
+  return *size <= MaxArchiveSize;
 }
 
 // Opens every file of the add list for reading as its copy will, and closes
@@ -99,16 +98,6 @@ bool GrowArchive(OpenedArchive* archive, std::uint64_t size) {
   return true;
 }
 
-// Checks and growth before the removal. MsgNone to go on; else the message
-// that ends the call with the archive as it was.
-MessageId PrepareToWrite(PackWork* work, std::uint64_t* newSize, std::uint64_t* reserved) {
-  *newSize = NewArchiveSize(*work, reserved);
-  if (*newSize == 0) return MsgCannotResize;
-  if (work->removal.QueuedCount() != 0 && !SourcesOpen(work->addList)) return MsgCannotOpenSource;
-  if (*newSize > work->archive.size && !GrowArchive(&work->archive, *newSize)) return MsgCannotResize;
-  return MsgNone;
-}
-
 // The adding: the directory that the header names lies at `directory`,
 // `length` bytes long. Reads each file with one ReadFile into the view at
 // `pos` and appends its record to the directory, keeping the header's
@@ -136,18 +125,25 @@ class Adding {
       JoinText(progress + lead, sizeof progress - lead,
                item.sourcePath + (nameStart < pathLength ? nameStart : pathLength), "");
       host_->SetProgressText(progress);
-      const MessageId failure = AddFile(item);
-      if (failure != MsgNone) {
-        if (failure_ == MsgNone) failure_ = failure;
+      const Outcome added = AddFile(item);
+      if (!added.GoesOn()) {
+        // The first failure is the one reported.
+        if (failure_.GoesOn()) failure_ = added;
         continue;
       }
       if (host_->StepProgress(RequestedBytes(item.size)) == 0) userBreak_ = true;
     }
   }
 
-  bool Stopped() const { return userBreak_ || failure_ != MsgNone; }
-  // The first source that failed, else MsgUserBreak after the user's stop.
-  MessageId StopMessage() const { return failure_ != MsgNone ? failure_ : MsgUserBreak; }
+  bool Stopped() const { return userBreak_ || !failure_.GoesOn(); }
+  // The first source that failed, else MsgUserBreak after the user's stop;
+  // once the removal has begun the call returns TRUE.
+  Outcome Stop() const {
+    const Outcome stop = !failure_.GoesOn()
+                             ? failure_.WithResult(TRUE)
+                             : Outcome::Stop(TRUE, MsgAddingCaption, MsgUserBreak, StyleNotice);
+    return stop.BeforeDisplayEnds();
+  }
 
   // Moves the directory down behind the data copied so far and cuts the file
   // behind it.
@@ -160,12 +156,13 @@ class Adding {
   }
 
  private:
-  MessageId AddFile(const AddItem& item) {
+  Outcome AddFile(const AddItem& item) {
     const HANDLE source =
         item.pathTooLong ? INVALID_HANDLE_VALUE
                          : CreateFileA(item.sourcePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
                                        nullptr);
-    if (source == INVALID_HANDLE_VALUE) return MsgCannotOpenSource;
+    if (source == INVALID_HANDLE_VALUE)
+      return Outcome::Failure(MsgAddingCaption, MsgCannotOpenSource);
     // The space reserved in front of the directory holds every requested
     // byte; a failed read leaves what it wrote to the next file.
     const ArchiveView view = ViewOf(work_->archive);
@@ -175,7 +172,7 @@ class Adding {
     const BOOL readDone =
         space && slot != nullptr && ReadFile(source, space.bytes, space.length, &read, nullptr);
     CloseHandle(source);
-    if (!readDone) return MsgCannotReadSource;
+    if (!readDone) return Outcome::Failure(MsgAddingCaption, MsgCannotReadSource);
 
     PakEntry& record = *slot;
     record.offset.set(pos_);
@@ -185,7 +182,7 @@ class Adding {
     work_->archive.header.dirLength = length_;
     WritePakHeader(view.base, work_->archive.header);
     pos_ += read;
-    return MsgNone;
+    return Outcome::GoOn();
   }
 
   PackWork* work_;
@@ -194,72 +191,72 @@ class Adding {
   std::uint32_t length_;
   std::uint32_t pos_;
   bool userBreak_;
-  MessageId failure_ = MsgNone;
+  Outcome failure_ = Outcome::GoOn();  // the first source that could not be opened or read
 };
 
 }  // namespace
 
-BOOL WriteIntoArchive(PackWork* work, HostServices* host, ProgressDisplay* progress,
-                      const char* archiveName, const char* sourceDirectory) {
-  OpenedArchive& archive = work->archive;
-  Removal& removal = work->removal;
-
+Outcome CheckRoom(PackWork* work, HostServices* host, const char* archiveName) {
   char archiveDirectory[MAX_PATH];
-  if (!FindArchiveDirectory(archiveName, archiveDirectory)) {
-    ReportMessage(host, MsgAddingCaption, MsgUnexpectedPackName, StyleError);
-    return FALSE;
-  }
+  if (!FindArchiveDirectory(archiveName, archiveDirectory))
+    return Outcome::Failure(MsgAddingCaption, MsgUnexpectedPackName).BeforeDisplayEnds();
   // The new data and the directory's growth.
   const double needed = work->addTotal + double{PakEntrySize} * work->addList.count;
   if (host->CheckFreeSpace(archiveDirectory, needed, LoadMessage(MsgAddingCaption)) == 0)
-    return FALSE;
+    return Outcome::Stop(FALSE);
+  return Outcome::GoOn();
+}
 
+Outcome PrepareToWrite(PackWork* work) {
   // Room for the kept records and one per added file; a replaced record's
   // place is taken by its replacement.
-  const std::uint32_t extraRecords = work->addList.count - removal.QueuedCount() + 1;
-  if (!removal.CopyDirectory(archive, extraRecords)) {
-    progress->End();
-    ReportMessage(host, MsgAddingCaption, MsgNoMemoryForIndexes, StyleError);
-    return FALSE;
-  }
+  const std::uint32_t extraRecords = work->addList.count - work->removal.QueuedCount() + 1;
+  if (!work->removal.CopyDirectory(work->archive, extraRecords))
+    return Outcome::Failure(MsgAddingCaption, MsgNoMemoryForIndexes);
 
-  std::uint64_t newSize = 0;
-  std::uint64_t reserved = 0;
-  const MessageId refusal = PrepareToWrite(work, &newSize, &reserved);
-  if (refusal != MsgNone) {
-    progress->End();
-    ReportMessage(host, MsgAddingCaption, refusal, StyleError);
-    return FALSE;
-  }
+  if (!NewArchiveSize(*work, &work->newSize, &work->reserved))
+    return Outcome::Failure(MsgAddingCaption, MsgCannotResize);
+  if (work->removal.QueuedCount() != 0 && !SourcesOpen(work->addList))
+    return Outcome::Failure(MsgAddingCaption, MsgCannotOpenSource);
+  if (work->newSize > work->archive.size && !GrowArchive(&work->archive, work->newSize))
+    return Outcome::Failure(MsgAddingCaption, MsgCannotResize);
+  return Outcome::GoOn();
+}
 
+Outcome RemoveReplaced(PackWork* work, HostServices* host) {
   if (work->replacedTotal != 0.0) host->SetProgressText(LoadMessage(MsgDeletingOverwritten));
   host->SetProgressTotal(work->replacedTotal + work->addTotal);
-  const bool stopped = removal.Remove(archive, host, work->prefixLength,
-                                      StopRule::FinishRemoval) == RemoveResult::CompletedAfterStop;
+  work->stopped = work->removal.Remove(work->archive, host, work->prefixLength,
+                                       StopRule::FinishRemoval);
+  return Outcome::GoOn();
+}
 
+Outcome AddFiles(PackWork* work, HostServices* host, const char* sourceDirectory) {
+  OpenedArchive& archive = work->archive;
+  Removal& removal = work->removal;
   // The kept records, then the new ones, behind the space for the new data.
   // Every offset lies below 2 GiB.
   const std::uint32_t dataEnd = removal.DataEnd();
   const std::uint32_t length = removal.SqueezeDirectory();
-  const std::uint32_t directory = static_cast<std::uint32_t>(dataEnd + reserved);
+  const std::uint32_t directory = static_cast<std::uint32_t>(dataEnd + work->reserved);
   CopyIntoView(ViewOf(archive), directory, removal.Records(), length);
   archive.header = PakHeader{PakMagic, directory, length};
   WritePakHeader(archive.view, archive.header);
 
   host->SetProgressText(LoadMessage(MsgAddingFiles));
-  Adding adding(work, host, directory, length, dataEnd, stopped);
+  Adding adding(work, host, directory, length, dataEnd, work->stopped);
   adding.AddAll(sourceDirectory);
   if (adding.Stopped()) {
     adding.CloseGap();
-    const MessageId stop = adding.StopMessage();
-    ReportMessage(host, MsgAddingCaption, stop, stop == MsgUserBreak ? StyleNotice : StyleError);
-  } else if (archive.size > newSize) {
+    return adding.Stop();
+  }
+  if (archive.size > work->newSize) {
     // The file was larger than the archive has become: cut it behind the
     // directory. A cut that fails leaves unreferenced bytes behind it.
     UnmapArchive(&archive);
-    SetFileSize(archive.fileHandle, newSize);
+    SetFileSize(archive.fileHandle, work->newSize);
   }
-  return TRUE;
+  return Outcome::GoOn();
 }
 
 }  // namespace pak

@@ -1,17 +1,39 @@
-// The second phase of packing: removing what the added files replace,
-// growing the archive once and reading every file straight into it.
+// The second phase of packing, step by step: the room for the new data,
+// the checks and the growth that keep every replaced entry, removing what
+// the added files replace, and reading every file straight into the archive.
 #pragma once
 
-#include "modify/pack/add_list.h"
 #include "hostapi/host_interface.h"
-#include "hostapi/progress_display.h"
+#include "hostapi/outcome.h"
+#include "modify/pack/add_list.h"
 
 namespace pak {
 
-// Runs with the archive open, the progress display open and a non-empty add
-// list. It ends the display itself where a message follows it; the caller's
-// owners release the rest. FALSE only for the exits before the removal begins.
-BOOL WriteIntoArchive(PackWork* work, HostServices* host, ProgressDisplay* progress,
-                      const char* archiveName, const char* sourceDirectory);
+// Each step runs with the archive open, the progress display open and a
+// non-empty add list, and goes on or stops for the packing runner. Only the
+// steps before the removal stop with FALSE; they leave the archive as it was.
+
+// The archive's directory must be named by the archive name (else
+// MsgUnexpectedPackName, shown before the display ends), and the host must
+// find room there for the new data (else a stop without a message).
+Outcome CheckRoom(PackWork* work, HostServices* host, const char* archiveName);
+
+// The working copy of the directory (else MsgNoMemoryForIndexes), the new
+// size within the limits (else MsgCannotResize), every source file there when
+// an entry is replaced (else MsgCannotOpenSource), and the file grown to its
+// new size before anything is removed (else MsgCannotResize).
+Outcome PrepareToWrite(PackWork* work);
+
+// Removes the entries that added files replace, and the old directory area.
+// A stop that the user confirms is remembered in work->stopped; the removal
+// goes on to the end.
+Outcome RemoveReplaced(PackWork* work, HostServices* host);
+
+// Writes the directory behind the space for the new data and reads every
+// file into that space, one record each. After a stop (the user's, or a
+// source that cannot be opened or read) only files that replace an entry
+// are added; the call then stops with TRUE and the stop's message, shown
+// before the display ends.
+Outcome AddFiles(PackWork* work, HostServices* host, const char* sourceDirectory);
 
 }  // namespace pak

@@ -11,7 +11,7 @@
 
 namespace pak {
 
-PrepareResult Removal::Prepare(const OpenedArchive& archive) {
+Outcome Removal::Prepare(const OpenedArchive& archive, MessageId caption, MessageId lowMemoryText) {
   recordCount_ = EntryCount(archive.header);
   dirOffset_ = archive.header.dirOffset;
   dirLength_ = archive.header.dirLength;
@@ -21,7 +21,7 @@ PrepareResult Removal::Prepare(const OpenedArchive& archive) {
     dataOrder_.Release();
     queued_.Release();
     removed_.Release();
-    return PrepareResult::LowMemory;
+    return Outcome::Failure(caption, lowMemoryText);
   }
 
   // An array sorted once stands for the list built by one walk per record.
@@ -37,8 +37,8 @@ PrepareResult Removal::Prepare(const OpenedArchive& archive) {
 
   // Moving data over records that overlap would damage them.
   if (!LayoutAllowsRemoval(order, recordCount_, records, archive.header, archive.size))
-    return PrepareResult::BadLayout;
-  return PrepareResult::Ready;
+    return Outcome::Failure(caption, MsgCorruptedData);
+  return Outcome::GoOn();
 }
 
 bool Removal::CopyDirectory(const OpenedArchive& archive, std::uint32_t extraRecords) {

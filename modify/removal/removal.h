@@ -2,8 +2,8 @@
 // preparing it (data order, queue, layout check, working copy of the
 // directory), removing with one overlapping move per run of kept records,
 // and writing the directory back. Beyond the removal's own progress lines
-// and its question, messages and the end of the progress display are the
-// callers'.
+// and its question, the callers' runners show the messages and end the
+// progress display.
 #pragma once
 
 #include <cstddef>
@@ -12,28 +12,15 @@
 #include "archive/heap_array.h"
 #include "archive/open_archive.h"
 #include "archive/pak_format.h"
+#include "hostapi/outcome.h"
 #include "platform/platform.h"
 
-struct HostServices;
-
 namespace pak {
-
-enum class PrepareResult {
-  Ready,
-  LowMemory,  // nothing is held; the caller reports its allocation message
-  BadLayout,  // the moves could damage the archive: the caller reports MsgCorruptedData
-};
 
 // What a confirmed stop of the user does to a removal.
 enum class StopRule {
   Interrupt,      // deletion: the removal ends there; write the directory back
   FinishRemoval,  // packing: the stop is remembered and the removal goes on
-};
-
-enum class RemoveResult {
-  Completed,           // every queued record and the old directory area are gone
-  Interrupted,         // the user stopped and confirmed; write the directory back
-  CompletedAfterStop,  // as Completed, and the user stopped and confirmed
 };
 
 // One removal over an archive opened read-write. The records are addressed
@@ -50,8 +37,10 @@ class Removal {
 
   // Builds the data order of the archive's records and an empty queue, and
   // checks that the moves cannot damage the archive (LayoutAllowsRemoval).
-  // The archive is not changed.
-  PrepareResult Prepare(const OpenedArchive& archive);
+  // The archive is not changed. Stops with FALSE under the operation's
+  // `caption`: with `lowMemoryText` when out of memory (nothing is held),
+  // with MsgCorruptedData when the moves could damage the archive.
+  Outcome Prepare(const OpenedArchive& archive, MessageId caption, MessageId lowMemoryText);
 
   // Copies the archive's directory into the working copy, with room for
   // `extraRecords` records (at least the old-directory record) behind the
@@ -89,9 +78,11 @@ class Removal {
   // the space removed so far; then, unless it is the old directory, a
   // progress step of its size, and on a step of 0 with more to go the
   // MsgInterruptQuestion; a yes is handled by `rule`, and once a stop is
-  // remembered nothing more is asked. Needs CopyDirectory.
-  RemoveResult Remove(const OpenedArchive& archive, HostServices* host, std::size_t prefixLength,
-                      StopRule rule);
+  // remembered nothing more is asked. Needs CopyDirectory. True when the user
+  // stopped and confirmed: under StopRule::Interrupt the removal ended there
+  // (write the directory back), under FinishRemoval it went on to the end.
+  [[nodiscard]] bool Remove(const OpenedArchive& archive, HostServices* host,
+                            std::size_t prefixLength, StopRule rule);
 
   // The end of the compacted data, where the new directory goes: set by Remove.
   std::uint32_t DataEnd() const { return dataEnd_; }

@@ -53,8 +53,8 @@ std::uint64_t Removal::PredictedDataEnd() const {
   return lastEnd - removed;
 }
 
-RemoveResult Removal::Remove(const OpenedArchive& archive, HostServices* host, std::size_t prefixLength,
-                             StopRule rule) {
+bool Removal::Remove(const OpenedArchive& archive, HostServices* host, std::size_t prefixLength,
+                     StopRule rule) {
   AddOldDirectoryRecord();
   DeletingText text;
   PakEntry* records = WorkingRecords();
@@ -102,14 +102,14 @@ RemoveResult Removal::Remove(const OpenedArchive& archive, HostServices* host, s
         ReportMessage(host, MsgConfirmActionCaption, MsgInterruptQuestion, StyleQuestion) == AnswerYes) {
       if (rule == StopRule::Interrupt) {
         dataEnd_ = compactEnd;
-        return RemoveResult::Interrupted;
+        return true;
       }
       stopped = true;
     }
     position = next;
   }
   dataEnd_ = compactEnd;
-  return stopped ? RemoveResult::CompletedAfterStop : RemoveResult::Completed;
+  return stopped;
 }
 
 }  // namespace pak

@@ -1,0 +1,28 @@
+// ItemsByCaseBlindName: the look-up of an item's name, remembering it when new.
+#include "modify/pack/items_by_case_blind_name.h"
+
+#include <cstdint>
+
+#include "modify/pack/pack_names.h"
+
+namespace pak {
+
+bool ItemsByCaseBlindName::Contains(const AddList& list, AddItem* item, std::size_t length,
+                                    bool* lowMemory) {
+  std::uint32_t hash = 0;
+  if (indexed_ && !NameKeyHash(item->archiveName, length, &hash)) indexed_ = false;
+  if (!indexed_) {
+    for (const AddItem* other = list.head; other != nullptr; other = other->next)
+      if (SamePackedName(other->archiveName, item->archiveName)) return true;
+    return false;
+  }
+  NameHashTable::Walk walk = table_.First(hash);
+  std::uintptr_t value = 0;
+  while (walk.Next(&value))
+    if (SamePackedName(reinterpret_cast<const AddItem*>(value)->archiveName, item->archiveName))
+      return true;
+  *lowMemory = !table_.Insert(hash, reinterpret_cast<std::uintptr_t>(item));
+  return false;
+}
+
+}  // namespace pak

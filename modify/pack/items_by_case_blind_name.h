@@ -1,0 +1,28 @@
+// ItemsByCaseBlindName: the files of the add list that replace no entry, by
+// their archive name regardless of case, for the duplicate check.
+#pragma once
+
+#include <cstddef>
+
+#include "modify/pack/add_list.h"
+#include "modify/pack/name_hash_table.h"
+
+namespace pak {
+
+// The items by the hash of their case-blind key. Where a key cannot be made,
+// the whole add list is compared name by name instead.
+class ItemsByCaseBlindName {
+ public:
+  bool Allocate() { return table_.Allocate(0); }
+
+  // True when an item already in `list` carries the name of `item` (its
+  // archiveName[0 .. length)); else `item` is remembered. *lowMemory is set
+  // when the table could not grow.
+  bool Contains(const AddList& list, AddItem* item, std::size_t length, bool* lowMemory);
+
+ private:
+  NameHashTable table_;
+  bool indexed_ = true;
+};
+
+}  // namespace pak

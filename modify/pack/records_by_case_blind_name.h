@@ -1,0 +1,38 @@
+// RecordsByCaseBlindName: the existing entries of an archive by their name
+// regardless of case, for the entry that a packed file replaces.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "archive/open_archive.h"
+#include "modify/pack/name_hash_table.h"
+#include "modify/removal/removal.h"
+
+namespace pak {
+
+// The records by the hash of their case-blind key. Where a record's key
+// cannot be made, the index is given up and every look-up walks the data
+// order, as the plain algorithm does.
+class RecordsByCaseBlindName {
+ public:
+  // Indexes records 0 .. N-1 of the mapped directory, in data order. False
+  // when out of memory.
+  bool Build(const OpenedArchive& archive, const Removal& removal);
+
+  // The record that the walk over the data order from its head finds first:
+  // among the records whose name compares equal to `name` by CompareStringA
+  // with NORM_IGNORECASE, the one with the lowest data offset (signed
+  // 32-bit), at equal offsets the lowest record number. False when none.
+  bool Find(const OpenedArchive& archive, const char* name, std::size_t length,
+            std::uint32_t* record) const;
+
+ private:
+  bool Walk(const OpenedArchive& archive, const char* name, std::uint32_t* record) const;
+
+  NameHashTable table_;
+  bool indexed_ = false;
+  const Removal* removal_ = nullptr;
+};
+
+}  // namespace pak
