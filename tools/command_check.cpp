@@ -3,12 +3,28 @@
 #include <string>
 
 #include "tools/archive_check.h"
+#include "tools/command_compact.h"
 #include "tools/command_support.h"
 #include "tools/commands.h"
 #include "tools/json_text.h"
 #include "tools/system.h"
 
 namespace {
+
+// "1 fault", "2 faults".
+std::string Counted(unsigned long long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The plug-in takes an empty file for an empty archive.
+const char EmptyFileNote[] = "an empty file, which the plug-in takes for an empty archive";
+
+// What pak compact would reclaim: every free byte, once the layout is sound.
+bool Compactable(const CheckReport& report) {
+  for (const CheckFault& fault : report.faults)
+    if (BlocksCompaction(fault)) return false;
+  return report.readable;
+}
 
 std::string EntryNames(const CheckReport& report, const CheckFault& fault) {
   std::string names;
@@ -18,31 +34,35 @@ std::string EntryNames(const CheckReport& report, const CheckFault& fault) {
 }
 
 // Text in the terminal's form: names from the archive, and what names them.
-void PrintText(const std::string& ansiArchive, const CheckReport& report) {
+void PrintText(const std::string& ansiArchive, const CheckReport& report, bool emptyFile) {
   const std::string archive = TerminalText(ansiArchive);
-  std::printf("%s: %lu entries, %llu bytes\n", archive.c_str(),
-              static_cast<unsigned long>(report.entryCount),
-              static_cast<unsigned long long>(report.fileSize));
+  std::printf("%s: %s, %s\n", archive.c_str(), Counted(report.entryCount, "entry", "entries").c_str(),
+              Counted(report.fileSize, "byte", "bytes").c_str());
+  if (emptyFile) std::printf("note: %s\n", EmptyFileNote);
   for (const CheckFault& fault : report.faults) {
     std::printf("fault: %s", fault.text.c_str());
     if (!fault.entries.empty()) std::printf(" (%s)", TerminalText(EntryNames(report, fault)).c_str());
     std::printf("\n");
   }
-  if (report.freeBytes != 0)
-    std::printf("free space: %llu bytes in %lu ranges that no entry uses\n",
-                static_cast<unsigned long long>(report.freeBytes),
-                static_cast<unsigned long>(report.free.size()));
+  if (report.freeBytes != 0) {
+    std::printf("free space: %s in %s that no entry uses\n",
+                Counted(report.freeBytes, "byte", "bytes").c_str(),
+                Counted(report.free.size(), "range", "ranges").c_str());
+    if (Compactable(report))
+      std::printf("pak compact would reclaim %s\n", Counted(report.freeBytes, "byte", "bytes").c_str());
+  }
   if (report.sound()) {
     std::printf("%s: sound\n", archive.c_str());
   } else {
-    std::printf("%s: %lu faults\n", archive.c_str(), static_cast<unsigned long>(report.faults.size()));
+    std::printf("%s: %s\n", archive.c_str(), Counted(report.faults.size(), "fault", "faults").c_str());
   }
 }
 
-void PrintJson(const std::string& archive, const CheckReport& report) {
+void PrintJson(const std::string& archive, const CheckReport& report, bool emptyFile) {
   std::printf("{\n  \"archive\": %s,\n  \"size\": %llu,\n  \"entries\": %lu,\n  \"sound\": %s,\n",
               JsonString(archive).c_str(), static_cast<unsigned long long>(report.fileSize),
               static_cast<unsigned long>(report.entryCount), report.sound() ? "true" : "false");
+  if (emptyFile) std::printf("  \"note\": %s,\n", JsonString(EmptyFileNote).c_str());
   std::printf("  \"faults\": [");
   const char* separator = "\n";
   for (const CheckFault& fault : report.faults) {
@@ -56,8 +76,9 @@ void PrintJson(const std::string& archive, const CheckReport& report) {
     separator = ",\n";
   }
   std::printf("%s],\n", report.faults.empty() ? "" : "\n  ");
-  std::printf("  \"free_bytes\": %llu,\n  \"free_ranges\": [",
-              static_cast<unsigned long long>(report.freeBytes));
+  std::printf("  \"free_bytes\": %llu,\n  \"reclaimable_bytes\": %llu,\n  \"free_ranges\": [",
+              static_cast<unsigned long long>(report.freeBytes),
+              static_cast<unsigned long long>(Compactable(report) ? report.freeBytes : 0));
   for (std::size_t i = 0; i < report.free.size(); ++i)
     std::printf("%s{\"offset\": %llu, \"length\": %llu}", i ? ", " : "",
                 static_cast<unsigned long long>(report.free[i].offset),
@@ -70,15 +91,19 @@ void PrintJson(const std::string& archive, const CheckReport& report) {
 int RunCheck(const CommandLine& line) {
   ConsoleHost host(line.host);
   if (!ArchiveExists(host, line.archive)) return ExitFailure;
-  const CheckReport report = CheckArchive(line.archive);
+  CheckReport report = CheckArchive(line.archive);
   if (!report.readable) {
     host.SayAbout(line.archive, "not a file that can be read");
     return ExitFailure;
   }
+  const bool emptyFile = report.fileSize == 0;
+  if (emptyFile) {
+    report.faults.clear();
+  }
   if (line.json) {
-    PrintJson(line.archive, report);
+    PrintJson(line.archive, report, emptyFile);
   } else {
-    PrintText(line.archive, report);
+    PrintText(line.archive, report, emptyFile);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     host.Say("cannot write the report");

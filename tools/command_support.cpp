@@ -25,16 +25,25 @@ std::string ShownPath(const std::string& hostPath) {
   return shown;
 }
 
-int ResolveInArchive(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
-                     const std::string& shownArchive, const std::vector<std::string>& paths,
-                     std::vector<ArchiveItem>* items) {
+int ListInArchive(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
+                  const std::string& shownArchive, std::vector<ListedEntry>* entries) {
   ArchiveListing listing(host);
   host.BeginCall("call PAKListArchive", CallScope{shownArchive, "", "", nullptr});
   const BOOL listed = plugin.ListArchive(&host, archive.c_str(), &listing);
   host.EndCall();
   if (!listed) return ExitFailure;
+  *entries = std::move(listing.entries);
+  return ExitSuccess;
+}
+
+int ResolveInArchive(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
+                     const std::string& shownArchive, const std::vector<std::string>& paths,
+                     std::vector<ArchiveItem>* items) {
+  std::vector<ListedEntry> entries;
+  const int listed = ListInArchive(plugin, host, archive, shownArchive, &entries);
+  if (listed != ExitSuccess) return listed;
   ResolveProblem problem;
-  switch (ResolveArchivePaths(listing.entries, paths, items, &problem)) {
+  switch (ResolveArchivePaths(entries, paths, items, &problem)) {
     case Resolution::Resolved:
       return ExitSuccess;
     case Resolution::Missing:

@@ -17,6 +17,11 @@ int Outcome(BOOL result, const ConsoleHost& host);
 // archive is missing.
 bool ArchiveExists(ConsoleHost& host, const std::string& archive);
 
+// Every entry of the archive as the plug-in lists it, in directory order;
+// ExitFailure when the listing fails (the plug-in has said why).
+int ListInArchive(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
+                  const std::string& shownArchive, std::vector<ListedEntry>* entries);
+
 // The PATHs inside the archive as selected items, from a listing of it.
 // ExitFailure for a PATH that names nothing, ExitUsage for one that names
 // several entries or directories, each after saying so.

@@ -11,6 +11,7 @@
 #include "hostlib/path_forms.h"
 #include "tools/archive_contents.h"
 #include "tools/command_support.h"
+#include "tools/entry_filter.h"
 #include "tools/listing_printer.h"
 #include "tools/safe_change.h"
 #include "tools/selections.h"
@@ -79,7 +80,16 @@ int RunList(const PluginApi& plugin, const CommandLine& line) {
   ConsoleHost host(line.host);
   if (!ArchiveExists(host, line.archive)) return ExitFailure;
   const std::string archive = HostPath(FullPath(line.archive));
+  // PATHs are found as extract finds them, from a first listing.
+  std::vector<ArchiveItem> items;
+  if (!line.paths.empty()) {
+    const int resolved = ResolveInArchive(plugin, host, archive, line.archive, line.paths, &items);
+    if (resolved != ExitSuccess) return resolved;
+  }
+  const EntryFilter filter =
+      line.hasMasks ? EntryFilter::ForMasks(line.masks) : EntryFilter::ForItems(items);
   ListingPrinter printer(host, line.json ? ListingForm::Json : ListingForm::Lines, stdout);
+  if (line.hasMasks || !line.paths.empty()) printer.SetFilter(&filter);
   host.BeginCall("call PAKListArchive", CallScope{line.archive, "", "", nullptr});
   const BOOL result = plugin.ListArchive(&host, archive.c_str(), &printer);
   host.EndCall();
@@ -193,8 +203,19 @@ int RunDelete(const PluginApi& plugin, const CommandLine& line) {
   const std::string archive = HostPath(FullPath(line.archive));
   if (!ArchiveExists(host, line.archive)) return ExitFailure;
   std::vector<ArchiveItem> items;
-  const int resolved = ResolveInArchive(plugin, host, archive, line.archive, line.paths, &items);
-  if (resolved != ExitSuccess) return resolved;
+  if (line.hasMasks) {
+    std::vector<ListedEntry> entries;
+    const int listed = ListInArchive(plugin, host, archive, line.archive, &entries);
+    if (listed != ExitSuccess) return listed;
+    items = ItemsTaken(entries, EntryFilter::ForMasks(line.masks));
+    if (items.empty()) {
+      host.SayAbout(line.archive, "no entry matches the masks " + Quoted(line.masks));
+      return ExitFailure;
+    }
+  } else {
+    const int resolved = ResolveInArchive(plugin, host, archive, line.archive, line.paths, &items);
+    if (resolved != ExitSuccess) return resolved;
+  }
   const int begun = change.Begin();
   if (begun != ExitSuccess) return begun;
   // One call for every PATH: their deepest common directory is the current

@@ -24,11 +24,13 @@ struct CommandLine {
   bool json = false;           // list, check
   bool hasDirectory = false;   // extract -C DIR; add -C DIR before the PATHs
   std::string directory;
-  bool hasMasks = false;       // extract --masks
+  bool hasMasks = false;       // list, extract and delete --masks
   std::string masks;
   bool hasInto = false;        // add --into DIR
   std::string into;
   bool safe = false;           // add and delete --safe
+  bool update = false;         // add --update: only what differs from the disk
+  bool deleteMissing = false;  // add --update --delete-missing
 };
 
 int RunList(const PluginApi& plugin, const CommandLine& line);
@@ -37,3 +39,4 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line);
 int RunDelete(const PluginApi& plugin, const CommandLine& line);
 int RunCat(const PluginApi& plugin, const CommandLine& line);
 int RunCheck(const CommandLine& line);
+int RunCompact(const CommandLine& line);

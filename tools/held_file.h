@@ -22,6 +22,9 @@ class ArchiveHold {
   // another program has it open.
   bool Take(const std::string& path);
   void Release();
+  // Reads `length` bytes from `offset` of the held archive; false, with
+  // error() telling why, when the file holds fewer or the read fails.
+  bool ReadAt(std::uint64_t offset, void* buffer, std::size_t length);
 
   std::intptr_t handle() const { return handle_; }
   const std::string& error() const { return error_; }

@@ -110,6 +110,21 @@ void ArchiveHold::Release() {
   handle_ = -1;
 }
 
+bool ArchiveHold::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) {
+  char* out = static_cast<char*>(buffer);
+  for (std::size_t done = 0; done < length;) {
+    const ssize_t n = pread(static_cast<int>(handle_), out + done, length - done,
+                            static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = n == 0 ? std::string("the file ends early") : SystemError();
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 void HeldFile::Release() {
   if (handle_ >= 0) close(static_cast<int>(handle_));
   handle_ = -1;

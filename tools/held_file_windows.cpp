@@ -43,6 +43,25 @@ void ArchiveHold::Release() {
   handle_ = -1;
 }
 
+bool ArchiveHold::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) {
+  char* out = static_cast<char*>(buffer);
+  for (std::size_t done = 0; done < length;) {
+    const std::uint64_t at = offset + done;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const std::size_t most = length - done;
+    const DWORD ask = most > (1u << 30) ? (1u << 30) : static_cast<DWORD>(most);
+    DWORD read = 0;
+    if (!ReadFile(AsHandle(handle_), out + done, ask, &read, &where) || read == 0) {
+      error_ = read == 0 && GetLastError() == ERROR_HANDLE_EOF ? "the file ends early" : SystemError();
+      return false;
+    }
+    done += read;
+  }
+  return true;
+}
+
 void HeldFile::Release() {
   if (handle_ != -1) CloseHandle(AsHandle(handle_));
   handle_ = -1;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/fault_pause.h"
+#include "tools/entry_filter.h"
 #include "tools/json_text.h"
 #include "tools/system.h"
 
@@ -49,6 +50,15 @@ void WINAPI ListingPrinter::ClearListing() {}
 
 BOOL WINAPI ListingPrinter::AddFileRecord(const char* directory, HostFileRecord* record) {
   const FaultPause pause;
+  if (filter_ != nullptr) {
+    std::string path = directory;
+    if (!path.empty()) path += '\\';
+    path += record->name;
+    if (!filter_->Takes(path)) {
+      host_.FreeMemory(record->name);
+      return TRUE;
+    }
+  }
   const Text folder{directory, std::strlen(directory)};
   const Text name{record->name, std::strlen(record->name)};
   const std::size_t pathLength = folder.length + 1 + name.length;

@@ -11,12 +11,17 @@
 
 enum class ListingForm { Lines, Json };
 
+class EntryFilter;
+
 class ListingPrinter : public HostDirectory {
  public:
   ListingPrinter(HostServices& host, ListingForm form, std::FILE* out);
 
   void WINAPI ClearListing() override;
   BOOL WINAPI AddFileRecord(const char* directory, HostFileRecord* record) override;
+
+  // Prints only the entries that `filter` takes (it must outlive the listing).
+  void SetFilter(const EntryFilter* filter) { filter_ = filter; }
 
   // Ends the listing and writes what is still buffered; false when any
   // write failed.
@@ -41,4 +46,5 @@ class ListingPrinter : public HostDirectory {
   std::size_t used_ = 0;
   bool empty_ = true;
   bool writeFailed_ = false;
+  const EntryFilter* filter_ = nullptr;
 };

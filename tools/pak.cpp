@@ -14,20 +14,27 @@ const char HelpText[] =
     "Usage: pak COMMAND ARCHIVE [OPTIONS] [PATH...]\n"
     "\n"
     "Commands (short forms in brackets):\n"
-    "  list (l) ARCHIVE [--json]      every entry with its size, in directory order\n"
+    "  list (l) ARCHIVE [PATH...] [--masks 'M1;M2'] [--json]\n"
+    "                                 every entry with its size, in directory\n"
+    "                                 order; only those below the PATHs or\n"
+    "                                 matching the masks when given\n"
     "  extract (x) ARCHIVE [-C DIR] [PATH...] [--masks 'M1;M2']\n"
     "                                 no PATH: everything, with its directories;\n"
     "                                 PATHs: those files and directories, each\n"
     "                                 into DIR under its own name; --masks: the\n"
     "                                 entries whose name matches a mask\n"
-    "  add (a) ARCHIVE [-C DIR] [--into DIR] [--safe] PATH...\n"
+    "  add (a) ARCHIVE [-C DIR] [--into DIR] [--safe] [--update [--delete-missing]] PATH...\n"
     "                                 files and whole directories from disk, under\n"
-    "                                 DIR inside the archive; makes the archive\n"
-    "                                 when it does not exist\n"
-    "  delete (d) ARCHIVE [--safe] PATH...\n"
-    "                                 files and directories inside the archive\n"
+    "                                 DIR inside the archive, in the byte order of\n"
+    "                                 their names; makes the archive when it does\n"
+    "                                 not exist\n"
+    "  delete (d) ARCHIVE [--safe] PATH... | --masks 'M1;M2'\n"
+    "                                 files and directories inside the archive, or\n"
+    "                                 the entries that the masks choose\n"
     "  cat ARCHIVE PATH               one entry to the standard output\n"
     "  check ARCHIVE [--json]         reads the archive and reports its faults\n"
+    "  compact ARCHIVE                reclaims the free space inside the archive,\n"
+    "                                 through a copy that replaces it when done\n"
     "\n"
     "PATHs inside the archive take '/' or '\\' as separator; a name is found\n"
     "with its letter case, else regardless of case when only one matches.\n"
@@ -36,11 +43,16 @@ const char HelpText[] =
     "  -C, --directory DIR  extract into DIR (made when missing; default: .);\n"
     "                       add: before the PATHs, take them from inside DIR\n"
     "                       with their paths below it ('.' for all of DIR)\n"
-    "  --masks 'M1;M2'      extract by masks: '*' any characters, '?' one; a\n"
-    "                       mask without '/' is matched against file names\n"
+    "  --masks 'M1;M2'      list, extract or delete by masks: '*' any characters,\n"
+    "                       '?' one; a mask without '/' is matched against file\n"
+    "                       names\n"
     "  --overwrite          extract: replace files that are already there\n"
     "  --skip-existing      extract: keep files that are already there\n"
     "  --into DIR           add under DIR inside the archive\n"
+    "  --update             add: only the files whose bytes differ from their\n"
+    "                       entries, and the new ones; the rest stays as it is\n"
+    "  --delete-missing     add --update: also delete the entries below the\n"
+    "                       added folders whose files are gone from disk\n"
     "  --json               list, check: one JSON document\n"
     "  --safe               add or delete on a copy beside the archive that\n"
     "                       replaces it when done: a crash leaves the old or\n"
@@ -92,7 +104,8 @@ std::string CommandNamed(const std::string& given) {
     const char* name;
     const char* alias;
   } commands[] = {{"list", "l"},   {"extract", "x"}, {"add", "a"},
-                  {"delete", "d"}, {"cat", "cat"},   {"check", "check"}};
+                  {"delete", "d"}, {"cat", "cat"},   {"check", "check"},
+                  {"compact", "compact"}};
   for (const auto& c : commands)
     if (given == c.name || given == c.alias) return c.name;
   return std::string();
@@ -130,6 +143,10 @@ int Parse(const std::vector<std::string>& arguments, CommandLine* line, Request*
       line->json = true;
     } else if (argument == "--safe") {
       line->safe = true;
+    } else if (argument == "--update") {
+      line->update = true;
+    } else if (argument == "--delete-missing") {
+      line->deleteMissing = true;
     } else if (argument == "--overwrite") {
       overwrite = true;
     } else if (argument == "--skip-existing") {
@@ -174,16 +191,20 @@ int Parse(const std::vector<std::string>& arguments, CommandLine* line, Request*
     return UsageError("-C belongs to extract and add");
   if (line->hasDirectory && c == "add" && operandsBeforeDirectory > 2)
     return UsageError("add takes -C before the PATHs");
-  if (line->hasMasks && c != "extract") return UsageError("--masks belongs to extract");
+  if (line->hasMasks && c != "list" && c != "extract" && c != "delete")
+    return UsageError("--masks belongs to list, extract and delete");
   if ((overwrite || skip) && c != "extract")
     return UsageError("--overwrite and --skip-existing belong to extract");
   if (line->hasInto && c != "add") return UsageError("--into belongs to add");
-  if (line->safe && c != "add" && c != "delete") return UsageError("--safe belongs to add and delete");
-  if ((c == "list" || c == "check") && !line->paths.empty()) return UsageError(c + " takes no PATH");
+  if (line->safe && c != "add" && c != "delete" && c != "compact")
+    return UsageError("--safe belongs to add and delete");
+  if (line->update && c != "add") return UsageError("--update belongs to add");
+  if (line->deleteMissing && !line->update) return UsageError("--delete-missing belongs to add --update");
+  if ((c == "check" || c == "compact") && !line->paths.empty()) return UsageError(c + " takes no PATH");
   if (c == "cat" && line->paths.size() != 1) return UsageError("cat takes one PATH");
   if (line->hasMasks && !line->paths.empty())
-    return UsageError("extract takes either PATHs or --masks, not both");
-  if ((c == "add" || c == "delete") && line->paths.empty())
+    return UsageError(c + " takes either PATHs or --masks, not both");
+  if ((c == "add" || (c == "delete" && !line->hasMasks)) && line->paths.empty())
     return UsageError(c + " needs at least one PATH");
   return ExitSuccess;
 }
@@ -211,6 +232,7 @@ int main(int argc, char** argv) {
   }
   if (parsed != ExitSuccess) return parsed;
   if (line.command == "check") return RunCheck(line);
+  if (line.command == "compact") return RunCompact(line);
 
   const LoadedPlugin plugin;
   if (plugin.api() == nullptr) {

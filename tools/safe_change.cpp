@@ -62,7 +62,11 @@ SafeChange::~SafeChange() {
   if (!copy_.empty()) held_.RemoveAndRelease();
 }
 
-int SafeChange::Begin() {
+int SafeChange::Begin() { return MakeCopy(true, 0); }
+
+int SafeChange::BeginEmpty(std::uint64_t bytes) { return MakeCopy(false, bytes); }
+
+int SafeChange::MakeCopy(bool copyContents, std::uint64_t bytes) {
   if (!safe_) return ExitSuccess;
   std::error_code ec;
   archiveExists_ = fs::exists(LocalPath(archive_), ec);
@@ -70,7 +74,8 @@ int SafeChange::Begin() {
     host_.Say(archive_ + ": " + archiveHold_.error());
     return ExitFailure;
   }
-  const std::uintmax_t size = archiveExists_ ? fs::file_size(LocalPath(archive_), ec) : 0;
+  const std::uintmax_t size =
+      !copyContents ? bytes : archiveExists_ ? fs::file_size(LocalPath(archive_), ec) : 0;
   if (ec) {
     host_.Say(archive_ + ": " + ec.message());
     return ExitFailure;
@@ -87,7 +92,8 @@ int SafeChange::Begin() {
       return ExitFailure;
     }
   }
-  const CopyResult copied = archiveExists_ ? held_.CopyFrom(archiveHold_) : CopyResult::Copied;
+  const CopyResult copied =
+      archiveExists_ && copyContents ? held_.CopyFrom(archiveHold_) : CopyResult::Copied;
   if (copied == CopyResult::Interrupted) {
     host_.Say("stopped before anything was changed");
     return ExitInterrupted;

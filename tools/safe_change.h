@@ -4,6 +4,7 @@
 // whole. Both ways remove the copies that stopped --safe runs left behind.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "tools/console_host.h"
@@ -22,6 +23,11 @@ class SafeChange {
   // makes the copy when the disk can hold it. ExitSuccess, or the status to
   // end with before anything changed.
   int Begin();
+  // Begin for a command that writes the new archive itself: holds the
+  // archive and makes an empty copy when the disk can hold `bytes`.
+  int BeginEmpty(std::uint64_t bytes);
+  // The held archive, from a Begin with --safe until Finish.
+  ArchiveHold& hold() { return archiveHold_; }
   // The archive the plug-in is to change, in host form: the copy or the
   // archive itself.
   const std::string& target() const { return target_; }
@@ -32,6 +38,7 @@ class SafeChange {
 
  private:
   void RemoveLeftovers();
+  int MakeCopy(bool copyContents, std::uint64_t bytes);
 
   ConsoleHost& host_;
   bool safe_;

@@ -81,7 +81,7 @@ test_usage() {
     "2"
     "2|frobnicate a.pak"
     "2|list"
-    "2|list a.pak extra"
+    "2|list a.pak extra --masks *.txt"
     "2|add a.pak"
     "2|delete a.pak"
     "2|extract a.pak readme.txt --masks *.txt"
@@ -682,7 +682,7 @@ test_commands() {
   expect_status 1 "check of a folder"
   expect_err "pak: tree: not a file that can be read" "check of a folder"
   run check gap.pak
-  grep -q "^free space: 2 bytes in 1 ranges" out || fail "check gap.pak: $(cat out)"
+  grep -q "^free space: 2 bytes in 1 range " out || fail "check gap.pak: $(cat out)"
   # check reads only: the archive keeps every byte.
   cp overlap.pak before.pak
   run check overlap.pak
