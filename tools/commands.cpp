@@ -2,6 +2,7 @@
 // the entry points with the arguments a file manager would pass.
 #include "tools/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,9 +14,11 @@
 #include "tools/command_support.h"
 #include "tools/entry_filter.h"
 #include "tools/listing_printer.h"
+#include "tools/name_order.h"
 #include "tools/safe_change.h"
 #include "tools/selections.h"
 #include "tools/system.h"
+#include "tools/update_plan.h"
 
 namespace fs = std::filesystem;
 
@@ -57,13 +60,21 @@ std::string Count(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// The summary of an add: what went in, and what was left out and why.
-void SayAddSummary(ConsoleHost& host) {
+// The summary of an add: what went in, and what was left out and why; for
+// --update `unchanged` counts the files whose entries were left as they were.
+void SayAddSummary(ConsoleHost& host, bool update, unsigned unchanged) {
   const AddCounts& counts = host.addCounts();
   const std::size_t skipped = counts.tooLong.size() + counts.duplicates.size();
   if (host.options().quiet && skipped == 0) return;
-  std::string line = Count(counts.added, "file", "files") + " added";
-  if (counts.replaced != 0) line += " (" + std::to_string(counts.replaced) + " replacing an entry)";
+  std::string line;
+  if (update) {
+    line = std::to_string(unchanged) + " unchanged, " + std::to_string(counts.replaced) +
+           " replaced, " + std::to_string(counts.added > counts.replaced ? counts.added - counts.replaced : 0) + " added, " +
+           std::to_string(counts.deleted) + " deleted";
+  } else {
+    line = Count(counts.added, "file", "files") + " added";
+    if (counts.replaced != 0) line += " (" + std::to_string(counts.replaced) + " replacing an entry)";
+  }
   line += ", " + std::to_string(skipped) + " skipped";
   if (skipped != 0)
     line += " (" + Count(counts.tooLong.size(), "name", "names") + " too long, " +
@@ -150,6 +161,58 @@ int RunExtract(const PluginApi& plugin, const CommandLine& line) {
   return status;
 }
 
+namespace {
+
+// True when a PATH of add stands for what is inside a folder: its last
+// component is ".".
+bool NamesFolderContents(const std::string& given) {
+  const std::string path = WithoutTrailingSeparators(given);
+  const std::size_t n = path.size();
+  return path == "." || (n >= 2 && path[n - 1] == '.' && (path[n - 2] == '/' || path[n - 2] == '\\'));
+}
+
+// The archive before an update: the plug-in's listing and the records read
+// beside it. False after saying why.
+bool ReadArchiveState(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
+                      const std::string& shownArchive, ArchiveState* state) {
+  if (ListInArchive(plugin, host, archive, shownArchive, &state->listed) != ExitSuccess) return false;
+  std::string error;
+  if (!FileReader(archive, &state->read, &state->directory.fileSize) ||
+      !ReadArchiveDirectory(state->read, state->directory.fileSize, &state->directory, &error)) {
+    host.SayAbout(shownArchive, error.empty() ? std::string("cannot be read") : error);
+    return false;
+  }
+  return true;
+}
+
+// Deletes `items` in as few calls as their names allow (one, unless a name
+// holds "__$UPDIR" inside).
+BOOL DeleteItems(const PluginApi& plugin, ConsoleHost& host, const std::string& target,
+                 const std::string& shownArchive, const std::vector<ArchiveItem>& items) {
+  BOOL result = TRUE;
+  for (const std::vector<ArchiveItem>& group : GroupUnderCommonDirectory(items)) {
+    if (host.StopRequested()) break;
+    const std::string parent = group.front().parent;
+    host.BeginCall("call PAKDeleteFromArchive (current path " + Quoted(ShownPath(parent)) + ", " +
+                       std::to_string(group.size()) + " selected)",
+                   CallScope{shownArchive, "", parent.empty() ? "" : ShownPath(parent) + "/", nullptr});
+    ArchiveSelection selection(group);
+    result = plugin.DeleteFromArchive(&host, target.c_str(), CurrentPathOf(parent).c_str(),
+                                      ArchiveSelection::Next, selection.context());
+    host.EndCall();
+    if (!result) break;
+  }
+  return result;
+}
+
+bool HasFiles(const SourceGroup& group) {
+  for (const SourceItem& item : group.items)
+    if (!item.directory) return true;
+  return false;
+}
+
+}  // namespace
+
 int RunAdd(const PluginApi& plugin, const CommandLine& line) {
   CatchInterrupts();
   ConsoleHost host(line.host);
@@ -171,13 +234,39 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
       host.Say("stopped before anything was added");
       return ExitInterrupted;
   }
+  // The plug-in stores files in the order it is given them.
+  SortByStoredName(&groups);
   std::string into = line.hasInto ? WithoutTrailingSeparators(HostPath(line.into)) : std::string();
   while (!into.empty() && into.front() == '\\') into.erase(0, 1);
+
+  UpdatePlan plan;
+  if (line.update && existed) {
+    ArchiveState state;
+    if (!ReadArchiveState(plugin, host, archive, line.archive, &state)) return ExitFailure;
+    bool contents = false;
+    for (const std::string& given : line.paths) contents = contents || NamesFolderContents(given);
+    const std::string stored = into.empty() ? std::string() : StoredName(into) + "/";
+    if (!PlanUpdate(state, stored, AddedFolders(groups, contents), line.deleteMissing, &groups,
+                    &plan, &error)) {
+      host.SayAbout(line.archive, error);
+      return ExitFailure;
+    }
+  }
+  const bool anythingToAdd =
+      std::any_of(groups.begin(), groups.end(), [](const SourceGroup& g) { return HasFiles(g); });
+  if (line.update && !anythingToAdd && plan.deletions.empty()) {
+    SayAddSummary(host, true, plan.unchanged);
+    return ExitSuccess;
+  }
+
   const int begun = change.Begin();
   if (begun != ExitSuccess) return begun;
   BOOL result = TRUE;
   for (const SourceGroup& group : groups) {
     if (host.StopRequested()) break;
+    // An update hands over only what differs; a group left without files
+    // needs no call.
+    if (line.update && !HasFiles(group)) continue;
     SourceGroupSelection selection(group);
     host.BeginCall("call PAKPackToArchive (source directory " + Quoted(group.directory) + ", " +
                        std::to_string(group.items.size()) + " items)",
@@ -188,11 +277,15 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
     host.EndCall();
     if (!result) break;
   }
+  // The entries whose files are gone go in the same command, once
+  // everything else is in.
+  if (result && !host.failed() && !plan.deletions.empty() && !host.StopRequested())
+    result = DeleteItems(plugin, host, change.target(), line.archive, plan.deletions);
   const int status = change.Finish(Outcome(result, host));
   // The plug-in made the archive to add to; when nothing went in, no new
   // empty archive stays behind.
   if (!existed && HoldsNoEntries(archive)) fs::remove(LocalPath(archive), ec);
-  SayAddSummary(host);
+  SayAddSummary(host, line.update, plan.unchanged);
   return status;
 }
 
@@ -220,18 +313,6 @@ int RunDelete(const PluginApi& plugin, const CommandLine& line) {
   if (begun != ExitSuccess) return begun;
   // One call for every PATH: their deepest common directory is the current
   // path, so that the archive is compacted in one pass.
-  BOOL result = TRUE;
-  for (const std::vector<ArchiveItem>& group : GroupUnderCommonDirectory(items)) {
-    if (host.StopRequested()) break;
-    const std::string parent = group.front().parent;
-    host.BeginCall("call PAKDeleteFromArchive (current path " + Quoted(ShownPath(parent)) + ", " +
-                       std::to_string(group.size()) + " selected)",
-                   CallScope{line.archive, "", parent.empty() ? "" : ShownPath(parent) + "/", nullptr});
-    ArchiveSelection selection(group);
-    result = plugin.DeleteFromArchive(&host, change.target().c_str(), CurrentPathOf(parent).c_str(),
-                                      ArchiveSelection::Next, selection.context());
-    host.EndCall();
-    if (!result) break;
-  }
+  const BOOL result = DeleteItems(plugin, host, change.target(), line.archive, items);
   return change.Finish(Outcome(result, host));
 }

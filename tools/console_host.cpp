@@ -306,7 +306,7 @@ int WINAPI ConsoleHost::StepProgress(DWORD amount) {
   // The entry of the last line is done: an added file is in the archive, and
   // during an add a removed entry is one that a file replaces.
   if (lastProgressAdds_) ++addCounts_.added;
-  if (lastProgressDeletes_ && scope_.sources != nullptr) ++addCounts_.replaced;
+  if (lastProgressDeletes_) ++(scope_.sources != nullptr ? addCounts_.replaced : addCounts_.deleted);
   lastProgressAdds_ = lastProgressDeletes_ = false;
   if (TakeInterrupt()) {
     interrupted_ = true;

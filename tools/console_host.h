@@ -42,6 +42,7 @@ struct CallScope {
 struct AddCounts {
   unsigned added = 0;     // files copied into the archive
   unsigned replaced = 0;  // entries removed because an added file replaced them
+  unsigned deleted = 0;   // entries removed by a deletion (add --update --delete-missing)
   std::vector<std::string> tooLong;     // files left out for their long names
   std::vector<std::string> duplicates;  // files left out as duplicates
 };
