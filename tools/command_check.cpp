@@ -36,54 +36,54 @@ std::string EntryNames(const CheckReport& report, const CheckFault& fault) {
 // Text in the terminal's form: names from the archive, and what names them.
 void PrintText(const std::string& ansiArchive, const CheckReport& report, bool emptyFile) {
   const std::string archive = TerminalText(ansiArchive);
-  std::printf("%s: %s, %s\n", archive.c_str(), Counted(report.entryCount, "entry", "entries").c_str(),
+  PrintOut("%s: %s, %s\n", archive.c_str(), Counted(report.entryCount, "entry", "entries").c_str(),
               Counted(report.fileSize, "byte", "bytes").c_str());
-  if (emptyFile) std::printf("note: %s\n", EmptyFileNote);
+  if (emptyFile) PrintOut("note: %s\n", EmptyFileNote);
   for (const CheckFault& fault : report.faults) {
-    std::printf("fault: %s", fault.text.c_str());
-    if (!fault.entries.empty()) std::printf(" (%s)", TerminalText(EntryNames(report, fault)).c_str());
-    std::printf("\n");
+    PrintOut("fault: %s", fault.text.c_str());
+    if (!fault.entries.empty()) PrintOut(" (%s)", TerminalText(EntryNames(report, fault)).c_str());
+    PrintOut("\n");
   }
   if (report.freeBytes != 0) {
-    std::printf("free space: %s in %s that no entry uses\n",
+    PrintOut("free space: %s in %s that no entry uses\n",
                 Counted(report.freeBytes, "byte", "bytes").c_str(),
                 Counted(report.free.size(), "range", "ranges").c_str());
     if (Compactable(report))
-      std::printf("pak compact would reclaim %s\n", Counted(report.freeBytes, "byte", "bytes").c_str());
+      PrintOut("pak compact would reclaim %s\n", Counted(report.freeBytes, "byte", "bytes").c_str());
   }
   if (report.sound()) {
-    std::printf("%s: sound\n", archive.c_str());
+    PrintOut("%s: sound\n", archive.c_str());
   } else {
-    std::printf("%s: %s\n", archive.c_str(), Counted(report.faults.size(), "fault", "faults").c_str());
+    PrintOut("%s: %s\n", archive.c_str(), Counted(report.faults.size(), "fault", "faults").c_str());
   }
 }
 
 void PrintJson(const std::string& archive, const CheckReport& report, bool emptyFile) {
-  std::printf("{\n  \"archive\": %s,\n  \"size\": %llu,\n  \"entries\": %lu,\n  \"sound\": %s,\n",
+  PrintOut("{\n  \"archive\": %s,\n  \"size\": %llu,\n  \"entries\": %lu,\n  \"sound\": %s,\n",
               JsonString(archive).c_str(), static_cast<unsigned long long>(report.fileSize),
               static_cast<unsigned long>(report.entryCount), report.sound() ? "true" : "false");
-  if (emptyFile) std::printf("  \"note\": %s,\n", JsonString(EmptyFileNote).c_str());
-  std::printf("  \"faults\": [");
+  if (emptyFile) PrintOut("  \"note\": %s,\n", JsonString(EmptyFileNote).c_str());
+  PrintOut("  \"faults\": [");
   const char* separator = "\n";
   for (const CheckFault& fault : report.faults) {
-    std::printf("%s    {\"kind\": %s, \"text\": %s, \"entries\": [", separator,
+    PrintOut("%s    {\"kind\": %s, \"text\": %s, \"entries\": [", separator,
                 JsonString(fault.kind).c_str(), JsonString(fault.text).c_str());
     for (std::size_t i = 0; i < fault.entries.size(); ++i)
-      std::printf("%s{\"index\": %lu, \"name\": %s}", i ? ", " : "",
+      PrintOut("%s{\"index\": %lu, \"name\": %s}", i ? ", " : "",
                   static_cast<unsigned long>(fault.entries[i]),
                   JsonString(report.names[fault.entries[i]]).c_str());
-    std::printf("]}");
+    PrintOut("]}");
     separator = ",\n";
   }
-  std::printf("%s],\n", report.faults.empty() ? "" : "\n  ");
-  std::printf("  \"free_bytes\": %llu,\n  \"reclaimable_bytes\": %llu,\n  \"free_ranges\": [",
+  PrintOut("%s],\n", report.faults.empty() ? "" : "\n  ");
+  PrintOut("  \"free_bytes\": %llu,\n  \"reclaimable_bytes\": %llu,\n  \"free_ranges\": [",
               static_cast<unsigned long long>(report.freeBytes),
               static_cast<unsigned long long>(Compactable(report) ? report.freeBytes : 0));
   for (std::size_t i = 0; i < report.free.size(); ++i)
-    std::printf("%s{\"offset\": %llu, \"length\": %llu}", i ? ", " : "",
+    PrintOut("%s{\"offset\": %llu, \"length\": %llu}", i ? ", " : "",
                 static_cast<unsigned long long>(report.free[i].offset),
                 static_cast<unsigned long long>(report.free[i].length));
-  std::printf("]\n}\n");
+  PrintOut("]\n}\n");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "hostlib/path_forms.h"
 #include "hostlib/wildcard_mask.h"
 #include "platform/fault_pause.h"
+#include "tools/failure_reasons.h"
 #include "tools/plugin_messages.h"
 #include "tools/selections.h"
 #include "tools/system.h"
@@ -58,12 +59,12 @@ bool ConsoleHost::StopRequested() {
 
 void ConsoleHost::Say(const std::string& text) {
   ClearBar();
-  std::fprintf(stderr, "pak: %s\n", TerminalText(text).c_str());
+  PrintErr("pak: %s\n", TerminalText(text).c_str());
 }
 
 void ConsoleHost::SayShown(const std::string& text) {
   ClearBar();
-  std::fprintf(stderr, "pak: %s\n", text.c_str());
+  PrintErr("pak: %s\n", text.c_str());
 }
 
 void ConsoleHost::SayAbout(const std::string& subject, const std::string& text) {
@@ -133,6 +134,8 @@ int WINAPI ConsoleHost::ShowMessage(const char* text, const char* caption, int s
     if (std::filesystem::exists(LocalPath(tempDirectory_ + HostPath(lastProgressName_)), ec))
       clause += " (it exists: the archive holds this name twice)";
   }
+  const std::string reason = ReasonFor(message.id, subject);
+  if (!reason.empty()) clause += " (" + reason + ")";
   if (style == StyleQuestion) return Ask(subject, clause, message.id);
   if (message.id == pak::MsgDuplicateName) addCounts_.duplicates.push_back(subject);
   SayAbout(subject, clause);
@@ -140,51 +143,85 @@ int WINAPI ConsoleHost::ShowMessage(const char* text, const char* caption, int s
   return 1;
 }
 
+std::string ConsoleHost::ReasonFor(pak::MessageId id, const std::string& subject) const {
+  std::error_code ec;
+  switch (id) {
+    case pak::MsgCannotOpenPak: {
+      const std::string why = WhyFileDoesNotOpen(scope_.archive);
+      if (!why.empty() || std::filesystem::exists(LocalPath(scope_.archive), ec)) return why;
+      // A missing archive is made in its folder.
+      const std::filesystem::path folder = std::filesystem::absolute(LocalPath(scope_.archive), ec).parent_path();
+      std::string ansi;
+      return AnsiPath(folder, &ansi) ? WhyFolderTakesNoFile(ansi) : std::string();
+    }
+    case pak::MsgCannotObtainTempName:
+    case pak::MsgCannotCreateTempDirectory:
+      return WhyFolderTakesNoFile(tempDirectory_.empty() ? scope_.target : tempDirectory_);
+    case pak::MsgCannotOpenSource:
+      return WhyFileDoesNotOpen(subject);
+    case pak::MsgCannotResize: {
+      // Offsets are signed 32-bit where the plug-in resizes the file.
+      const std::uintmax_t size = std::filesystem::file_size(LocalPath(scope_.archive), ec);
+      if (!ec && static_cast<double>(size) + lastSpaceAsked_ >= 2147483648.0)
+        return "the archive would reach 2 GiB, the most a PAK archive can hold";
+      return std::string();
+    }
+    default:
+      return std::string();
+  }
+}
+
 int ConsoleHost::Ask(const std::string& subject, const std::string& text, pak::MessageId id) {
   const bool confirmsStop = stopAsked_;
   stopAsked_ = false;
   const bool longName = id == pak::MsgNameTooLong;
+  // The long-name question is asked once in a command; its answer stands
+  // for every later long name.
+  if (longName && skipAllLongNames_ && !confirmsStop) {
+    addCounts_.tooLong.push_back(subject);
+    return AnswerYes;
+  }
   SayAbout(subject, text);
   int answer;
   if (confirmsStop && !(options_.answers == AnswerMode::Ask && stdinTerminal_)) {
     // The Ctrl-C was the answer already; --no must not make it be ignored.
-    std::fputs("(answered yes: Ctrl-C asked to stop)\n", stderr);
-    answer = AnswerYes;
-  } else if (longName && skipAllLongNames_) {
-    std::fputs("(answered yes: all long names are skipped)\n", stderr);
+    PrintErr("%s", "(answered yes: Ctrl-C asked to stop)\n");
     answer = AnswerYes;
   } else if (options_.answers == AnswerMode::Ask && stdinTerminal_) {
     const Answer given =
-        longName ? AskTerminal("[y]es skip it, [N]o stop, [a]ll: skip every long name ",
+        longName ? AskTerminal("[y]es skip it and every later long name, [N]o stop ",
                                Choices::YesNoAll, confirmsStop)
                  : AskTerminal("[y/N] ", Choices::YesNo, confirmsStop);
     if (given == Answer::All) skipAllLongNames_ = true;
     answer = given == Answer::Yes || given == Answer::All ? AnswerYes : AnswerNo;
   } else if (options_.answers == AnswerMode::Yes) {
-    std::fputs("(answered yes: --yes)\n", stderr);
+    PrintErr("%s", "(answered yes: --yes)\n");
     answer = AnswerYes;
   } else if (options_.answers == AnswerMode::No) {
-    std::fputs("(answered no: --no)\n", stderr);
+    PrintErr("%s", "(answered no: --no)\n");
     answer = AnswerNo;
   } else {
-    std::fputs("(no terminal to ask: answered no; give --yes or --no to choose)\n", stderr);
+    PrintErr("%s", "(no terminal to ask: answered no; give --yes or --no to choose)\n");
     answer = AnswerNo;
   }
   if (confirmsStop && answer == AnswerNo) interrupted_ = false;
-  if (longName && answer == AnswerYes) addCounts_.tooLong.push_back(subject);
+  if (longName && answer == AnswerYes) {
+    addCounts_.tooLong.push_back(subject);
+    skipAllLongNames_ = true;
+  }
   return answer;
 }
 
 ConsoleHost::Answer ConsoleHost::AskTerminal(const char* prompt, Choices choices, bool confirmsStop) {
   for (;;) {
-    std::fputs(prompt, stderr);
+    PrintErr("%s", prompt);
     std::fflush(stderr);
     char line[64];
     if (std::fgets(line, sizeof line, stdin) == nullptr) {
       std::clearerr(stdin);
       // A Ctrl-C at the question: it confirms a stop, and refuses anything else.
       const bool interrupt = confirmsStop ? TakeInterrupt() : InterruptPending();
-      std::fputs(interrupt ? "(Ctrl-C)\n" : "(no answer)\n", stderr);
+      PrintErr("%s", interrupt ? "(Ctrl-C)\n" : "(no answer)\n");
       return interrupt && confirmsStop ? Answer::Yes : Answer::No;
     }
     // Whatever did not fit the buffer belongs to the same answer.
@@ -248,6 +285,7 @@ int WINAPI ConsoleHost::MakeDirectory(const char* path, int) {
 int WINAPI ConsoleHost::CheckFreeSpace(const char* directory, double bytes, const char*) {
   const FaultPause pause;
   if (!scope_.target.empty()) tempDirectory_ = Text(directory);
+  lastSpaceAsked_ = bytes;
   const double available = FreeSpaceAt(Text(directory));
   if (available < 0 || available >= bytes) return 1;
   char figures[96];
@@ -296,7 +334,7 @@ void WINAPI ConsoleHost::SetProgressText(const char* text) {
   if (barMode_) {
     DrawBar();
   } else {
-    std::fprintf(stderr, "%s\n", TerminalText(progressText_).c_str());
+    PrintErr("%s\n", TerminalText(progressText_).c_str());
   }
 }
 
@@ -340,7 +378,7 @@ void ConsoleHost::DrawBar() {
   if (line.size() > width) line.resize(width);
   line.resize(width, ' ');
   // Cut in ANSI characters, one byte each, before it takes the terminal's form.
-  std::fprintf(stderr, "\r%s\r", TerminalText(line).c_str());
+  PrintErr("\r%s\r", TerminalText(line).c_str());
   std::fflush(stderr);
   barShown_ = true;
 }
@@ -348,7 +386,7 @@ void ConsoleHost::DrawBar() {
 void ConsoleHost::ClearBar() {
   if (!barShown_) return;
   const std::size_t width = static_cast<std::size_t>(StderrColumns() - 1);
-  std::fprintf(stderr, "\r%s\r", std::string(width, ' ').c_str());
+  PrintErr("\r%s\r", std::string(width, ' ').c_str());
   std::fflush(stderr);
   barShown_ = false;
 }
@@ -389,7 +427,7 @@ int WINAPI ConsoleHost::MatchMask(const char* name, const char* slot, int hasDot
 }
 
 void WINAPI ConsoleHost::Reserved12() {
-  std::fputs("pak: the plug-in called host slot 12, which has no service\n", stderr);
+  PrintErr("%s", "pak: the plug-in called host slot 12, which has no service\n");
   std::abort();
 }
 

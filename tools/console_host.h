@@ -107,6 +107,8 @@ class ConsoleHost : public HostServices {
   int Ask(const std::string& subject, const std::string& text, pak::MessageId id);
   bool ReplaceExisting(const std::string& relative);
   std::string SubjectOf(pak::MessageId id, const std::string& name) const;
+  // The system's reason behind the plug-in's message `id` about `subject`.
+  std::string ReasonFor(pak::MessageId id, const std::string& subject) const;
   std::string ShownSource(const std::string& name) const;
   void DrawBar();
   void ClearBar();
@@ -118,8 +120,9 @@ class ConsoleHost : public HostServices {
   bool failed_ = false;
   // The last StepProgress asked to stop: the next question confirms that stop.
   bool stopAsked_ = false;
-  // An "all" answer to the long-name question: skip every long name.
+  // The long-name question was answered yes: skip every later long name.
   bool skipAllLongNames_ = false;
+  double lastSpaceAsked_ = 0;  // the bytes of the last free-space check
   // "all" and "none" to the question about an existing file.
   bool replaceAll_ = false;
   bool refuseAll_ = false;

@@ -140,7 +140,7 @@ void ListingPrinter::Put(const char* text, std::size_t length) {
 }
 
 void ListingPrinter::WriteBuffer() {
-  if (used_ > 0 && std::fwrite(buffer_.data(), 1, used_, out_) != used_) writeFailed_ = true;
+  if (used_ > 0 && !WriteText(out_, buffer_.data(), used_)) writeFailed_ = true;
   used_ = 0;
 }
 

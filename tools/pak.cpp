@@ -72,7 +72,7 @@ const char HelpText[] =
     "Exit status: 0 success, 1 failure, 2 usage error, 130 stopped by Ctrl-C.\n";
 
 int UsageError(const std::string& text) {
-  std::fprintf(stderr, "pak: %s\nTry 'pak --help'.\n", text.c_str());
+  PrintErr("pak: %s\nTry 'pak --help'.\n", text.c_str());
   return ExitUsage;
 }
 
@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments;
   std::string refused;
   if (!AnsiArguments(argc, argv, &arguments, &refused)) {
-    std::fprintf(stderr, "pak: %s: the name cannot be written in the archive's code page\n",
+    PrintErr("pak: %s: the name cannot be written in the archive's code page\n",
                  refused.c_str());
     return ExitFailure;
   }
@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
 
   const LoadedPlugin plugin;
   if (plugin.api() == nullptr) {
-    std::fprintf(stderr, "pak: %s\n", plugin.error().c_str());
+    PrintErr("pak: %s\n", plugin.error().c_str());
     return ExitFailure;
   }
   const PluginApi& api = *plugin.api();

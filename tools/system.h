@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,15 @@ std::string TerminalText(const std::string& text);
 // form, at most TerminalCharacterMost bytes, and returns the end.
 extern const std::size_t TerminalCharacterMost;
 char* PutTerminalCharacter(char* out, char c);
+
+// Writes `length` bytes of text in the terminal's form (see TerminalText) to
+// `stream`, stdout or stderr: on Windows to a console in its Unicode form
+// (WriteConsoleW), so that it shows right whatever the console's code page;
+// redirected, as the bytes they are. Returns false when the write failed.
+bool WriteText(std::FILE* stream, const char* text, std::size_t length);
+// printf through WriteText, to stdout and to stderr.
+void PrintOut(const char* format, ...);
+void PrintErr(const char* format, ...);
 
 // The full path of `path` on disk, without a trailing separator except at a
 // root ("/", "C:\").

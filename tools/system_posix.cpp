@@ -82,3 +82,7 @@ std::string FullPath(const std::string& path) {
   while (full.size() > 1 && full.back() == '/') full.pop_back();
   return full;
 }
+
+bool WriteText(std::FILE* stream, const char* text, std::size_t length) {
+  return std::fwrite(text, 1, length, stream) == length;
+}

@@ -97,3 +97,18 @@ std::string FullPath(const std::string& path) {
     full.resize(length + 1);
   }
 }
+
+bool WriteText(std::FILE* stream, const char* text, std::size_t length) {
+  HANDLE console = GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (length == 0 || !GetConsoleMode(console, &mode))
+    return std::fwrite(text, 1, length, stream) == length;
+  // What the stream holds goes first; then the text in UTF-16, converted
+  // from the ANSI code page the console host keeps its names in.
+  std::fflush(stream);
+  const int wide = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0);
+  std::vector<wchar_t> buffer(static_cast<std::size_t>(wide > 0 ? wide : 1));
+  MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), buffer.data(), wide);
+  DWORD written = 0;
+  return wide > 0 && WriteConsoleW(console, buffer.data(), static_cast<DWORD>(wide), &written, nullptr) != 0;
+}

@@ -587,8 +587,8 @@ Y
   on_terminal "a
 " add q.pak q --quiet
   expect_status 0 "long names answered all"
-  [ "$(grep -o 'skip every long name' err | wc -l)" -eq 1 ] ||
-    fail "long names answered all: asked $(grep -o 'skip every long name' err | wc -l) times"
+  [ "$(grep -o 'every later long name' err | wc -l)" -eq 1 ] ||
+    fail "long names answered all: asked $(grep -o 'every later long name' err | wc -l) times"
   expect_err "1 file added, 2 skipped (2 names too long, 0 duplicates)" "long names answered all"
   [ "$(listing q.pak)" = "5 q/short.txt" ] || fail "long names answered all: $(listing q.pak)"
 }
