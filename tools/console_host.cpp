@@ -1,6 +1,7 @@
 // ConsoleHost: the host services of the console program.
 #include "tools/console_host.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -135,7 +136,8 @@ int WINAPI ConsoleHost::ShowMessage(const char* text, const char* caption, int s
       clause += " (it exists: the archive holds this name twice)";
   }
   const std::string reason = ReasonFor(message.id, subject);
-  if (!reason.empty()) clause += " (" + reason + ")";
+  // The reason goes behind the first line of a text of several.
+  if (!reason.empty()) clause.insert(std::min(clause.find('\n'), clause.size()), " (" + reason + ")");
   if (style == StyleQuestion) return Ask(subject, clause, message.id);
   if (message.id == pak::MsgDuplicateName) addCounts_.duplicates.push_back(subject);
   SayAbout(subject, clause);
