@@ -139,6 +139,8 @@ int RunCompact(const CommandLine& line) {
     return ExitFailure;
   }
   const CompactPlan plan = PlanCompaction(directory);
+  // The file is closed again: the hold below takes it without sharing.
+  read = nullptr;
   if (directory.fileSize == 0 || plan.size >= directory.fileSize) {
     if (!line.host.quiet) host.SayAbout(line.archive, "nothing to reclaim");
     return ExitSuccess;
