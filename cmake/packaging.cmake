@@ -1,8 +1,8 @@
-# Packages made by CPack: a zip of pak.exe, pak.dll and the README from the
-# Windows build, a Debian package of pak from the native build.
+# Packages made by CPack: a zip of pak.exe, pak.dll and a user's README from
+# the Windows build, a Debian package of pak from the native build.
 set(CPACK_PACKAGE_NAME pak)
 set(CPACK_PACKAGE_VENDOR "PAK plug-in developers")
-set(CPACK_PACKAGE_CONTACT "PAK plug-in developers <pak@localhost>")
+set(CPACK_PACKAGE_CONTACT "PAK plug-in developers <pak-developers@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "List, extract, add to and delete from PAK archives")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
@@ -15,6 +15,11 @@ else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # CPack puts the summary on the first line and this text below it.
+  set(CPACK_PACKAGE_DESCRIPTION
+      "pak works with PAK archives, the one-file archives of many games, from a
+shell: it lists, extracts, adds, deletes, compacts and checks entries.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
 endif()

@@ -387,8 +387,38 @@ test_readme() {
   expect_status 0 "the README's walkthrough"
 }
 
+# The bash completion: commands, options, and the names inside the archive.
+test_completion() {
+  [ -f "${COMPLETION:-}" ] || { echo "COMPLETION not found"; exit 1; }
+  make_tree t
+  run add a.pak -C t . --quiet
+  pak() { ${PAK_RUNNER:-} "$PAK" "$@"; }
+  complete() { :; }  # outside an interactive shell
+  # shellcheck disable=SC1090
+  . "$COMPLETION"
+  # Each case: the words typed (the last is being completed), then the
+  # completions expected.
+  local cases=(
+    "pak com|compact"
+    "pak list a.pak --mas|--masks"
+    "pak extract a.pak docs/|docs/a.txt docs/b.md docs/deep/c.txt"
+    "pak delete a.pak -C x su|sub/d.md"
+    "pak cat a.pak READ|"
+  )
+  local entry got
+  for entry in "${cases[@]}"; do
+    read -ra COMP_WORDS <<<"${entry%%|*}"
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _pak
+    got="${COMPREPLY[*]}"
+    : >out; : >err
+    [ "$got" = "${entry#*|}" ] || fail "completion of '${entry%%|*}': '$got'"
+  done
+}
+
 case "$section" in
-  filters | compact | order | update | reasons | readme) "test_$section" ;;
+  filters | compact | order | update | reasons | readme | completion) "test_$section" ;;
   *) echo "unknown section $section"; exit 2 ;;
 esac
 [ "$failures" -eq 0 ] || { echo "$failures failure(s) in $section"; exit 1; }
