@@ -48,7 +48,10 @@ bool FileReader(const std::string& path, ArchiveReader* read, std::uint64_t* fil
   if (!std::filesystem::is_regular_file(local, ec)) return false;
   *fileSize = std::filesystem::file_size(local, ec);
   if (ec) return false;
-  auto in = std::make_shared<std::ifstream>(local, std::ios::binary);
+  auto in = std::make_shared<std::ifstream>();
+  // Reads go straight to the file: they are large, and each starts anew.
+  in->rdbuf()->pubsetbuf(nullptr, 0);
+  in->open(local, std::ios::binary);
   if (!*in) return false;
   *read = [in](std::uint64_t offset, void* buffer, std::size_t length) {
     in->clear();

@@ -19,11 +19,10 @@ std::string StoredRecordName(const pak::PakEntry& record) {
 // True when the file at `path` holds exactly the `size` bytes of the entry at
 // `offset`; false when they differ or either cannot be read.
 bool SameBytes(const ArchiveReader& read, std::uint64_t offset, std::uint64_t size,
-               const std::string& path) {
+               const std::string& path, std::vector<char>& mine, std::vector<char>& theirs) {
   std::ifstream in(LocalPath(path), std::ios::binary);
   if (!in) return false;
-  constexpr std::size_t Chunk = 1 << 20;
-  std::vector<char> mine(Chunk), theirs(Chunk);
+  const std::size_t Chunk = mine.size();
   for (std::uint64_t done = 0; done < size;) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(Chunk, size - done));
     if (!in.read(mine.data(), static_cast<std::streamsize>(n))) return false;
@@ -63,6 +62,8 @@ bool PlanUpdate(const ArchiveState& archive, const std::string& into,
       found.first->second = i;
   }
   std::unordered_set<std::string> onDisk;
+  // One pair of buffers for every comparison.
+  std::vector<char> mine(4 << 20), theirs(4 << 20);
   for (SourceGroup& group : *groups) {
     std::vector<SourceItem> kept;
     for (SourceItem& item : group.items) {
@@ -79,7 +80,7 @@ bool PlanUpdate(const ArchiveState& archive, const std::string& into,
         // Sizes first: only an entry of the file's size is read.
         if (static_cast<double>(size) == item.size &&
             pak::RangeInside(archive.directory.fileSize, offset, size) &&
-            SameBytes(archive.read, offset, size, group.directory + "\\" + item.name)) {
+            SameBytes(archive.read, offset, size, group.directory + "\\" + item.name, mine, theirs)) {
           ++plan->unchanged;
           continue;
         }
