@@ -417,8 +417,21 @@ test_completion() {
   done
 }
 
+# pak.exe writes to a console in its Unicode form, redirected in the ANSI
+# code page: under Wine, a pseudo-terminal is a console that shows UTF-8.
+test_console() {
+  [ -n "${PAK_RUNNER:-}" ] && command -v script >/dev/null || exit 77
+  mkdir -p l && printf 'e' >"l/caf$(printf '\303\251').txt"
+  run add l.pak l --quiet
+  expect_status 0 "add of an accented name"
+  LANG=C.UTF-8 script -qc "$(printf '%q ' $PAK_RUNNER "$PAK" list l.pak)" /dev/null >console.out 2>&1
+  grep -q "l/caf$(printf '\303\251').txt" console.out || fail "the console shows $(od -c console.out | head -3)"
+  run list l.pak
+  LC_ALL=C grep -q "l/caf$(printf '\351').txt" out || fail "redirected: $(od -c out | head -3)"
+}
+
 case "$section" in
-  filters | compact | order | update | reasons | readme | completion) "test_$section" ;;
+  filters | compact | order | update | reasons | readme | completion | console) "test_$section" ;;
   *) echo "unknown section $section"; exit 2 ;;
 esac
 [ "$failures" -eq 0 ] || { echo "$failures failure(s) in $section"; exit 1; }
