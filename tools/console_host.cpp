@@ -76,6 +76,7 @@ void ConsoleHost::BeginCall(const std::string& trace, const CallScope& scope) {
   lastProgressName_.clear();
   lastProgressAdds_ = lastProgressDeletes_ = false;
   tempDirectory_.clear();
+  madeDirectory_.clear();
 }
 
 void ConsoleHost::EndCall() {
@@ -242,7 +243,11 @@ bool ConsoleHost::ReplaceExisting(const std::string& relative) {
 
 int WINAPI ConsoleHost::MakeDirectory(const char* path, int) {
   const FaultPause pause;
-  return MakeDirectoryTree(Text(path)) ? 1 : 0;
+  const std::string directory = Text(path);
+  if (!madeDirectory_.empty() && directory == madeDirectory_) return 1;
+  if (!MakeDirectoryTree(directory)) return 0;
+  madeDirectory_ = directory;
+  return 1;
 }
 
 int WINAPI ConsoleHost::CheckFreeSpace(const char* directory, double bytes, const char*) {
@@ -355,11 +360,13 @@ void ConsoleHost::ClearBar() {
 
 void WINAPI ConsoleHost::RemoveDirectoryTree(const char* directory) {
   const FaultPause pause;
+  madeDirectory_.clear();
   RemoveTree(Text(directory));
 }
 
 int WINAPI ConsoleHost::MoveTree(const char* source, const char* target, const char*, const char*) {
   const FaultPause pause;
+  madeDirectory_.clear();
   MoveReport report;
   const bool moved = MoveTreeInto(
       Text(source), Text(target),
