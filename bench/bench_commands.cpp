@@ -12,10 +12,6 @@
 //   build/bench/bench/bench_commands
 // It needs about 3.5 GiB in the work directory (default: the system's
 // temporary directory), 200 MiB with --skip-large.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,8 +26,6 @@
 
 #include "bench/bench_support.h"
 #include "tests/support/files.h"
-
-extern char** environ;
 
 namespace {
 
@@ -55,35 +49,12 @@ std::vector<BenchEntry> SpreadArchive() {
   return entries;
 }
 
-// Runs a command with stdin and stdout on /dev/null and returns its time,
-// and in *cpu the processor time it used (user and system), which other
-// work on the machine disturbs less; exits when it fails.
+// The wall time of a command, and in *cpu the processor time it used (user
+// and system), which other work on the machine disturbs less.
 double TimeCommand(const std::vector<std::string>& command, double* cpu = nullptr) {
-  std::vector<char*> argv;
-  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const Clock::time_point start = Clock::now();
-  pid_t pid = 0;
-  int status = -1;
-  const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-  struct rusage usage {};
-  if (started) wait4(pid, &status, 0, &usage);
-  const double t = Seconds(start);
-  if (cpu != nullptr)
-    *cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!started || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::string line;
-    for (const std::string& argument : command) line += " " + argument;
-    std::fprintf(stderr, "failed:%s\n", line.substr(0, 300).c_str());
-    std::exit(1);
-  }
-  return t;
+  const ProcessTimes times = RunProcess(command);
+  if (cpu != nullptr) *cpu = times.user + times.system;
+  return times.wall;
 }
 
 std::uint32_t Load32(const unsigned char* p) {
@@ -173,27 +144,9 @@ void Rewrite(const std::string& path, const std::unordered_set<std::string>& rem
   }
 }
 
-// Writes everything out and waits for the file system to settle, so that a
-// timed command starts on clean pages, as with an archive that has lain on
-// disk, and does not wait for the write-back of what came before it.
-void Settle() {
-  ::sync();
-  ::usleep(300000);
-}
-
 void Restore(const std::string& from, const std::string& to) {
   fs::copy_file(from, to, fs::copy_options::overwrite_existing);
   Settle();
-}
-
-std::string SelfPath() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) {
-    std::fprintf(stderr, "cannot find the benchmark's own program\n");
-    std::exit(1);
-  }
-  return self.string();
 }
 
 void BenchDelete(const fs::path& work, const std::string& pristine) {

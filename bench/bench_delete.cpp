@@ -122,14 +122,6 @@ double TimeCopy(const std::string& from, const std::string& to) {
   return t;
 }
 
-// Writes everything out and waits for the file system to settle, so that a
-// timed operation starts on clean pages, as with an archive that has lain on
-// disk, and does not wait for the write-back of what was written before it.
-void Settle() {
-  ::sync();
-  ::usleep(300000);
-}
-
 // Restores the archive from its pristine copy.
 void CopyUntimed(const std::string& from, const std::string& to) {
   fs::copy_file(from, to, fs::copy_options::overwrite_existing);

@@ -60,3 +60,23 @@ void WriteBenchArchive(const std::string& path, const std::vector<BenchEntry>& e
 
 double Seconds(Clock::time_point start);
 double Median(std::vector<double> values);
+
+// What a process took: wall time, and the processor time it used in user
+// and in system mode, which other work on the machine disturbs less.
+struct ProcessTimes {
+  double wall = 0;
+  double user = 0;
+  double system = 0;
+};
+
+// Runs a command as a process with stdin and stdout on /dev/null and
+// returns its times; exits when it fails.
+ProcessTimes RunProcess(const std::vector<std::string>& command);
+
+// Writes everything out and waits for the file system to settle, so that a
+// timed command starts on clean pages, as with an archive that has lain on
+// disk, and does not wait for the write-back of what came before it.
+void Settle();
+
+// The path of the running benchmark, to run its own reference modes.
+std::string SelfPath();

@@ -12,6 +12,9 @@ namespace fs = std::filesystem;
 bool MakeDirectoryTree(const std::string& path) {
   std::error_code ec;
   const fs::path local = LocalPath(path);
+  // An extraction asks for the folder of every entry, which is there but
+  // for the first: one look at it then.
+  if (fs::is_directory(local, ec)) return true;
   fs::create_directories(local, ec);
   return fs::is_directory(local, ec);
 }

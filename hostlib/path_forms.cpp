@@ -2,6 +2,7 @@
 #include "hostlib/path_forms.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/platform.h"
 #ifndef _WIN32
@@ -47,7 +48,7 @@ bool AnsiPath(const std::filesystem::path& local, std::string* path) {
 std::filesystem::path LocalPath(const std::string& path) {
   std::string local = posix_layer::AnsiToUtf8(path);
   std::replace(local.begin(), local.end(), '\\', '/');
-  return std::filesystem::path(local);
+  return std::filesystem::path(std::move(local));
 }
 
 bool AnsiPath(const std::filesystem::path& local, std::string* path) {

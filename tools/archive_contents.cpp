@@ -3,6 +3,9 @@
 
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "hostlib/path_forms.h"
 #include "platform/fault_pause.h"
@@ -32,7 +35,7 @@ namespace {
 
 // `path` with its letters in lower case by the ANSI mapping, as the plug-in
 // folds names when it adds files.
-std::string Folded(std::string path) {
+std::string FoldedName(std::string path) {
   if (!path.empty()) CharLowerBuffA(&path[0], static_cast<DWORD>(path.size()));
   return path;
 }
@@ -44,48 +47,84 @@ const char UpdirComponent[] = "__$UPDIR";
 
 }  // namespace
 
-Resolution ResolveArchivePaths(const std::vector<ListedEntry>& entries,
-                               const std::vector<std::string>& paths,
-                               std::vector<ArchiveItem>* items, ResolveProblem* problem) {
-  std::map<std::string, double> files;
-  std::map<std::string, double> directories;
-  for (const ListedEntry& entry : entries) {
-    files.emplace(entry.path, entry.size);
-    // Every directory above the entry; a leading '\' opens no directory.
-    for (std::string::size_type i = entry.path.find('\\', 1); i != std::string::npos;
-         i = entry.path.find('\\', i + 1))
-      directories[entry.path.substr(0, i)] += entry.size;
-  }
-  // Every name of a file or directory under its folded form.
-  std::map<std::string, std::set<std::string>> byFolded;
-  for (const auto& file : files) byFolded[Folded(file.first)].insert(file.first);
-  for (const auto& directory : directories) byFolded[Folded(directory.first)].insert(directory.first);
+namespace {
 
-  std::set<std::string> seen;
-  for (const std::string& given : paths) {
-    std::string path = WithoutTrailingSeparators(HostPath(given));
-    if (files.count(path) == 0 && directories.count(path) == 0) {
-      const auto folded = byFolded.find(Folded(path));
-      if (folded == byFolded.end()) {
-        problem->path = given;
-        return Resolution::Missing;
-      }
-      if (folded->second.size() > 1) {
-        problem->path = given;
-        problem->candidates.assign(folded->second.begin(), folded->second.end());
-        return Resolution::Ambiguous;
-      }
-      path = *folded->second.begin();
+// The listing indexed once for every PATH of a command: each file's path
+// (its first record, as the plug-in takes it) and each directory's with the
+// sum of the sizes below it. The keys point into the listed entries. The
+// index of names regardless of case is made only when a PATH is not found
+// as it is written.
+class ListingIndex {
+ public:
+  explicit ListingIndex(const std::vector<ListedEntry>& entries) {
+    files_.reserve(entries.size());
+    for (const ListedEntry& entry : entries) {
+      const std::string_view path(entry.path);
+      files_.emplace(path, entry.size);
+      // Every directory above the entry; a leading '\\' opens no directory.
+      for (std::string::size_type i = path.find('\\', 1); i != std::string_view::npos;
+           i = path.find('\\', i + 1))
+        directories_[path.substr(0, i)] += entry.size;
     }
-    if (!seen.insert(path).second) continue;
-    const auto file = files.find(path);
+  }
+
+  bool Exact(const std::string& path) const {
+    return files_.count(path) != 0 || directories_.count(path) != 0;
+  }
+
+  // The names of files and directories equal to `path` regardless of case, in byte order.
+  const std::set<std::string>* Folded(const std::string& path) {
+    if (byFolded_.empty()) {
+      for (const auto& file : files_) byFolded_[FoldedName(std::string(file.first))].emplace(file.first);
+      for (const auto& directory : directories_)
+        byFolded_[FoldedName(std::string(directory.first))].emplace(directory.first);
+    }
+    const auto found = byFolded_.find(FoldedName(path));
+    return found == byFolded_.end() ? nullptr : &found->second;
+  }
+
+  // The item for a path that Exact found.
+  ArchiveItem Item(const std::string& path) const {
+    const auto file = files_.find(path);
     const std::string::size_type slash = LastSeparator(path);
     ArchiveItem item;
     item.parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
     item.name = slash == std::string::npos ? path : path.substr(slash + 1);
-    item.directory = file == files.end();
-    item.size = item.directory ? directories[path] : file->second;
-    items->push_back(item);
+    item.directory = file == files_.end();
+    item.size = item.directory ? directories_.at(path) : file->second;
+    return item;
+  }
+
+ private:
+  std::unordered_map<std::string_view, double> files_;
+  std::unordered_map<std::string_view, double> directories_;
+  std::map<std::string, std::set<std::string>> byFolded_;
+};
+
+}  // namespace
+
+Resolution ResolveArchivePaths(const std::vector<ListedEntry>& entries,
+                               const std::vector<std::string>& paths,
+                               std::vector<ArchiveItem>* items, ResolveProblem* problem) {
+  ListingIndex index(entries);
+  std::unordered_set<std::string> seen;
+  for (const std::string& given : paths) {
+    std::string path = WithoutTrailingSeparators(HostPath(given));
+    if (!index.Exact(path)) {
+      const std::set<std::string>* folded = index.Folded(path);
+      if (folded == nullptr) {
+        problem->path = given;
+        return Resolution::Missing;
+      }
+      if (folded->size() > 1) {
+        problem->path = given;
+        problem->candidates.assign(folded->begin(), folded->end());
+        return Resolution::Ambiguous;
+      }
+      path = *folded->begin();
+    }
+    if (!seen.insert(path).second) continue;
+    items->push_back(index.Item(path));
   }
   return Resolution::Resolved;
 }

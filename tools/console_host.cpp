@@ -78,6 +78,7 @@ void ConsoleHost::BeginCall(const std::string& trace, const CallScope& scope) {
   lastProgressName_.clear();
   lastProgressAdds_ = lastProgressDeletes_ = false;
   tempDirectory_.clear();
+  madeDirectory_.clear();
 }
 
 void ConsoleHost::EndCall() {
@@ -281,7 +282,11 @@ bool ConsoleHost::ReplaceExisting(const std::string& relative) {
 
 int WINAPI ConsoleHost::MakeDirectory(const char* path, int) {
   const FaultPause pause;
-  return MakeDirectoryTree(Text(path)) ? 1 : 0;
+  const std::string directory = Text(path);
+  if (!madeDirectory_.empty() && directory == madeDirectory_) return 1;
+  if (!MakeDirectoryTree(directory)) return 0;
+  madeDirectory_ = directory;
+  return 1;
 }
 
 int WINAPI ConsoleHost::CheckFreeSpace(const char* directory, double bytes, const char*) {
@@ -395,11 +400,13 @@ void ConsoleHost::ClearBar() {
 
 void WINAPI ConsoleHost::RemoveDirectoryTree(const char* directory) {
   const FaultPause pause;
+  madeDirectory_.clear();
   RemoveTree(Text(directory));
 }
 
 int WINAPI ConsoleHost::MoveTree(const char* source, const char* target, const char*, const char*) {
   const FaultPause pause;
+  madeDirectory_.clear();
   MoveReport report;
   const bool moved = MoveTreeInto(
       Text(source), Text(target),

@@ -132,6 +132,9 @@ class ConsoleHost : public HostServices {
   bool lastProgressAdds_ = false; // that line was "adding: "
   bool lastProgressDeletes_ = false;
   std::string tempDirectory_;     // the extraction's temporary directory
+  // The directory MakeDirectory made or found last, until a tree is moved or
+  // removed: an extraction asks for the folder of every entry in turn.
+  std::string madeDirectory_;
   std::string leftOver_;          // a temporary directory the move did not empty
   AddCounts addCounts_;
 

@@ -64,6 +64,7 @@ namespace {
 struct Walk {
   fs::path archive;
   bool archiveExists;
+  std::uintmax_t archiveSize;
   ConsoleHost& host;
   std::vector<SourceItem>* items;
   std::string* error;
@@ -84,12 +85,14 @@ bool IsTheArchive(const fs::path& path, const Walk& walk) {
 // Adds the file at `path` under `name`, unless it is the archive itself.
 CollectSourcesResult AddFile(const fs::path& path, const std::string& name, const std::string& shown,
                       Walk& walk) {
-  if (IsTheArchive(path, walk)) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  // Only a file of the archive's size can be the archive: the others need no
+  // second look at the file system.
+  if ((ec || size == walk.archiveSize) && IsTheArchive(path, walk)) {
     walk.host.Say("skipping " + shown + ": it is the archive itself");
     return CollectSourcesResult::Collected;
   }
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(path, ec);
   if (ec) {
     *walk.error = TerminalText(shown) + ": " + ec.message();
     return CollectSourcesResult::Failed;
@@ -194,6 +197,7 @@ CollectSourcesResult CollectSources(const SourceRequest& request, ConsoleHost& h
   std::error_code ec;
   const fs::path archive = LocalPath(request.archivePath);
   const bool archiveExists = fs::exists(archive, ec);
+  const std::uintmax_t archiveSize = archiveExists ? fs::file_size(archive, ec) : 0;
   if (request.hasBase) {
     const std::string base = HostPath(FullPath(request.base));
     if (!fs::is_directory(LocalPath(base), ec)) {
@@ -201,7 +205,7 @@ CollectSourcesResult CollectSources(const SourceRequest& request, ConsoleHost& h
       return CollectSourcesResult::Failed;
     }
     groups->push_back(SourceGroup{base, {}});
-    Walk walk{archive, archiveExists, host, &groups->back().items, error};
+    Walk walk{archive, archiveExists, archiveSize, host, &groups->back().items, error};
     for (const std::string& given : request.paths) {
       std::string relative;
       if (!PathBelowBase(given, &relative)) {
@@ -231,7 +235,7 @@ CollectSourcesResult CollectSources(const SourceRequest& request, ConsoleHost& h
     }
     const auto found = groupOf.emplace(directory, groups->size());
     if (found.second) groups->push_back(SourceGroup{directory, {}});
-    Walk walk{archive, archiveExists, host, &(*groups)[found.first->second].items, error};
+    Walk walk{archive, archiveExists, archiveSize, host, &(*groups)[found.first->second].items, error};
     const std::string shown = NamesContents(given) ? given.substr(0, given.size() - 1) : given;
     const CollectSourcesResult result = AddPath(LocalPath(full), name, shown, walk);
     if (result != CollectSourcesResult::Collected) return result;

@@ -76,10 +76,16 @@ bool NextCharacter(const std::string& text, std::size_t* at, char32_t* character
 
 }  // namespace
 
-std::string AnsiToUtf8(const std::string& ansi) {
+std::string AnsiToUtf8(std::string ansi) {
+  // A run of ASCII is the same in both: it is copied at once.
+  std::size_t ascii = 0;
+  while (ascii < ansi.size() && static_cast<unsigned char>(ansi[ascii]) < 0x80) ++ascii;
+  if (ascii == ansi.size()) return ansi;
   std::string utf8;
-  utf8.reserve(ansi.size());
-  for (char byte : ansi) AppendUtf8(CharacterOf(static_cast<unsigned char>(byte)), &utf8);
+  utf8.reserve(ansi.size() + 2 * (ansi.size() - ascii));
+  utf8.assign(ansi, 0, ascii);
+  for (std::size_t i = ascii; i < ansi.size(); ++i)
+    AppendUtf8(CharacterOf(static_cast<unsigned char>(ansi[i])), &utf8);
   return utf8;
 }
 

@@ -135,7 +135,9 @@ BOOL CloseHandle(HANDLE object) {
       if (file->writableMappings > 0) {
         flock(file->fd, LOCK_SH | LOCK_NB);
       } else {
-        flock(file->fd, LOCK_UN);
+        // Without a mapping the descriptor is closed below, which releases
+        // its lock: one system call less for every file.
+        if (file->mappings > 0) flock(file->fd, LOCK_UN);
         file->locked = false;
       }
     }

@@ -2,6 +2,7 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -19,7 +20,15 @@ std::string ForwardSlashes(const char* name) {
   return path;
 }
 
-std::string NativePath(const char* name) { return AnsiToUtf8(ForwardSlashes(name)); }
+std::string NativePath(const char* name) {
+  // '\\' is a byte of its own in UTF-8 too, so the separators can be turned
+  // after the conversion, which copies nothing for an ASCII name.
+  std::string path = AnsiToUtf8(name);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
 
 }  // namespace posix_layer
 
@@ -46,45 +55,41 @@ bool CurrentDirectory(std::string* ansi) {
 // "." and ".." components are resolved lexically, never above the root; an inner component
 // that ends in '.' loses that one dot (so "..." becomes a plain "..", not resolved again);
 // at the end of the path, trailing dots and spaces are stripped; repeated separators collapse.
-std::string ResolveLexically(const std::string& absolute) {
-  std::vector<std::string> parts;
-  std::string::size_type start = 0;
-  while (start <= absolute.size()) {
-    std::string::size_type slash = absolute.find('/', start);
-    if (slash == std::string::npos) slash = absolute.size();
-    if (slash > start) parts.push_back(absolute.substr(start, slash - start));
-    start = slash + 1;
-  }
-  bool endsWithSeparator = !absolute.empty() && absolute.back() == '/';
-
-  std::vector<std::string> components;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    std::string component = parts[i];
-    bool isFinal = i + 1 == parts.size() && !endsWithSeparator;
-    if (component == ".") continue;
-    if (component == "..") {
-      if (!components.empty()) components.pop_back();
+// `absolute` has '/' or '\\' between its components; the result has '/'. One pass over the
+// components, each appended to the result or taking the last one off again: a component
+// holds no '/', so the last one starts behind the result's last '/'.
+std::string ResolveLexically(const char* absolute, std::size_t size) {
+  const auto separator = [](char c) { return c == '/' || c == '\\'; };
+  bool endsWithSeparator = size != 0 && separator(absolute[size - 1]);
+  std::string result;
+  result.reserve(size + 1);
+  result += '/';
+  for (std::size_t start = 0; start < size;) {
+    std::size_t end = start;
+    while (end < size && !separator(absolute[end])) ++end;
+    const char* component = absolute + start;
+    std::size_t length = end - start;
+    // Only the last component reaches the end: a path ending in a separator has none there.
+    const bool isFinal = end == size;
+    start = end + 1;
+    if (length == 0 || (length == 1 && component[0] == '.')) continue;
+    if (length == 2 && component[0] == '.' && component[1] == '.') {
+      if (result.size() > 1) result.resize(std::max<std::size_t>(result.rfind('/'), 1));
       continue;
     }
     if (isFinal) {
-      std::string::size_type keep = component.find_last_not_of(". ");
-      if (keep == std::string::npos) {
+      while (length > 0 && (component[length - 1] == '.' || component[length - 1] == ' ')) --length;
+      if (length == 0) {
         endsWithSeparator = true;  // nothing left of it: the path ends at the separator
         continue;
       }
-      component.erase(keep + 1);
-    } else if (component.back() == '.') {
-      component.pop_back();
+    } else if (component[length - 1] == '.') {
+      --length;
     }
-    components.push_back(component);
+    if (result.size() > 1) result += '/';
+    result.append(component, length);
   }
-
-  std::string result = "/";
-  for (std::size_t i = 0; i < components.size(); ++i) {
-    if (i > 0) result += '/';
-    result += components[i];
-  }
-  if (endsWithSeparator && !components.empty()) result += '/';
+  if (endsWithSeparator && result.size() > 1) result += '/';
   return result;
 }
 
@@ -101,13 +106,16 @@ DWORD GetFullPathNameA(LPCSTR name, DWORD bufferLength, LPSTR buffer, LPSTR* fil
     return 0;
   }
   // Resolved in ANSI, which has '/', '.' and ' ' where UTF-8 has them.
-  std::string path = posix_layer::ForwardSlashes(name);
-  if (path[0] != '/') {
-    std::string current;
-    if (!CurrentDirectory(&current)) return 0;
-    path = current + "/" + path;
+  std::string full;
+  if (name[0] == '/' || name[0] == '\\') {
+    full = ResolveLexically(name, std::strlen(name));
+  } else {
+    std::string path;
+    if (!CurrentDirectory(&path)) return 0;
+    path += '/';
+    path += name;
+    full = ResolveLexically(path.data(), path.size());
   }
-  std::string full = ResolveLexically(path);
   // Win32: the length without the terminator when it fits, else the size needed with it.
   if (buffer == nullptr || bufferLength <= full.size()) return static_cast<DWORD>(full.size() + 1);
   std::memcpy(buffer, full.c_str(), full.size() + 1);
