@@ -15,6 +15,10 @@ inline constexpr FaultFunction kFaultFunctions[] = {
 #undef PAK_SUBSET_FUNCTION
 };
 
+// The repeat count of an arming that fails every counted call from its first one on:
+// a disk that stays full, a file that stays locked.
+inline constexpr unsigned kFaultForever = ~0u;
+
 inline constexpr int kFaultFunctionCount = sizeof kFaultFunctions / sizeof kFaultFunctions[0];
 
 // The function's Win32 name, for messages.

@@ -4,8 +4,9 @@
 namespace {
 
 struct Slot {
-  unsigned calls;   // counted since the last FaultReset
-  unsigned failAt;  // the call number that fails; 0 when disarmed
+  unsigned calls;      // counted since the last FaultReset
+  unsigned failAt;     // the call number of the next failure; 0 when disarmed
+  unsigned failsLeft;  // failures still to come from failAt on; kFaultForever: no end
   DWORD error;
 };
 
@@ -17,14 +18,16 @@ Slot& SlotOf(FaultFunction function) { return slots[static_cast<int>(function)];
 
 }  // namespace
 
-void FaultArm(FaultFunction function, unsigned nth, DWORD error) {
+void FaultArm(FaultFunction function, unsigned nth, DWORD error, unsigned times) {
   Slot& slot = SlotOf(function);
-  slot.failAt = nth == 0 ? 0 : slot.calls + nth;
+  const bool armed = nth != 0 && times != 0;
+  slot.failAt = armed ? slot.calls + nth : 0;
+  slot.failsLeft = armed ? times : 0;
   slot.error = error;
 }
 
 void FaultReset() {
-  for (Slot& slot : slots) slot = Slot{0, 0, 0};
+  for (Slot& slot : slots) slot = Slot{0, 0, 0, 0};
   failures = 0;
 }
 
@@ -41,7 +44,9 @@ bool FaultHit(FaultFunction function) {
   Slot& slot = SlotOf(function);
   ++slot.calls;
   if (slot.failAt == 0 || slot.calls != slot.failAt) return false;
-  slot.failAt = 0;  // one failure per arming
+  if (slot.failsLeft != kFaultForever) --slot.failsLeft;
+  // The next counted call fails too while failures are left.
+  slot.failAt = slot.failsLeft == 0 ? 0 : slot.failAt + 1;
   ++failures;
   SetLastError(slot.error);
   return true;

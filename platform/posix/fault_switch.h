@@ -7,9 +7,10 @@
 #include "platform/posix/win32_subset.h"
 
 // From now on, the nth counted call (1 = the next one) of `function` fails with `error` set
-// as the last error. One arming per function; arming again replaces it, nth 0 disarms.
-// The faulted call has no other effect.
-void FaultArm(FaultFunction function, unsigned nth, DWORD error);
+// as the last error, and so do the counted calls right after it, `times` calls in all
+// (kFaultForever: every one from the nth on). One arming per function; arming again
+// replaces it, nth 0 or times 0 disarms. A faulted call has no other effect.
+void FaultArm(FaultFunction function, unsigned nth, DWORD error, unsigned times = 1);
 
 // Disarms every function and sets every count to 0.
 void FaultReset();
@@ -18,7 +19,7 @@ void FaultReset();
 unsigned FaultCalls(FaultFunction function);
 
 // How many calls the switch has failed since the last FaultReset: a run whose armed call
-// came has one.
+// came has at least one, and one when the arming was for a single call.
 unsigned FaultFailures();
 
 // While one exists, calls are neither counted nor failed: a host makes one at the start of

@@ -1,7 +1,8 @@
-// Tests of the fault switch of the POSIX layer: arming, counting, pausing, and the failure
-// of every function of the list.
+// Tests of the fault switch of the POSIX layer: arming, repeat counts, counting, pausing,
+// and the failure of every function of the list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -37,6 +38,76 @@ TEST(FaultSwitch, TheNthCallFailsOnceWithTheArmedError) {
   EXPECT_EQ(FaultCalls(F::GetFileAttributesExA), 0u) << "each function counts its own calls";
   FaultReset();
   EXPECT_EQ(FaultCalls(F::GetFileAttributesA), 0u);
+}
+
+// One row per arming: which of eight calls in a row fail ('x') and which succeed ('.').
+struct RepeatCase {
+  const char* what;
+  unsigned nth;
+  unsigned times;
+  const char* pattern;
+};
+
+const RepeatCase kRepeatCases[] = {
+    {"the first call, once", 1, 1, "x......."},
+    {"the fourth call, once", 4, 1, "...x...."},
+    {"three calls from the second on", 2, 3, ".xxx...."},
+    {"from the sixth on, more times than are made", 6, 5, ".....xxx"},
+    {"for ever from the first", 1, kFaultForever, "xxxxxxxx"},
+    {"for ever from the third: a disk that stays full", 3, kFaultForever, "..xxxxxx"},
+    {"nth 0 disarms", 0, kFaultForever, "........"},
+    {"times 0 disarms", 2, 0, "........"},
+};
+
+TEST(FaultSwitch, ARepeatCountFailsThatManyCallsFromTheNthOn) {
+  SKIP_WITHOUT_FAULT_SWITCH();
+  TempDir dir;
+  const std::string path = dir.Path();
+  for (const RepeatCase& c : kRepeatCases) {
+    SCOPED_TRACE(c.what);
+    FaultReset();
+    FaultArm(F::GetFileAttributesA, c.nth, 4321, c.times);
+    std::string pattern;
+    for (int i = 0; i < 8; ++i) {
+      SetLastError(kSentinelError);
+      const bool failed = GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+      if (failed) {
+        EXPECT_EQ(GetLastError(), 4321u) << "call " << i + 1;
+      }
+      pattern += failed ? 'x' : '.';
+    }
+    EXPECT_EQ(pattern, c.pattern);
+    EXPECT_EQ(FaultFailures(), static_cast<unsigned>(std::count(pattern.begin(), pattern.end(), 'x')))
+        << "every failed call is counted as a failure";
+    EXPECT_EQ(FaultCalls(F::GetFileAttributesA), 8u) << "failed calls are counted calls";
+  }
+  FaultReset();
+}
+
+TEST(FaultSwitch, APersistentFaultSparesPausedCallsAndEndsWithAReset) {
+  SKIP_WITHOUT_FAULT_SWITCH();
+  TempDir dir;
+  const std::string path = dir.Path();
+  FaultReset();
+  FaultArm(F::GetFileAttributesA, 2, 4321, kFaultForever);
+  EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+  {
+    const FaultPause pause;
+    EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "a host callback";
+  }
+  EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "the fault persists";
+  EXPECT_EQ(FaultCalls(F::GetFileAttributesA), 3u);
+  EXPECT_EQ(FaultFailures(), 2u);
+  FaultArm(F::GetFileAttributesA, 2, 1234);  // arming again replaces the persistent arming
+  EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), 1234u);
+  EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "a single failure";
+  FaultArm(F::GetFileAttributesA, 1, 4321, kFaultForever);
+  FaultReset();
+  EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "disarmed by the reset";
+  FaultReset();
 }
 
 TEST(FaultSwitch, ArmingAgainReplacesAndResetDisarms) {

@@ -11,7 +11,7 @@
 #ifdef _WIN32
 #include "platform/fault_pause.h"
 #define SKIP_WITHOUT_FAULT_SWITCH() GTEST_SKIP() << "needs the fault switch of the POSIX layer"
-inline void FaultArm(FaultFunction, unsigned, unsigned long) {}
+inline void FaultArm(FaultFunction, unsigned, unsigned long, unsigned = 1) {}
 inline void FaultReset() {}
 inline unsigned FaultCalls(FaultFunction) { return 0; }
 inline unsigned FaultFailures() { return 0; }
