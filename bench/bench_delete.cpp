@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The top-level items that the host would select, yielded one by one.
-struct TopLevel {
+struct TopLevel : PausingSelectionEnumerator {
   struct Item {
     std::string name;
     int directory;
@@ -37,10 +37,10 @@ struct TopLevel {
   std::vector<Item> items;
   std::size_t next = 0;
 
-  static const char* WINAPI Next(int, int* directoryFlag, double* size, EnumeratorContext context) {
-    TopLevel* self = reinterpret_cast<TopLevel*>(context);
-    if (self->next >= self->items.size()) return nullptr;
-    const Item& item = self->items[self->next++];
+ protected:
+  const char* OnNext(int, int* directoryFlag, double* size) override {
+    if (next >= items.size()) return nullptr;
+    const Item& item = items[next++];
     *directoryFlag = item.directory;
     *size = 0;
     return item.name.c_str();
@@ -93,7 +93,7 @@ double TimeDelete(const std::string& path, const char* currentPath, TopLevel sel
   selection.next = 0;
   const Clock::time_point start = Clock::now();
   const BOOL ok = PAKDeleteFromArchive(&host, path.c_str(), currentPath, &TopLevel::Next,
-                                       reinterpret_cast<EnumeratorContext>(&selection));
+                                       selection.Context());
   const double t = Seconds(start);
   if (!ok) {
     std::fprintf(stderr, "deletion failed\n");

@@ -29,19 +29,18 @@ namespace {
 namespace fs = std::filesystem;
 
 // The selected files, relative to the source directory, with their sizes.
-struct Sources {
+struct Sources : PausingSourceEnumerator {
   std::vector<std::string> names;
   std::vector<double> sizes;
   std::uintmax_t total = 0;
   std::size_t next = 0;
 
-  static const char* WINAPI Next(int, DWORD*, int* directoryFlag, double* size,
-                                 EnumeratorContext context) {
-    Sources* self = reinterpret_cast<Sources*>(context);
-    if (self->next >= self->names.size()) return nullptr;
+ protected:
+  const char* OnNext(int, DWORD*, int* directoryFlag, double* size) override {
+    if (next >= names.size()) return nullptr;
     *directoryFlag = 0;
-    *size = self->sizes[self->next];
-    return self->names[self->next++].c_str();
+    *size = sizes[next];
+    return names[next++].c_str();
   }
 };
 
@@ -86,7 +85,7 @@ double TimeAddition(const std::string& archive, const std::string& before, const
   const std::string sourceDirectory = HostPath(source);
   const Clock::time_point start = Clock::now();
   const BOOL ok = PAKPackToArchive(&host, archiveName.c_str(), "", 0, sourceDirectory.c_str(),
-                                   &Sources::Next, reinterpret_cast<EnumeratorContext>(&sources));
+                                   &Sources::Next, sources.Context());
   const double t = Seconds(start);
   // The old directory is reclaimed; the data and a record per file are added.
   const std::uintmax_t expected = before.size() + sources.total + 64 * sources.names.size();

@@ -22,7 +22,6 @@
 #include "bench/bench_support.h"
 #include "hostlib/directory_work.h"
 #include "hostlib/wildcard_mask.h"
-#include "platform/fault_pause.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/files.h"
 #include "tests/support/plugin_api.h"
@@ -54,32 +53,22 @@ void Fail(const std::string& what) {
 // A host that does the directory work a file manager does for an extraction,
 // and records nothing.
 struct ExtractingHost : QuietHost {
-  int WINAPI ShowMessage(const char* text, const char* caption, int style) override {
+  unsigned messages = 0;
+
+ protected:
+  int OnShowMessage(const char* text, const char* caption, int style) override {
     ++messages;
-    return QuietHost::ShowMessage(text, caption, style);
+    return QuietHost::OnShowMessage(text, caption, style);
   }
-  // Each callback that does work pauses the fault switch while it runs.
-  int WINAPI MakeDirectory(const char* path, int) override {
-    const FaultPause pause;
-    return MakeDirectoryTree(path) ? 1 : 0;
-  }
-  void WINAPI RemoveDirectoryTree(const char* directory) override {
-    const FaultPause pause;
-    RemoveTree(directory);
-  }
-  int WINAPI MoveTree(const char* source, const char* target, const char*, const char*) override {
-    const FaultPause pause;
+  int OnMakeDirectory(const char* path, int) override { return MakeDirectoryTree(path) ? 1 : 0; }
+  void OnRemoveDirectoryTree(const char* directory) override { RemoveTree(directory); }
+  int OnMoveTree(const char* source, const char* target, const char*, const char*) override {
     return MoveTreeMerging(source, target) ? 1 : 0;
   }
-  void WINAPI CompileMask(char* slot, const char* mask) override {
-    const FaultPause pause;
-    CompileWildcardMask(slot, mask);
-  }
-  int WINAPI MatchMask(const char* name, const char* slot, int hasDot) override {
-    const FaultPause pause;
+  void OnCompileMask(char* slot, const char* mask) override { CompileWildcardMask(slot, mask); }
+  int OnMatchMask(const char* name, const char* slot, int hasDot) override {
     return MatchWildcardMask(name, slot, hasDot) ? 1 : 0;
   }
-  unsigned messages = 0;
 };
 
 // ---- Listing ----

@@ -11,40 +11,44 @@
 #include <vector>
 
 #include "hostapi/host_interface.h"
+#include "hostlib/pausing_callbacks.h"
 
 using Clock = std::chrono::steady_clock;
 
-// Does what a host must and nothing more; any message is unexpected.
-struct QuietHost : HostServices {
-  int WINAPI ShowMessage(const char* text, const char*, int) override {
+// Does what a host must and nothing more; any message is unexpected. Its slots pause the
+// fault switch, as every host of ours does.
+struct QuietHost : PausingHostServices {
+ protected:
+  int OnShowMessage(const char* text, const char*, int) override {
     std::fprintf(stderr, "unexpected message: %s\n", text);
     return AnswerNo;
   }
-  int WINAPI MakeDirectory(const char*, int) override { return 1; }
-  int WINAPI CheckFreeSpace(const char*, double, const char*) override { return 1; }
-  void WINAPI BeginProgress(const char*) override {}
-  void WINAPI SetProgressTotal(double) override {}
-  void WINAPI SetProgressText(const char*) override {}
-  int WINAPI StepProgress(DWORD) override { return 1; }
-  void WINAPI EndProgress() override {}
-  void WINAPI RemoveDirectoryTree(const char*) override {}
-  int WINAPI MoveTree(const char*, const char*, const char*, const char*) override { return 1; }
-  void WINAPI CompileMask(char*, const char*) override {}
-  int WINAPI MatchMask(const char*, const char*, int) override { return 0; }
-  void WINAPI Reserved12() override { std::abort(); }
-  void* WINAPI AllocMemory(DWORD bytes) override { return std::malloc(bytes ? bytes : 1); }
-  void WINAPI FreeMemory(void* memory) override { std::free(memory); }
+  int OnMakeDirectory(const char*, int) override { return 1; }
+  int OnCheckFreeSpace(const char*, double, const char*) override { return 1; }
+  void OnBeginProgress(const char*) override {}
+  void OnSetProgressTotal(double) override {}
+  void OnSetProgressText(const char*) override {}
+  int OnStepProgress(DWORD) override { return 1; }
+  void OnEndProgress() override {}
+  void OnRemoveDirectoryTree(const char*) override {}
+  int OnMoveTree(const char*, const char*, const char*, const char*) override { return 1; }
+  void OnCompileMask(char*, const char*) override {}
+  int OnMatchMask(const char*, const char*, int) override { return 0; }
+  void* OnAllocMemory(DWORD bytes) override { return std::malloc(bytes ? bytes : 1); }
+  void OnFreeMemory(void* memory) override { std::free(memory); }
 };
 
 // Counts the records it is given and frees their names at once.
-struct QuietListing : HostDirectory {
-  void WINAPI ClearListing() override { count = 0; }
-  BOOL WINAPI AddFileRecord(const char*, HostFileRecord* record) override {
+struct QuietListing : PausingHostDirectory {
+  std::size_t count = 0;
+
+ protected:
+  void OnClearListing() override { count = 0; }
+  BOOL OnAddFileRecord(const char*, HostFileRecord* record) override {
     std::free(record->name);
     ++count;
     return TRUE;
   }
-  std::size_t count = 0;
 };
 
 // One entry of a benchmark archive: its name and the size of its data.

@@ -1,5 +1,6 @@
-// FaultPause, which a host makes at the start of each callback so that the fault switch
-// of the POSIX layer counts only the plug-in's own calls. The real Win32 has no switch.
+// FaultPause, which the pausing host objects (hostlib/pausing_callbacks.h) make around each
+// callback so that the fault switch of the POSIX layer counts only the plug-in's own calls.
+// The real Win32 has no switch.
 #pragma once
 
 #ifdef _WIN32

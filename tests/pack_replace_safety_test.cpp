@@ -200,8 +200,8 @@ class VanishingHost : public TestHost {
  public:
   std::string name;  // as the progress line shows it
   std::string path;
-  void WINAPI SetProgressText(const char* text) override {
-    TestHost::SetProgressText(text);
+  void OnSetProgressText(const char* text) override {
+    TestHost::OnSetProgressText(text);
     if (std::string(text) == "adding: " + name) DeleteFileA(path.c_str());
   }
 };

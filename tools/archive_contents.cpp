@@ -8,15 +8,12 @@
 #include <unordered_set>
 
 #include "hostlib/path_forms.h"
-#include "platform/fault_pause.h"
 
-void WINAPI ArchiveListing::ClearListing() {
-  const FaultPause pause;
+void ArchiveListing::OnClearListing() {
   entries.clear();
 }
 
-BOOL WINAPI ArchiveListing::AddFileRecord(const char* directory, HostFileRecord* record) {
-  const FaultPause pause;
+BOOL ArchiveListing::OnAddFileRecord(const char* directory, HostFileRecord* record) {
   std::string path = directory;
   if (!path.empty()) path += '\\';
   path += record->name;

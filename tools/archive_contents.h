@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hostapi/host_interface.h"
+#include "hostlib/pausing_callbacks.h"
 
 // One listed entry: its path in host form ('\' separators) and its size.
 struct ListedEntry {
@@ -15,14 +16,16 @@ struct ListedEntry {
 
 // The host's directory view for PAKListArchive: keeps every record in
 // directory order.
-class ArchiveListing : public HostDirectory {
+class ArchiveListing : public PausingHostDirectory {
  public:
   explicit ArchiveListing(HostServices& host) : host_(host) {}
 
   std::vector<ListedEntry> entries;
 
-  void WINAPI ClearListing() override;
-  BOOL WINAPI AddFileRecord(const char* directory, HostFileRecord* record) override;
+  // The slots of HostDirectory, through the pausing slots.
+ protected:
+  void OnClearListing() override;
+  BOOL OnAddFileRecord(const char* directory, HostFileRecord* record) override;
 
  private:
   HostServices& host_;

@@ -151,7 +151,7 @@ int RunExtract(const PluginApi& plugin, const CommandLine& line) {
       ArchiveSelection selection(group);
       result = plugin.UnpackArchive(&host, archive.c_str(), target.c_str(),
                                     CurrentPathOf(parent).c_str(), ArchiveSelection::Next,
-                                    selection.context());
+                                    selection.Context());
       host.EndCall();
       if (!result) break;
     }
@@ -198,7 +198,7 @@ BOOL DeleteItems(const PluginApi& plugin, ConsoleHost& host, const std::string& 
                    CallScope{shownArchive, "", parent.empty() ? "" : ShownPath(parent) + "/", nullptr});
     ArchiveSelection selection(group);
     result = plugin.DeleteFromArchive(&host, target.c_str(), CurrentPathOf(parent).c_str(),
-                                      ArchiveSelection::Next, selection.context());
+                                      ArchiveSelection::Next, selection.Context());
     host.EndCall();
     if (!result) break;
   }
@@ -273,7 +273,7 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
                    CallScope{line.archive, "", into.empty() ? "" : ShownPath(into) + "/", &selection});
     result = plugin.PackToArchive(&host, change.target().c_str(), into.c_str(), 0,
                                   group.directory.c_str(), SourceGroupSelection::Next,
-                                  selection.context());
+                                  selection.Context());
     host.EndCall();
     if (!result) break;
   }

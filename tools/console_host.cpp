@@ -11,7 +11,6 @@
 #include "hostlib/directory_work.h"
 #include "hostlib/path_forms.h"
 #include "hostlib/wildcard_mask.h"
-#include "platform/fault_pause.h"
 #include "tools/failure_reasons.h"
 #include "tools/plugin_messages.h"
 #include "tools/selections.h"
@@ -123,8 +122,7 @@ std::string ConsoleHost::SubjectOf(pak::MessageId id, const std::string& name) c
   }
 }
 
-int WINAPI ConsoleHost::ShowMessage(const char* text, const char* caption, int style) {
-  const FaultPause pause;
+int ConsoleHost::OnShowMessage(const char* text, const char* caption, int style) {
   ClearBar();
   const RecognisedMessage message = RecogniseMessage(text);
   const std::string subject = message.id != pak::MsgNone ? SubjectOf(message.id, message.name) : Text(caption);
@@ -280,8 +278,7 @@ bool ConsoleHost::ReplaceExisting(const std::string& relative) {
   return false;
 }
 
-int WINAPI ConsoleHost::MakeDirectory(const char* path, int) {
-  const FaultPause pause;
+int ConsoleHost::OnMakeDirectory(const char* path, int) {
   const std::string directory = Text(path);
   if (!madeDirectory_.empty() && directory == madeDirectory_) return 1;
   if (!MakeDirectoryTree(directory)) return 0;
@@ -289,8 +286,7 @@ int WINAPI ConsoleHost::MakeDirectory(const char* path, int) {
   return 1;
 }
 
-int WINAPI ConsoleHost::CheckFreeSpace(const char* directory, double bytes, const char*) {
-  const FaultPause pause;
+int ConsoleHost::OnCheckFreeSpace(const char* directory, double bytes, const char*) {
   if (!scope_.target.empty()) tempDirectory_ = Text(directory);
   lastSpaceAsked_ = bytes;
   const double available = FreeSpaceAt(Text(directory));
@@ -303,22 +299,19 @@ int WINAPI ConsoleHost::CheckFreeSpace(const char* directory, double bytes, cons
   return 0;
 }
 
-void WINAPI ConsoleHost::BeginProgress(const char*) {
-  const FaultPause pause;
+void ConsoleHost::OnBeginProgress(const char*) {
   progressOpen_ = true;
   total_ = 0;
   done_ = 0;
   progressText_.clear();
 }
 
-void WINAPI ConsoleHost::SetProgressTotal(double total) {
-  const FaultPause pause;
+void ConsoleHost::OnSetProgressTotal(double total) {
   total_ = total;
   DrawBar();
 }
 
-void WINAPI ConsoleHost::SetProgressText(const char* text) {
-  const FaultPause pause;
+void ConsoleHost::OnSetProgressText(const char* text) {
   const std::string line = Text(text);
   std::string name;
   lastProgressAdds_ = lastProgressDeletes_ = false;
@@ -345,8 +338,7 @@ void WINAPI ConsoleHost::SetProgressText(const char* text) {
   }
 }
 
-int WINAPI ConsoleHost::StepProgress(DWORD amount) {
-  const FaultPause pause;
+int ConsoleHost::OnStepProgress(DWORD amount) {
   done_ += amount;
   // The entry of the last line is done: an added file is in the archive, and
   // during an add a removed entry is one that a file replaces.
@@ -363,8 +355,7 @@ int WINAPI ConsoleHost::StepProgress(DWORD amount) {
   return 1;
 }
 
-void WINAPI ConsoleHost::EndProgress() {
-  const FaultPause pause;
+void ConsoleHost::OnEndProgress() {
   ClearBar();
   progressOpen_ = false;
   stopAsked_ = false;
@@ -398,14 +389,12 @@ void ConsoleHost::ClearBar() {
   barShown_ = false;
 }
 
-void WINAPI ConsoleHost::RemoveDirectoryTree(const char* directory) {
-  const FaultPause pause;
+void ConsoleHost::OnRemoveDirectoryTree(const char* directory) {
   madeDirectory_.clear();
   RemoveTree(Text(directory));
 }
 
-int WINAPI ConsoleHost::MoveTree(const char* source, const char* target, const char*, const char*) {
-  const FaultPause pause;
+int ConsoleHost::OnMoveTree(const char* source, const char* target, const char*, const char*) {
   madeDirectory_.clear();
   MoveReport report;
   const bool moved = MoveTreeInto(
@@ -425,23 +414,15 @@ int WINAPI ConsoleHost::MoveTree(const char* source, const char* target, const c
   return 0;
 }
 
-void WINAPI ConsoleHost::CompileMask(char* slot, const char* mask) {
-  const FaultPause pause;
+void ConsoleHost::OnCompileMask(char* slot, const char* mask) {
   CompileWildcardMask(slot, mask);
 }
 
-int WINAPI ConsoleHost::MatchMask(const char* name, const char* slot, int hasDot) {
-  const FaultPause pause;
+int ConsoleHost::OnMatchMask(const char* name, const char* slot, int hasDot) {
   return MatchWildcardMask(name, slot, hasDot) ? 1 : 0;
 }
 
-void WINAPI ConsoleHost::Reserved12() {
-  PrintErr("%s", "pak: the plug-in called host slot 12, which has no service\n");
-  std::abort();
-}
-
-void* WINAPI ConsoleHost::AllocMemory(DWORD bytes) {
-  const FaultPause pause;
+void* ConsoleHost::OnAllocMemory(DWORD bytes) {
   if (!nameBlockUsed_ && bytes <= sizeof nameBlock_) {
     nameBlockUsed_ = true;
     return nameBlock_;
@@ -449,8 +430,7 @@ void* WINAPI ConsoleHost::AllocMemory(DWORD bytes) {
   return std::malloc(bytes ? bytes : 1);
 }
 
-void WINAPI ConsoleHost::FreeMemory(void* memory) {
-  const FaultPause pause;
+void ConsoleHost::OnFreeMemory(void* memory) {
   if (memory == nameBlock_) {
     nameBlockUsed_ = false;
     return;

@@ -8,6 +8,7 @@
 
 #include "hostapi/host_interface.h"
 #include "hostapi/message_ids.h"
+#include "hostlib/pausing_callbacks.h"
 
 class SourceGroupSelection;
 
@@ -47,7 +48,7 @@ struct AddCounts {
   std::vector<std::string> duplicates;  // files left out as duplicates
 };
 
-class ConsoleHost : public HostServices {
+class ConsoleHost : public PausingHostServices {
  public:
   explicit ConsoleHost(const HostOptions& options);
   ConsoleHost(const ConsoleHost&) = delete;
@@ -79,24 +80,23 @@ class ConsoleHost : public HostServices {
   const AddCounts& addCounts() const { return addCounts_; }
   const HostOptions& options() const { return options_; }
 
-  // The host services. Each pauses the platform layer's fault switch while it runs.
-  // The host services. Each pauses the platform layer's fault switch while it runs.
-  int WINAPI ShowMessage(const char* text, const char* caption, int style) override;
-  int WINAPI MakeDirectory(const char* path, int flag) override;
-  int WINAPI CheckFreeSpace(const char* directory, double bytes, const char* caption) override;
-  void WINAPI BeginProgress(const char* caption) override;
-  void WINAPI SetProgressTotal(double total) override;
-  void WINAPI SetProgressText(const char* text) override;
-  int WINAPI StepProgress(DWORD amount) override;
-  void WINAPI EndProgress() override;
-  void WINAPI RemoveDirectoryTree(const char* directory) override;
-  int WINAPI MoveTree(const char* source, const char* target, const char* sourceAgain,
-                      const char* archiveName) override;
-  void WINAPI CompileMask(char* slot, const char* mask) override;
-  int WINAPI MatchMask(const char* name, const char* slot, int hasDot) override;
-  void WINAPI Reserved12() override;
-  void* WINAPI AllocMemory(DWORD bytes) override;
-  void WINAPI FreeMemory(void* memory) override;
+  // The host services, through the pausing slots.
+ protected:
+  int OnShowMessage(const char* text, const char* caption, int style) override;
+  int OnMakeDirectory(const char* path, int flag) override;
+  int OnCheckFreeSpace(const char* directory, double bytes, const char* caption) override;
+  void OnBeginProgress(const char* caption) override;
+  void OnSetProgressTotal(double total) override;
+  void OnSetProgressText(const char* text) override;
+  int OnStepProgress(DWORD amount) override;
+  void OnEndProgress() override;
+  void OnRemoveDirectoryTree(const char* directory) override;
+  int OnMoveTree(const char* source, const char* target, const char* sourceAgain,
+                 const char* archiveName) override;
+  void OnCompileMask(char* slot, const char* mask) override;
+  int OnMatchMask(const char* name, const char* slot, int hasDot) override;
+  void* OnAllocMemory(DWORD bytes) override;
+  void OnFreeMemory(void* memory) override;
 
  private:
   enum class Answer { Yes, No, All, None };

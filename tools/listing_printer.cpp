@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/fault_pause.h"
 #include "tools/entry_filter.h"
 #include "tools/json_text.h"
 #include "tools/system.h"
@@ -46,10 +45,9 @@ ListingPrinter::ListingPrinter(HostServices& host, ListingForm form, std::FILE* 
 
 // The plug-in clears the listing before its first record; nothing has been
 // written by then.
-void WINAPI ListingPrinter::ClearListing() {}
+void ListingPrinter::OnClearListing() {}
 
-BOOL WINAPI ListingPrinter::AddFileRecord(const char* directory, HostFileRecord* record) {
-  const FaultPause pause;
+BOOL ListingPrinter::OnAddFileRecord(const char* directory, HostFileRecord* record) {
   if (filter_ != nullptr) {
     std::string path = directory;
     if (!path.empty()) path += '\\';

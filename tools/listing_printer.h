@@ -8,17 +8,15 @@
 #include <vector>
 
 #include "hostapi/host_interface.h"
+#include "hostlib/pausing_callbacks.h"
 
 enum class ListingForm { Lines, Json };
 
 class EntryFilter;
 
-class ListingPrinter : public HostDirectory {
+class ListingPrinter : public PausingHostDirectory {
  public:
   ListingPrinter(HostServices& host, ListingForm form, std::FILE* out);
-
-  void WINAPI ClearListing() override;
-  BOOL WINAPI AddFileRecord(const char* directory, HostFileRecord* record) override;
 
   // Prints only the entries that `filter` takes (it must outlive the listing).
   void SetFilter(const EntryFilter* filter) { filter_ = filter; }
@@ -26,6 +24,11 @@ class ListingPrinter : public HostDirectory {
   // Ends the listing and writes what is still buffered; false when any
   // write failed.
   bool Finish();
+
+  // The slots of HostDirectory, through the pausing slots.
+ protected:
+  void OnClearListing() override;
+  BOOL OnAddFileRecord(const char* directory, HostFileRecord* record) override;
 
  private:
   struct Text {

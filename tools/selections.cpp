@@ -6,18 +6,14 @@
 #include <map>
 
 #include "hostlib/path_forms.h"
-#include "platform/fault_pause.h"
 #include "tools/console_host.h"
 #include "tools/system.h"
 
 namespace fs = std::filesystem;
 
-const char* WINAPI ArchiveSelection::Next(int, int* directoryFlag, double* size,
-                                          EnumeratorContext context) {
-  const FaultPause pause;
-  ArchiveSelection* self = reinterpret_cast<ArchiveSelection*>(context);
-  if (self->next_ >= self->items_.size()) return nullptr;
-  const ArchiveItem& item = self->items_[self->next_++];
+const char* ArchiveSelection::OnNext(int, int* directoryFlag, double* size) {
+  if (next_ >= items_.size()) return nullptr;
+  const ArchiveItem& item = items_[next_++];
   *directoryFlag = item.directory ? 1 : 0;
   *size = item.size;
   return item.name.c_str();
@@ -28,12 +24,9 @@ SourceGroupSelection::SourceGroupSelection(const SourceGroup& group) : group_(gr
     if (!group.items[i].directory) byName_.emplace(group.items[i].name, i);
 }
 
-const char* WINAPI SourceGroupSelection::Next(int, DWORD*, int* directoryFlag, double* size,
-                                         EnumeratorContext context) {
-  const FaultPause pause;
-  SourceGroupSelection* self = reinterpret_cast<SourceGroupSelection*>(context);
-  if (self->next_ >= self->group_.items.size()) return nullptr;
-  const SourceItem& item = self->group_.items[self->next_++];
+const char* SourceGroupSelection::OnNext(int, DWORD*, int* directoryFlag, double* size) {
+  if (next_ >= group_.items.size()) return nullptr;
+  const SourceItem& item = group_.items[next_++];
   *directoryFlag = item.directory ? 1 : 0;
   *size = item.size;
   return item.name.c_str();

@@ -8,16 +8,17 @@
 #include <vector>
 
 #include "hostapi/host_interface.h"
+#include "hostlib/pausing_callbacks.h"
 #include "tools/archive_contents.h"
 
-// Yields the names of archive items, relative to one current path.
-class ArchiveSelection {
+// Yields the names of archive items, relative to one current path; Next and Context()
+// hand it to the plug-in.
+class ArchiveSelection : public PausingSelectionEnumerator {
  public:
   explicit ArchiveSelection(const std::vector<ArchiveItem>& items) : items_(items) {}
 
-  static const char* WINAPI Next(int zero, int* directoryFlag, double* size,
-                                 EnumeratorContext context);
-  EnumeratorContext context() { return reinterpret_cast<EnumeratorContext>(this); }
+ protected:
+  const char* OnNext(int zero, int* directoryFlag, double* size) override;
 
  private:
   const std::vector<ArchiveItem>& items_;
@@ -38,14 +39,11 @@ struct SourceGroup {
   std::vector<SourceItem> items;
 };
 
-// Yields the items of one group, directories flagged.
-class SourceGroupSelection {
+// Yields the items of one group, directories flagged; Next and Context() hand it to the
+// plug-in.
+class SourceGroupSelection : public PausingSourceEnumerator {
  public:
   explicit SourceGroupSelection(const SourceGroup& group);
-
-  static const char* WINAPI Next(int one, DWORD* unused, int* directoryFlag, double* size,
-                                 EnumeratorContext context);
-  EnumeratorContext context() { return reinterpret_cast<EnumeratorContext>(this); }
 
   // The item handed over last; null before the first.
   const SourceItem* Last() const;
@@ -54,6 +52,9 @@ class SourceGroupSelection {
   // The first file that cannot be opened for reading, as packing opens its
   // sources; null when every one opens.
   const SourceItem* FirstNotOpening() const;
+
+ protected:
+  const char* OnNext(int one, DWORD* unused, int* directoryFlag, double* size) override;
 
  private:
   const SourceGroup& group_;

@@ -22,8 +22,9 @@ unsigned FaultCalls(FaultFunction function);
 // came has at least one, and one when the arming was for a single call.
 unsigned FaultFailures();
 
-// While one exists, calls are neither counted nor failed: a host makes one at the start of
-// each callback, so that its own work spends no fault meant for the plug-in. Nests.
+// While one exists, calls are neither counted nor failed: every callback of our hosts runs
+// inside one (made by the pausing host objects), so that the host's own work spends no
+// fault meant for the plug-in. Nests.
 class FaultPause {
  public:
   FaultPause();

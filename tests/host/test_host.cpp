@@ -7,7 +7,6 @@
 
 #include "hostlib/directory_work.h"
 #include "hostlib/wildcard_mask.h"
-#include "platform/fault_pause.h"
 
 namespace {
 
@@ -35,8 +34,7 @@ std::vector<std::string> TestHost::CallNames() const {
   return names;
 }
 
-int WINAPI TestHost::ShowMessage(const char* text, const char* caption, int style) {
-  const FaultPause pause;
+int TestHost::OnShowMessage(const char* text, const char* caption, int style) {
   Record("ShowMessage", {Text(text), Text(caption), std::to_string(style)});
   messages.push_back(ShownMessage{Text(text), Text(caption), style});
   if (style != StyleQuestion) return 1;
@@ -46,90 +44,73 @@ int WINAPI TestHost::ShowMessage(const char* text, const char* caption, int styl
   return answer;
 }
 
-int WINAPI TestHost::MakeDirectory(const char* path, int flag) {
-  const FaultPause pause;
+int TestHost::OnMakeDirectory(const char* path, int flag) {
   Record("MakeDirectory", {Text(path), std::to_string(flag)});
   madeDirectories.push_back(Text(path));
   if (failMakeDirectoryAt != 0 && madeDirectories.size() == failMakeDirectoryAt) return 0;
   return MakeDirectoryTree(Text(path)) ? 1 : 0;
 }
 
-int WINAPI TestHost::CheckFreeSpace(const char* directory, double bytes, const char* caption) {
-  const FaultPause pause;
+int TestHost::OnCheckFreeSpace(const char* directory, double bytes, const char* caption) {
   Record("CheckFreeSpace", {Text(directory), Number(bytes), Text(caption)});
   freeSpaceQuestions.push_back(FreeSpaceQuestion{Text(directory), bytes, Text(caption)});
   return freeSpaceAnswer;
 }
 
-void WINAPI TestHost::BeginProgress(const char* caption) {
-  const FaultPause pause;
+void TestHost::OnBeginProgress(const char* caption) {
   Record("BeginProgress", {Text(caption)});
   progressCaptions.push_back(Text(caption));
 }
 
-void WINAPI TestHost::SetProgressTotal(double total) {
-  const FaultPause pause;
+void TestHost::OnSetProgressTotal(double total) {
   Record("SetProgressTotal", {Number(total)});
   progressTotals.push_back(total);
 }
 
-void WINAPI TestHost::SetProgressText(const char* text) {
-  const FaultPause pause;
+void TestHost::OnSetProgressText(const char* text) {
   Record("SetProgressText", {Text(text)});
   progressTexts.push_back(Text(text));
 }
 
-int WINAPI TestHost::StepProgress(DWORD amount) {
-  const FaultPause pause;
+int TestHost::OnStepProgress(DWORD amount) {
   Record("StepProgress", {std::to_string(amount)});
   steps.push_back(amount);
   const unsigned n = static_cast<unsigned>(steps.size());
   return (n == stopAtStep || stopAtSteps.count(n)) ? 0 : 1;
 }
 
-void WINAPI TestHost::EndProgress() {
-  const FaultPause pause;
+void TestHost::OnEndProgress() {
   Record("EndProgress", {});
   ++endProgressCount;
 }
 
-void WINAPI TestHost::RemoveDirectoryTree(const char* directory) {
-  const FaultPause pause;
+void TestHost::OnRemoveDirectoryTree(const char* directory) {
   Record("RemoveDirectoryTree", {Text(directory)});
   removedTrees.push_back(Text(directory));
   RemoveTree(Text(directory));
 }
 
-int WINAPI TestHost::MoveTree(const char* source, const char* target, const char* sourceAgain,
-                              const char* archiveName) {
-  const FaultPause pause;
+int TestHost::OnMoveTree(const char* source, const char* target, const char* sourceAgain,
+                         const char* archiveName) {
   Record("MoveTree", {Text(source), Text(target), Text(sourceAgain), Text(archiveName)});
   moves.push_back(Move{Text(source), Text(target), Text(sourceAgain), Text(archiveName)});
   if (refuseMove) return 0;
   return MoveTreeMerging(Text(source), Text(target)) ? 1 : 0;
 }
 
-void WINAPI TestHost::CompileMask(char* slot, const char* mask) {
-  const FaultPause pause;
+void TestHost::OnCompileMask(char* slot, const char* mask) {
   Record("CompileMask", {Text(mask)});
   compiledMasks.push_back(Text(mask));
   CompileWildcardMask(slot, mask);
 }
 
-int WINAPI TestHost::MatchMask(const char* name, const char* slot, int hasDot) {
-  const FaultPause pause;
+int TestHost::OnMatchMask(const char* name, const char* slot, int hasDot) {
   Record("MatchMask", {Text(name), Text(slot), std::to_string(hasDot)});
   ++matchMaskCalls;
   return MatchWildcardMask(name, slot, hasDot) ? 1 : 0;
 }
 
-void WINAPI TestHost::Reserved12() {
-  std::fprintf(stderr, "the plug-in called host slot 12, which is never to be called\n");
-  std::abort();
-}
-
-void* WINAPI TestHost::AllocMemory(DWORD bytes) {
-  const FaultPause pause;
+void* TestHost::OnAllocMemory(DWORD bytes) {
   Record("AllocMemory", {std::to_string(bytes)});
   ++allocCalls;
   if (failAllocAt != 0 && allocCalls == failAllocAt) return nullptr;
@@ -138,8 +119,7 @@ void* WINAPI TestHost::AllocMemory(DWORD bytes) {
   return memory;
 }
 
-void WINAPI TestHost::FreeMemory(void* memory) {
-  const FaultPause pause;
+void TestHost::OnFreeMemory(void* memory) {
   Record("FreeMemory", {});
   if (allocations_.erase(memory) == 0) {
     std::fprintf(stderr, "FreeMemory of memory the host did not hand out\n");
@@ -159,14 +139,12 @@ std::vector<std::string> TestListing::Paths() const {
   return paths;
 }
 
-void WINAPI TestListing::ClearListing() {
-  const FaultPause pause;
+void TestListing::OnClearListing() {
   ++clearCount;
   records.clear();
 }
 
-BOOL WINAPI TestListing::AddFileRecord(const char* directory, HostFileRecord* record) {
-  const FaultPause pause;
+BOOL TestListing::OnAddFileRecord(const char* directory, HostFileRecord* record) {
   ++addCalls;
   if (refuseAt != 0 && addCalls == refuseAt) return FALSE;
   ListedRecord r;
@@ -185,28 +163,22 @@ BOOL WINAPI TestListing::AddFileRecord(const char* directory, HostFileRecord* re
   return TRUE;
 }
 
-const char* WINAPI Selection::Next(int zero, int* directoryFlag, double* size,
-                                   EnumeratorContext context) {
-  const FaultPause pause;
-  Selection* self = reinterpret_cast<Selection*>(context);
-  ++self->calls;
-  self->firstArguments.push_back(zero);
-  if (self->next_ >= self->items.size()) return nullptr;
-  const SelectedItem& item = self->items[self->next_++];
+const char* Selection::OnNext(int zero, int* directoryFlag, double* size) {
+  ++calls;
+  firstArguments.push_back(zero);
+  if (next_ >= items.size()) return nullptr;
+  const SelectedItem& item = items[next_++];
   *directoryFlag = item.directory ? 1 : 0;
   *size = item.size;
   return item.name.c_str();
 }
 
-const char* WINAPI SourceSelection::Next(int one, DWORD* unused, int* directoryFlag, double* size,
-                                         EnumeratorContext context) {
-  const FaultPause pause;
-  SourceSelection* self = reinterpret_cast<SourceSelection*>(context);
-  ++self->calls;
-  self->firstArguments.push_back(one);
+const char* SourceSelection::OnNext(int one, DWORD* unused, int* directoryFlag, double* size) {
+  ++calls;
+  firstArguments.push_back(one);
   if (unused) *unused = 0xDEADBEEF;  // the plug-in never reads it
-  if (self->next_ >= self->items.size()) return nullptr;
-  const SelectedItem& item = self->items[self->next_++];
+  if (next_ >= items.size()) return nullptr;
+  const SelectedItem& item = items[next_++];
   *directoryFlag = item.directory ? 1 : 0;
   *size = item.size;
   return item.name.c_str();

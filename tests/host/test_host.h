@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hostapi/host_interface.h"
+#include "hostlib/pausing_callbacks.h"
 
 struct ShownMessage {
   std::string text;
@@ -24,7 +25,7 @@ struct HostCall {
   std::vector<std::string> args;
 };
 
-class TestHost : public HostServices {
+class TestHost : public PausingHostServices {
  public:
   TestHost() = default;
   ~TestHost();  // checks nothing; see OutstandingAllocations()
@@ -67,24 +68,23 @@ class TestHost : public HostServices {
   // The names of the calls, in order ("ShowMessage", "StepProgress", ...).
   std::vector<std::string> CallNames() const;
 
-  // ---- HostServices ----
-  // Each callback pauses the fault switch while it runs (FaultPause).
-  int WINAPI ShowMessage(const char* text, const char* caption, int style) override;
-  int WINAPI MakeDirectory(const char* path, int flag) override;
-  int WINAPI CheckFreeSpace(const char* directory, double bytes, const char* caption) override;
-  void WINAPI BeginProgress(const char* caption) override;
-  void WINAPI SetProgressTotal(double total) override;
-  void WINAPI SetProgressText(const char* text) override;
-  int WINAPI StepProgress(DWORD amount) override;
-  void WINAPI EndProgress() override;
-  void WINAPI RemoveDirectoryTree(const char* directory) override;
-  int WINAPI MoveTree(const char* source, const char* target, const char* sourceAgain,
-                      const char* archiveName) override;
-  void WINAPI CompileMask(char* slot, const char* mask) override;
-  int WINAPI MatchMask(const char* name, const char* slot, int hasDot) override;
-  void WINAPI Reserved12() override;
-  void* WINAPI AllocMemory(DWORD bytes) override;
-  void WINAPI FreeMemory(void* memory) override;
+  // ---- HostServices, through the pausing slots ----
+ protected:
+  int OnShowMessage(const char* text, const char* caption, int style) override;
+  int OnMakeDirectory(const char* path, int flag) override;
+  int OnCheckFreeSpace(const char* directory, double bytes, const char* caption) override;
+  void OnBeginProgress(const char* caption) override;
+  void OnSetProgressTotal(double total) override;
+  void OnSetProgressText(const char* text) override;
+  int OnStepProgress(DWORD amount) override;
+  void OnEndProgress() override;
+  void OnRemoveDirectoryTree(const char* directory) override;
+  int OnMoveTree(const char* source, const char* target, const char* sourceAgain,
+                 const char* archiveName) override;
+  void OnCompileMask(char* slot, const char* mask) override;
+  int OnMatchMask(const char* name, const char* slot, int hasDot) override;
+  void* OnAllocMemory(DWORD bytes) override;
+  void OnFreeMemory(void* memory) override;
 
  private:
   void Record(const char* slot, std::vector<std::string> args);
@@ -106,7 +106,7 @@ struct ListedRecord {
 };
 
 // The host's directory view: keeps the records, refuses one on request.
-class TestListing : public HostDirectory {
+class TestListing : public PausingHostDirectory {
  public:
   explicit TestListing(TestHost& host) : host_(host) {}
 
@@ -118,8 +118,10 @@ class TestListing : public HostDirectory {
   // Full paths ('/'-joined directory part and name, as the host shows them with '\').
   std::vector<std::string> Paths() const;
 
-  void WINAPI ClearListing() override;
-  BOOL WINAPI AddFileRecord(const char* directory, HostFileRecord* record) override;
+  // ---- HostDirectory, through the pausing slots ----
+ protected:
+  void OnClearListing() override;
+  BOOL OnAddFileRecord(const char* directory, HostFileRecord* record) override;
 
  private:
   TestHost& host_;
@@ -132,7 +134,7 @@ struct SelectedItem {
   double size = 0;
 };
 
-class Selection {
+class Selection : public PausingSelectionEnumerator {
  public:
   Selection() = default;
   Selection(std::initializer_list<SelectedItem> items) : items(items) {}
@@ -140,16 +142,16 @@ class Selection {
   unsigned calls = 0;             // calls of the enumerator
   std::vector<int> firstArguments;  // the first argument of every call
 
-  static const char* WINAPI Next(int zero, int* directoryFlag, double* size,
-                                 EnumeratorContext context);
-  EnumeratorContext Context() { return reinterpret_cast<EnumeratorContext>(this); }
+  // Next and Context() hand it to the plug-in.
+ protected:
+  const char* OnNext(int zero, int* directoryFlag, double* size) override;
 
  private:
   std::size_t next_ = 0;
 };
 
 // Files on disk to add, yielded by a SourceEnumerator.
-class SourceSelection {
+class SourceSelection : public PausingSourceEnumerator {
  public:
   SourceSelection() = default;
   SourceSelection(std::initializer_list<SelectedItem> items) : items(items) {}
@@ -157,9 +159,9 @@ class SourceSelection {
   unsigned calls = 0;
   std::vector<int> firstArguments;
 
-  static const char* WINAPI Next(int one, DWORD* unused, int* directoryFlag, double* size,
-                                 EnumeratorContext context);
-  EnumeratorContext Context() { return reinterpret_cast<EnumeratorContext>(this); }
+  // Next and Context() hand it to the plug-in.
+ protected:
+  const char* OnNext(int one, DWORD* unused, int* directoryFlag, double* size) override;
 
  private:
   std::size_t next_ = 0;
