@@ -365,9 +365,11 @@ struct KnownDivergence {
 
 const KnownDivergence kKnownDivergences[] = {
     // Packing takes a failed CompareStringA for "not the same name" (SamePackedName,
-    // modify/pack/name_index.cpp): README.TXT and docs\a.txt are added beside readme.txt
-    // and docs/a.txt instead of replacing them, nothing is removed, and the stop meant for
-    // the removal (step 1) stops the first copy instead: "User break" without the question.
+    // modify/pack/pack_names.cpp): README.TXT and docs\a.txt replace nothing, nothing is
+    // removed, and the stop meant for the removal (step 1) stops the first copy instead:
+    // "User break" without the question. Each file copied is then a second record of the
+    // name it should replace (docs/a.txt twice in PackReplacingAndNew), with TRUE and no
+    // message; the oracle's mayRemove lets that pass.
     {"PackRemovalInterrupted", FaultFunction::CompareStringA, Fault::Persisting},
 };
 
