@@ -3,17 +3,16 @@
 
 #include <cstring>
 
-#include "archive/name_chars.h"
 
 namespace pak {
 
-void SelectForRemoval(const RecordsByName& names, const char* pattern, std::size_t patternLength,
+void SelectForRemoval(const RecordsByShownName& names, const char* pattern, std::size_t patternLength,
                       bool directory, Removal* removal) {
   // The key: the pattern, and for a directory the '/' that must follow it.
   char key[PakNameSize + 1];
   const std::size_t keyLength = patternLength + (directory ? 1 : 0);
   if (keyLength > PakNameSize) return;  // longer than any name
-  FoldSeparators(pattern, patternLength, key);
+  std::memcpy(key, pattern, patternLength);
   if (directory) key[patternLength] = '/';
   key[keyLength] = '\0';
 
