@@ -10,21 +10,9 @@ bool SelectedEntries::Build(const OpenedArchive& archive) {
   const std::uint32_t count = EntryCount(archive.header);
   const PakEntry* records = count > 0 ? ArchiveEntry(archive, 0) : nullptr;
   if (!byName_.Build(count, records, AmongEqualNames::DirectoryOrder) ||
-      !next_.Allocate(std::uint64_t{count} + 1) || !below_.Allocate(count))
+      !open_.Allocate(count) || !below_.Allocate(count))
     return false;
-  for (std::uint32_t p = 0; p <= count; ++p) next_[p] = p;
   return true;
-}
-
-std::uint32_t SelectedEntries::NextOpen(std::uint32_t position) {
-  std::uint32_t open = position;
-  while (next_[open] != open) open = next_[open];
-  while (next_[position] != open) {
-    const std::uint32_t onward = next_[position];
-    next_[position] = open;
-    position = onward;
-  }
-  return open;
 }
 
 void SelectedEntries::Choose(const SelectedName& selected, FileIndexArray* indexes) {
@@ -37,17 +25,19 @@ void SelectedEntries::Choose(const SelectedName& selected, FileIndexArray* index
     return;
   }
   // The names below the directory begin with its key and '/', and follow
-  // each other in name order.
+  // each other in name order. What a directory took is chosen already: a
+  // directory selected again passes over it.
   char key[PakNameSize + 2];
   std::memcpy(key, selected.pattern, selected.length);
   key[selected.length] = '/';
   key[selected.length + 1] = '\0';
   const std::size_t keyLength = selected.length + 1;
   std::uint32_t taken = 0;
-  for (std::uint32_t at = NextOpen(byName_.FirstNotBelow(key));
-       at != end && std::strncmp(byName_.NameAt(at), key, keyLength) == 0; at = NextOpen(at + 1)) {
+  for (std::uint32_t at = open_.From(byName_.FirstNotBelow(key));
+       at != end && std::strncmp(byName_.NameAt(at), key, keyLength) == 0;
+       at = open_.From(at + 1)) {
     below_[taken++] = byName_.Record(at);
-    next_[at] = at + 1;
+    open_.Take(at);
   }
   std::sort(below_.get(), below_.get() + taken);
   for (std::uint32_t i = 0; i < taken; ++i) indexes->Choose(below_[i]);

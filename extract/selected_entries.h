@@ -6,6 +6,7 @@
 
 #include "archive/heap_array.h"
 #include "archive/open_archive.h"
+#include "archive/open_positions.h"
 #include "archive/records_by_shown_name.h"
 #include "archive/selected_names.h"
 #include "extract/file_index_array.h"
@@ -27,13 +28,8 @@ class SelectedEntries {
   void Choose(const SelectedName& selected, FileIndexArray* indexes);
 
  private:
-  // The first position from `position` on that no directory has taken yet.
-  std::uint32_t NextOpen(std::uint32_t position);
-
   RecordsByShownName byName_;
-  // Positions in name order that a directory took link onward, so that a
-  // directory selected again passes over them at once.
-  HeapArray<std::uint32_t> next_;
+  OpenPositions open_;              // positions no directory has taken yet
   HeapArray<std::uint32_t> below_;  // the records one directory takes
 };
 

@@ -16,11 +16,13 @@ namespace {
 
 // Every allocation is made, and the layout checked, before anything is shown
 // or changed.
-Outcome PrepareDeletion(Removal* removal, RecordsByShownName* names, const OpenedArchive& archive) {
+Outcome PrepareDeletion(Removal* removal, RecordsByShownName* names, OpenPositions* open,
+                        const OpenedArchive& archive) {
   const Outcome prepared = removal->Prepare(archive, MsgDeletingCaption, MsgNoMemoryForIndexes);
   if (!prepared.GoesOn()) return prepared;
   if (!removal->CopyDirectory(archive, 1) ||
-      !names->Build(removal->RecordCount(), removal->Records(), AmongEqualNames::DataOrder))
+      !names->Build(removal->RecordCount(), removal->Records(), AmongEqualNames::DataOrder) ||
+      !open->Allocate(names->Count()))
     return Outcome::Failure(MsgDeletingCaption, MsgNoMemoryForIndexes);
   return Outcome::GoOn();
 }
@@ -45,16 +47,18 @@ BOOL DeleteFromArchive(HostServices* host, const char* archiveName, const char* 
   OpenedArchive archive;
   Removal removal;
   RecordsByShownName names;
+  OpenPositions open;  // the positions of names not queued yet
   ProgressDisplay progress(host);
   Outcome outcome = OpenArchive(archiveName, &archive, ReadWriteMode);
-  if (outcome.GoesOn()) outcome = PrepareDeletion(&removal, &names, archive);
+  if (outcome.GoesOn()) outcome = PrepareDeletion(&removal, &names, &open, archive);
   if (outcome.GoesOn()) {
     progress.Begin(MsgDeletingCaption);
     host->SetProgressText(LoadMessage(MsgCreatingFileList));
 
     SelectedNames selection(currentPath, enumerator, context);
     for (SelectedName selected; selection.Next(&selected);)
-      SelectForRemoval(names, selected.pattern, selected.length, selected.directory, &removal);
+      SelectForRemoval(names, &open, selected.pattern, selected.length, selected.directory,
+                       &removal);
     host->SetProgressTotal(selection.Total());
 
     outcome = RemoveQueued(&removal, &archive, host, selection.PrefixLength());

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "archive/open_positions.h"
 #include "archive/records_by_shown_name.h"
 #include "modify/removal/removal.h"
 
@@ -12,8 +13,10 @@ namespace pak {
 // current directory prefix and the name) takes: for a directory, every
 // record whose key begins with the pattern and '/'; for a file, the first
 // record of exactly that name not queued yet, so that a name selected again
-// takes the next record of that name. Names are compared with case.
-void SelectForRemoval(const RecordsByShownName& names, const char* pattern, std::size_t patternLength,
-                      bool directory, Removal* removal);
+// takes the next record of that name. Names are compared with case. `open`
+// holds the positions of `names` not queued yet: a queued record is passed
+// over at once, however often it is selected again.
+void SelectForRemoval(const RecordsByShownName& names, OpenPositions* open, const char* pattern,
+                      std::size_t patternLength, bool directory, Removal* removal);
 
 }  // namespace pak
