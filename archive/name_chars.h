@@ -21,17 +21,4 @@ inline std::size_t CharBytes(const char* text, std::size_t at, std::size_t lengt
 // shown or looked up.
 inline bool IsSlashOrBackslash(char c) { return c == '/' || c == '\\'; }
 
-// Stored names are looked up with a '\' that another tool stored taken as
-// '/'; the stored name itself is never rewritten. Writes name[0 .. length)
-// so into out[0 .. length], zero-terminated.
-inline void FoldSeparators(const char* name, std::size_t length, char* out) {
-  for (std::size_t at = 0; at < length;) {
-    const std::size_t bytes = CharBytes(name, at, length);
-    out[at] = bytes == 1 && name[at] == '\\' ? '/' : name[at];
-    if (bytes == 2) out[at + 1] = name[at + 1];
-    at += bytes;
-  }
-  out[length] = '\0';
-}
-
 }  // namespace pak

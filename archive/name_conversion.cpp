@@ -11,17 +11,14 @@ const char UpdirName[] = "__$UPDIR";
 
 namespace {
 
-// The separators of a stored name: '/' in every copy, and also a stored '\'
-// in the writer's.
-bool SeparatesStoredName(char c, ArchiveToHostCopy copy) {
-  return copy == ArchiveToHostCopy::Writer ? IsSlashOrBackslash(c) : c == '/';
-}
+// The separators of a stored name: '/' and a stored '\' alike.
+bool SeparatesStoredName(char c) { return IsSlashOrBackslash(c); }
 
 // A character that the conversion copies unchanged and that starts nothing:
 // ASCII, not the terminator, a separator or a dot.
-bool IsPlainAscii(char c, ArchiveToHostCopy copy) {
+bool IsPlainAscii(char c) {
   return c != '\0' && c != '.' && static_cast<unsigned char>(c) < 0x80 &&
-         !SeparatesStoredName(c, copy);
+         !SeparatesStoredName(c);
 }
 
 // Appends characters to a bounded buffer, always leaving room for a terminator.
@@ -57,13 +54,12 @@ struct BoundedWriter {
 bool ArchiveToHostPath(const StoredNamePart& part, char* out, std::size_t outSize,
                        const ArchiveToHostRules& rules, ArchiveToHostTrack* track) {
   if (outSize == 0) return false;
-  const ArchiveToHostCopy copy = rules.copy;
   const char* const nameEnd = part.end;
   BoundedWriter w{out, outSize, 0, false};
   ArchiveToHostTrack t{nullptr, 0, nullptr};
   const char* p = part.from;
   // At the start of the entry's whole name, or behind a separator.
-  bool componentStart = p == part.name || SeparatesStoredName(p[-1], copy);
+  bool componentStart = p == part.name || SeparatesStoredName(p[-1]);
   while (p < nameEnd && *p != '\0') {
     const char c = *p;
     if (CharBytes(p, 0, static_cast<std::size_t>(nameEnd - p)) == 2) {
@@ -72,7 +68,7 @@ bool ArchiveToHostPath(const StoredNamePart& part, char* out, std::size_t outSiz
       t.nameLength += 2;
       componentStart = false;
       p += 2;
-    } else if (SeparatesStoredName(c, copy)) {
+    } else if (SeparatesStoredName(c)) {
       t.lastSeparator = w.Here();
       if (!w.Put('\\')) break;
       t.nameLength = 0;
@@ -80,7 +76,7 @@ bool ArchiveToHostPath(const StoredNamePart& part, char* out, std::size_t outSiz
       componentStart = true;
       p += 1;
     } else if (c == '.' && p + 1 < nameEnd && p[1] == '.') {
-      const bool beforeSeparator = p + 2 < nameEnd && SeparatesStoredName(p[2], copy);
+      const bool beforeSeparator = p + 2 < nameEnd && SeparatesStoredName(p[2]);
       if (componentStart && beforeSeparator) {
         if (!w.Put(UpdirName, UpdirLength)) break;
         t.nameLength += UpdirLength;
@@ -102,7 +98,7 @@ bool ArchiveToHostPath(const StoredNamePart& part, char* out, std::size_t outSiz
       // A run of ASCII characters that none of the rules above looks at is
       // copied at once.
       const char* run = p + 1;
-      while (run < nameEnd && IsPlainAscii(*run, copy)) ++run;
+      while (run < nameEnd && IsPlainAscii(*run)) ++run;
       const std::size_t length = static_cast<std::size_t>(run - p);
       if (!w.Put(p, length)) break;
       t.nameLength += length;

@@ -12,10 +12,9 @@ constexpr std::size_t UpdirLength = 8;
 
 // ---- Archive form to host form ----
 
-// Which copy of the conversion runs: the listing's sees only '/' as a
-// separator; the entry writer's also takes a '\' stored in a name for one,
-// for ".." components and for the directories it makes.
-enum class ArchiveToHostCopy { Listing, Writer };
+// The listing and the entry writer convert alike: a '\' stored in a name
+// separates like '/', for the split of the listing, for ".." components and
+// for the directories the writer makes.
 
 // What a caller learns while a name is converted.
 struct ArchiveToHostTrack {
@@ -36,10 +35,9 @@ struct StoredNamePart {
   const char* end;
 };
 
-// How a copy converts: which copy it is, and whom it tells of each
-// "__$UPDIR" it writes (no one when `onReplace` is null).
+// Whom a conversion tells of each "__$UPDIR" it writes (no one when
+// `onReplace` is null).
 struct ArchiveToHostRules {
-  ArchiveToHostCopy copy;
   UpdirReplaced onReplace = nullptr;
   void* context = nullptr;
 };

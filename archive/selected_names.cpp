@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "archive/name_conversion.h"
+#include "archive/shown_name.h"
 
 namespace pak {
 
@@ -15,7 +16,7 @@ SelectedNames::SelectedNames(const char* currentPath, SelectionEnumerator enumer
                                                    HostPathVariant::CurrentPath, pattern_,
                                                    sizeof pattern_);
   prefixFits_ = prefix.fits;
-  prefixLength_ = prefix.length;
+  prefixLength_ = prefix.fits ? ShownNameKey(pattern_, prefix.length, pattern_) : 0;
 }
 
 bool SelectedNames::Next(SelectedName* selected) {
@@ -30,7 +31,8 @@ bool SelectedNames::Next(SelectedName* selected) {
         HostToArchivePath(name, std::strlen(name), HostPathVariant::SelectedName,
                           pattern_ + prefixLength_, sizeof pattern_ - prefixLength_);
     if (!converted.fits) continue;
-    *selected = SelectedName{pattern_, prefixLength_ + converted.length, directoryFlag != 0};
+    const std::size_t length = ShownNameKey(pattern_, prefixLength_ + converted.length, pattern_);
+    *selected = SelectedName{pattern_, length, directoryFlag != 0};
     return true;
   }
 }

@@ -1,6 +1,6 @@
 // The names that a SelectionEnumerator yields, each joined to the current
-// directory prefix in archive form: the walk that extraction of a selection
-// and deletion share.
+// directory prefix in archive form and given as the key the listing shows
+// (ShownNameKey): the walk that extraction of a selection and deletion share.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 namespace pak {
 
 struct SelectedName {
-  const char* pattern;  // the prefix and the name, archive form, zero-terminated
+  const char* pattern;  // the key of the prefix and the name, zero-terminated
   std::size_t length;   // of the pattern
   bool directory;       // the host's directory flag
 };
@@ -28,8 +28,9 @@ class SelectedNames {
   // are passed over; their reported size still counts.
   bool Next(SelectedName* selected);
 
-  // Characters of the prefix, its '/' included; 0 at the top level and when
-  // the prefix does not fit (then no name is yielded).
+  // Characters of the prefix's key, its '/' included, with which every
+  // pattern begins; 0 at the top level and when the prefix does not fit
+  // (then no name is yielded).
   std::size_t PrefixLength() const { return prefixLength_; }
   // The sum of the sizes the host reported so far.
   double Total() const { return total_; }

@@ -1,8 +1,10 @@
 // Read-side benchmark: listing archives of 1,000, 10,000 and 60,000 entries
-// (time per entry and how it grows), and extracting an archive of 1 GiB made
-// of large and of many small entries, each divided by the time to copy the
-// same bytes into the same number of files, measured side by side.
-// Usage: bench_read [MIB]   (the size of the extracted archives, default 1024)
+// (time per entry and how it grows), extracting 20,000 files named one by one
+// against the same files as one selected folder, and extracting an archive of
+// 1 GiB made of large and of many small entries, each divided by the time to
+// copy the same bytes into the same number of files, measured side by side.
+// Usage: bench_read [MIB]   (the size of the extracted archives, default 1024;
+//                           0 leaves that part out)
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -54,6 +56,7 @@ void Fail(const std::string& what) {
 // and records nothing.
 struct ExtractingHost : QuietHost {
   unsigned messages = 0;
+  double moveSeconds = 0;  // spent in the host's move of the tree
 
  protected:
   int OnShowMessage(const char* text, const char* caption, int style) override {
@@ -63,7 +66,10 @@ struct ExtractingHost : QuietHost {
   int OnMakeDirectory(const char* path, int) override { return MakeDirectoryTree(path) ? 1 : 0; }
   void OnRemoveDirectoryTree(const char* directory) override { RemoveTree(directory); }
   int OnMoveTree(const char* source, const char* target, const char*, const char*) override {
-    return MoveTreeMerging(source, target) ? 1 : 0;
+    const Clock::time_point start = Clock::now();
+    const bool moved = MoveTreeMerging(source, target);
+    moveSeconds += Seconds(start);
+    return moved ? 1 : 0;
   }
   void OnCompileMask(char* slot, const char* mask) override { CompileWildcardMask(slot, mask); }
   int OnMatchMask(const char* name, const char* slot, int hasDot) override {
@@ -175,6 +181,88 @@ void PlainCopy(const std::string& archive, const std::vector<PlacedEntry>& entri
   close(fd);
 }
 
+// ---- A selection of many names ----
+
+// Yields its names in order, each with the same directory flag.
+struct NamedSelection {
+  std::vector<std::string> names;
+  bool directory = false;
+  std::size_t next = 0;
+  static const char* WINAPI Next(int, int* directoryFlag, double* size, EnumeratorContext context) {
+    NamedSelection* self = reinterpret_cast<NamedSelection*>(context);
+    if (self->next == self->names.size()) return nullptr;
+    *directoryFlag = self->directory ? 1 : 0;
+    *size = 16;
+    return self->names[self->next++].c_str();
+  }
+};
+
+void BenchNamedSelection(const TempDir& dir) {
+  const unsigned perFolder = 20000;
+  const char* const folders[] = {"o", "s", "p"};
+  std::vector<BenchEntry> entries;
+  char name[64];
+  for (const char* folder : folders)
+    for (unsigned i = 0; i < perFolder; ++i) {
+      std::snprintf(name, sizeof name, "%s/file%05u.dat", folder, i);
+      entries.push_back(BenchEntry{name, 16});
+    }
+  const std::string archive = dir.Path("named.pak");
+  WriteBenchArchive(archive, entries);
+  NamedSelection files;
+  for (unsigned i = 0; i < perFolder; ++i) {
+    std::snprintf(name, sizeof name, "file%05u.dat", i);
+    files.names.push_back(name);
+  }
+  NamedSelection folder;
+  folder.names.push_back("s");
+  folder.directory = true;
+
+  const fs::path target = dir.path() / "out";
+  const std::string hostArchive = HostPath(archive);
+  const std::string hostTarget = HostPath(target.string());
+  auto fresh = [&] {
+    fs::remove_all(target);
+    fs::create_directories(target);
+  };
+  double moveSeconds = 0;
+  auto extract = [&](NamedSelection* selection, const char* currentPath) {
+    selection->next = 0;
+    ExtractingHost host;
+    if (!Plugin().UnpackArchive(&host, hostArchive.c_str(), hostTarget.c_str(), currentPath,
+                                &NamedSelection::Next,
+                                reinterpret_cast<EnumeratorContext>(selection)) ||
+        host.messages != 0)
+      Fail("the extraction of a selection failed");
+    moveSeconds = host.moveSeconds;
+  };
+  // The whole call, and the call without the host's move: the folder is
+  // moved as one directory, the named files one by one.
+  double named = 1e300, asFolder = 1e300, namedOwn = 1e300, asFolderOwn = 1e300;
+  for (int round = 0; round < 3; ++round) {
+    const double f = Fastest(1, fresh, [&] { extract(&folder, ""); });
+    asFolder = std::min(asFolder, f);
+    asFolderOwn = std::min(asFolderOwn, f - moveSeconds);
+    const double n = Fastest(1, fresh, [&] { extract(&files, "s"); });
+    named = std::min(named, n);
+    namedOwn = std::min(namedOwn, n - moveSeconds);
+  }
+  std::size_t written = 0;
+  for (const fs::directory_entry& item : fs::recursive_directory_iterator(target))
+    written += item.is_regular_file() ? 1 : 0;
+  if (written != perFolder) Fail("the named extraction left " + std::to_string(written) + " files");
+  std::printf("\nExtraction of a selection (PAKUnpackArchive) from %zu entries of 16 bytes\n"
+              "in three folders; fastest of 3 runs each, alternating\n",
+              entries.size());
+  std::printf("  %-30s %11s %22s\n", "selection", "seconds", "without the host's move");
+  std::printf("  %-30s %11.3f %22.3f\n", "the folder s", asFolder, asFolderOwn);
+  std::printf("  %-30s %11.3f %22.3f\n", "its 20,000 files named in s", named, namedOwn);
+  std::printf("  %-30s %11.2f %22.2f\n", "ratio named / folder", named / asFolder,
+              namedOwn / asFolderOwn);
+  fs::remove_all(target);
+  fs::remove(archive);
+}
+
 void BenchExtraction(const TempDir& dir, std::uint64_t bytes) {
   std::printf("\nExtraction of %.0f MiB (PAKUnpackWholeArchive with the mask *, through the\n"
               "temporary directory and the host's move) against a plain copy of the same\n"
@@ -224,8 +312,10 @@ int main(int argc, char** argv) {
   const std::uint64_t mib = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
   TempDir dir;
   BenchListing(dir);
+  BenchNamedSelection(dir);
   BenchExtraction(dir, mib << 20);
-  std::printf("\nGoals: the time per listed entry stays flat (linear growth); extraction\n"
-              "costs at most 1.3 times the plain copy.\n");
+  std::printf("\nGoals: the time per listed entry stays flat (linear growth); named files\n"
+              "cost less than 1.5 times the same folder; extraction costs at most 1.3 times\n"
+              "the plain copy.\n");
   return 0;
 }

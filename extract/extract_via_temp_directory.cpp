@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "archive/shown_name.h"
 #include "extract/write_entry_file.h"
 #include "hostapi/load_message.h"
 
@@ -67,8 +68,7 @@ Outcome WriteChosenEntries(const Extraction& extraction, TempDirectory* temp) {
   for (DWORD i = 1; i <= indexes.Count(); ++i) {
     const PakEntry& entry = *ArchiveEntry(extraction.archive, indexes.Element(i));
     const std::size_t nameLength = EntryNameLength(entry);
-    const std::size_t prefixLength = extraction.prefixLength;
-    const std::size_t skipped = prefixLength < nameLength ? prefixLength : nameLength;
+    const std::size_t skipped = StoredPositionBehind(entry.name, nameLength, extraction.prefixLength);
     AppendToLine(line, lineStart, entry.name + skipped, nameLength - skipped);
     host->SetProgressText(line);
 

@@ -27,7 +27,7 @@ struct Extraction {
   FileIndexArray indexes;       // the chosen entries, in the order they are written
   ProgressDisplay progress;
   double total = 0.0;           // for the free-space question and the progress total
-  std::size_t prefixLength = 0; // leading name characters left off every chosen entry
+  std::size_t prefixLength = 0; // key characters of the current directory left off every chosen entry
 };
 
 // Opens the archive read-only, takes the index array for its entries and

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "archive/name_chars.h"
 #include "archive/name_conversion.h"
 #include "archive/open_archive.h"
+#include "archive/shown_name.h"
 #include "extract/write_entry_file.h"
 #include "hostapi/outcome.h"
 
@@ -14,23 +14,22 @@ namespace pak {
 
 namespace {
 
-// The first entry in directory order whose name is name[0 .. length), a
-// stored '\' taken as '/', or null.
-const PakEntry* FindEntry(const OpenedArchive& archive, const char* name, std::size_t length) {
-  char stored[PakNameSize + 1];
+// The first entry in directory order whose name, as the listing shows it,
+// is key[0 .. length), or null.
+const PakEntry* FindEntry(const OpenedArchive& archive, const char* key, std::size_t length) {
+  char stored[ShownNameSize];
   const std::uint32_t count = EntryCount(archive.header);
   for (std::uint32_t index = 0; index < count; ++index) {
     const PakEntry* entry = ArchiveEntry(archive, index);
-    if (EntryNameLength(*entry) != length) continue;
-    FoldSeparators(entry->name, length, stored);
-    if (std::memcmp(stored, name, length) == 0) return entry;
+    if (EntryShownKey(*entry, stored) == length && std::memcmp(stored, key, length) == 0)
+      return entry;
   }
   return nullptr;
 }
 
-// Finds the entry of the converted name and writes it into the target
-// directory: the directory and one '\', always added, then the entry's file
-// name. No entry of that name stops with FALSE and no message; a directory
+// Finds the entry of the converted name, compared as the listing shows
+// both, and writes it into the target directory: the directory and one '\',
+// always added, then the entry's own name behind its last separator. No entry of that name stops with FALSE and no message; a directory
 // that leaves no room behind it is a target file that cannot be created.
 Outcome ExtractNamedEntry(HostServices* host, const OpenedArchive& archive, const char* entryPath,
                           const char* targetDirectory) {
@@ -40,7 +39,8 @@ Outcome ExtractNamedEntry(HostServices* host, const OpenedArchive& archive, cons
   const ArchiveFormPath name = HostToArchivePath(entryPath, std::strlen(entryPath),
                                                  HostPathVariant::EntryPath, nameBuffer,
                                                  sizeof nameBuffer);
-  const PakEntry* found = name.fits ? FindEntry(archive, nameBuffer, name.length) : nullptr;
+  const std::size_t keyLength = name.fits ? ShownNameKey(nameBuffer, name.length, nameBuffer) : 0;
+  const PakEntry* found = name.fits ? FindEntry(archive, nameBuffer, keyLength) : nullptr;
   if (found == nullptr) return Outcome::Stop(FALSE);
 
   TargetPath target;
@@ -52,9 +52,8 @@ Outcome ExtractNamedEntry(HostServices* host, const OpenedArchive& archive, cons
   target.text[targetLength + 1] = '\0';
   target.prefixLength = targetLength + 1;
 
-  // The file name starts behind the last '/', unless that is the first character.
-  const std::size_t baseOffset = name.hasSlash && name.lastSlash > 0 ? name.lastSlash + 1 : 0;
-  return WriteEntryFile(host, archive, *found, found->name + baseOffset, &target);
+  const std::size_t fileName = LastComponentStart(found->name, EntryNameLength(*found));
+  return WriteEntryFile(host, archive, *found, found->name + fileName, &target);
 }
 
 }  // namespace

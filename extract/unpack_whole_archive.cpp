@@ -2,7 +2,7 @@
 // matches and extracts the chosen entries through a temporary directory.
 #include "extract/unpack_whole_archive.h"
 
-#include "archive/name_chars.h"
+#include "archive/shown_name.h"
 #include "extract/extract_via_temp_directory.h"
 #include "extract/parse_mask_list.h"
 
@@ -19,11 +19,10 @@ double ChooseMatchingEntries(HostServices* host, const OpenedArchive& archive,
   const std::uint32_t count = EntryCount(archive.header);
   for (std::uint32_t index = 0; index < count; ++index) {
     const PakEntry& entry = *ArchiveEntry(archive, index);
-    // The host reads the name up to its zero, which a full name field lacks,
-    // and sees '/' for a '\' stored in it.
-    char name[PakNameSize + 1];
-    const std::size_t nameLength = EntryNameLength(entry);
-    FoldSeparators(entry.name, nameLength, name);
+    // The host matches the name as the listing shows it, zero-terminated
+    // (a full name field lacks the zero).
+    char name[ShownNameSize];
+    EntryShownKey(entry, name);
 
     // A '.' in the part behind the last '/'.
     int hasDot = 0;

@@ -34,7 +34,7 @@ Outcome WriteEntryFile(HostServices* host, const OpenedArchive& archive, const P
   char* const relative = pathBuffer + prefixLength;
   ArchiveToHostTrack track;
   const StoredNamePart part{entry.name, name, entry.name + EntryNameLength(entry)};
-  const ArchiveToHostRules rules{ArchiveToHostCopy::Writer, ShowUpdirWarning, host};
+  const ArchiveToHostRules rules{ShowUpdirWarning, host};
   const bool fits = ArchiveToHostPath(part, relative, MAX_PATH - prefixLength, rules, &track);
   if (!fits || !NameStaysBelow(relative) || !PathResolvesBelow(pathBuffer, prefixLength))
     return WriterFailure(MsgCannotCreateTargetFile);

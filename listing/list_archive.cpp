@@ -22,7 +22,7 @@ Outcome AddEntry(HostServices* host, HostDirectory* listing, const OpenedArchive
   ArchiveToHostTrack track;
   const StoredNamePart whole{entry.name, entry.name, entry.name + EntryNameLength(entry)};
   static_cast<void>(ArchiveToHostPath(whole, buffer, sizeof buffer,
-                                      ArchiveToHostRules{ArchiveToHostCopy::Listing}, &track));
+                                      ArchiveToHostRules{}, &track));
 
   const char* directoryPart = "";
   char* namePart = buffer;

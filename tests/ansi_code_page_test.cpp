@@ -133,6 +133,14 @@ TEST_F(AnsiCodePageTest, NamesWithTheByte5CComeBackAsTheSameFile) {
               TRUE);
     EXPECT_EQ(EntriesOf(Now()), (Contents{{Stored(name), "data"}}));
 
+    // Listed at the place of the host's path: a 0x5C that ends a two-byte
+    // character splits nothing.
+    TestListing listing(run);
+    ASSERT_EQ(Plugin().ListArchive(&run, archive.c_str(), &listing), TRUE);
+    ASSERT_EQ(listing.records.size(), 1u);
+    const ListedRecord& listed = listing.records[0];
+    EXPECT_EQ(listed.directory.empty() ? listed.name : listed.directory + "\\" + listed.name, name);
+
     // One entry by its path: the file under its own name.
     EXPECT_EQ(Plugin().UnpackOneFile(&run, archive.c_str(), name.c_str(), target.c_str()), TRUE);
     EXPECT_EQ(ReadAnsi(target + "\\" + FileName(name)), "data");

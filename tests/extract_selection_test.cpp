@@ -133,6 +133,67 @@ TEST(UnpackArchive, SelectedNamesTakeTheirEntries) {
   }
 }
 
+// Many selected names, files and directories, some of them twice, a file
+// below a directory selected before and after it, a directory with a file of
+// its name beside it: each name takes its entries in the order of a walk over the
+// whole directory, in the order the host yields the names, and an entry
+// taken twice is written once, at its first place.
+TEST(UnpackArchive, ManySelectedNamesKeepTheOrderOfAWalkPerName) {
+  // Directory order scrambled against the names: d0 .. d7 with files f0 ..
+  // f9, the files t0 .. t39 at the top, and a file d3 beside the directory d3.
+  std::vector<std::string> names;
+  for (int d = 0; d < 8; ++d)
+    for (int f = 0; f < 10; ++f) names.push_back("d" + std::to_string(d) + "/f" + std::to_string(f));
+  for (int t = 0; t < 40; ++t) names.push_back("t" + std::to_string(t));
+  names.push_back("d3");
+  std::vector<std::string> order(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) order[(i * 37) % names.size()] = names[i];
+  ArchiveBuilder builder;
+  for (const std::string& name : order) builder.Add(name, name);
+
+  std::vector<SelectedItem> items;
+  for (int t = 39; t >= 0; t -= 3) items.push_back({"t" + std::to_string(t), false, 0});
+  items.push_back({"d5\\f3", false, 0});  // inside d5, before d5 is selected
+  for (int d : {5, 2, 7, 5, 3, 0}) items.push_back({"d" + std::to_string(d), true, 0});
+  items.push_back({"d2\\f9", false, 0});  // inside d2, after it was selected
+  for (int t = 0; t < 40; t += 2) items.push_back({"t" + std::to_string(t), false, 0});
+  items.push_back({"nothing", false, 0});
+  items.push_back({"d9", true, 0});
+
+  // The walk over the whole directory per selected name.
+  std::vector<std::string> expected;
+  for (const SelectedItem& item : items) {
+    std::string pattern = item.name;
+    for (char& c : pattern)
+      if (c == '\\') c = '/';
+    for (const std::string& name : order) {
+      const bool below = item.directory && name.rfind(pattern + "/", 0) == 0;
+      const bool same = !item.directory && name == pattern;
+      if ((below || same) && std::find(expected.begin(), expected.end(), name) == expected.end())
+        expected.push_back(name);
+      if (same) break;
+    }
+  }
+  ASSERT_EQ(expected.size(), 27u + 5 * 10) << "27 of the t and five directories";
+  // A few places pinned by hand: the first files, and d5/f3 before the rest
+  // of d5.
+  EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.begin() + 3),
+            (std::vector<std::string>{"t39", "t36", "t33"}));
+  EXPECT_EQ(expected[14], "d5/f3");
+
+  Scene scene(builder.Build());
+  TestHost host;
+  Selection selection;
+  selection.items = items;
+  EXPECT_EQ(UnpackSelection(host, scene, "", selection), TRUE);
+  EXPECT_EQ(extraction::Messages(host), std::vector<std::string>{});
+  std::vector<std::string> lines;
+  for (const std::string& text : host.progressTexts)
+    if (text.rfind("extracting: ", 0) == 0) lines.push_back(text.substr(12));
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(scene.Target().size(), expected.size());
+}
+
 TEST(UnpackArchive, TheUpDirectoryIsWrittenAgainWithAWarningPerEntry) {
   Scene scene(ArchiveBuilder().Add("../a", "1").Add("../b/c", "2").Build());
   TestHost host;

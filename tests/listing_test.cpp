@@ -52,7 +52,11 @@ TEST(Listing, SplitsEachNameIntoDirectoryNameAndExtension) {
       {"/a/b", "\\a", "b", "", 1},
       {"/b", "", "b", "", 1},
       {"a/..", "a", "..", "", 2},
-      {"..\\x", "", "..\\x", "\\x", 4},  // a '\' stored in a name is no separator here
+      // A '\' stored in a name separates like '/'.
+      {"..\\x", "__$UPDIR", "x", "", 1},
+      {"docs\\a.txt", "docs", "a.txt", "txt", 5},
+      {"a\\b/c", "a\\b", "c", "", 1},
+      {"a//b", "a\\", "b", "", 1},
       {"d/1234567890123456789012345678901234567890123456789012", "d",
        "1234567890123456789012345678901234567890123456789012", "", 52},
   };

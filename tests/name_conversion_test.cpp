@@ -12,43 +12,42 @@ using namespace pak;
 
 struct ArchiveToHostCase {
   const char* name;      // as stored in the archive
-  ArchiveToHostCopy copy;
   const char* expected;  // host form
   int replacements;      // ".." components written as "__$UPDIR"
 };
 
 void CountReplacement(void* context) { ++*static_cast<int*>(context); }
 
-std::string ToHost(const char* name, ArchiveToHostCopy copy, int* replacements,
+std::string ToHost(const char* name, int* replacements,
                    ArchiveToHostTrack* track = nullptr, std::size_t skip = 0) {
   char out[260];
   std::memset(out, '#', sizeof out);
   ArchiveToHostTrack local;
   const bool fits = ArchiveToHostPath({name, name + skip, name + std::strlen(name)}, out, sizeof out,
-                                      {copy, CountReplacement, replacements}, track ? track : &local);
+                                      {CountReplacement, replacements}, track ? track : &local);
   EXPECT_TRUE(fits) << name;
   return out;
 }
 
 TEST(ArchiveToHostPath, ConvertsSeparatorsAndUpdirComponents) {
   const ArchiveToHostCase cases[] = {
-      {"../x", ArchiveToHostCopy::Listing, "__$UPDIR\\x", 1},
-      {"a/../../b", ArchiveToHostCopy::Listing, "a\\__$UPDIR\\__$UPDIR\\b", 2},
-      {"a/..", ArchiveToHostCopy::Listing, "a\\..", 0},          // ".." at the end stays
-      {"..", ArchiveToHostCopy::Listing, "..", 0},               // a name that is just ".."
-      {"a../b", ArchiveToHostCopy::Listing, "a..\\b", 0},        // not a whole component
-      {"a/.../b", ArchiveToHostCopy::Listing, "a\\...\\b", 0},   // three dots are a name
-      {"../a/../b/../c", ArchiveToHostCopy::Listing, "__$UPDIR\\a\\__$UPDIR\\b\\__$UPDIR\\c", 3},
-      {"..\\x", ArchiveToHostCopy::Listing, "..\\x", 0},         // the listing sees only '/'
-      {"..\\x", ArchiveToHostCopy::Writer, "__$UPDIR\\x", 1},    // the writer also sees '\'
-      {"a/..\\..\\b", ArchiveToHostCopy::Writer, "a\\__$UPDIR\\__$UPDIR\\b", 2},
-      {"a..b/c", ArchiveToHostCopy::Writer, "a..b\\c", 0},
-      {"/a/b", ArchiveToHostCopy::Listing, "\\a\\b", 0},
-      {"", ArchiveToHostCopy::Listing, "", 0},
+      {"../x", "__$UPDIR\\x", 1},
+      {"a/../../b", "a\\__$UPDIR\\__$UPDIR\\b", 2},
+      {"a/..", "a\\..", 0},          // ".." at the end stays
+      {"..", "..", 0},               // a name that is just ".."
+      {"a../b", "a..\\b", 0},        // not a whole component
+      {"a/.../b", "a\\...\\b", 0},   // three dots are a name
+      {"../a/../b/../c", "__$UPDIR\\a\\__$UPDIR\\b\\__$UPDIR\\c", 3},
+      {"..\\x", "__$UPDIR\\x", 1},    // a stored '\' separates like '/'
+      {"a\\b/c", "a\\b\\c", 0},
+      {"a/..\\..\\b", "a\\__$UPDIR\\__$UPDIR\\b", 2},
+      {"a..b/c", "a..b\\c", 0},
+      {"/a/b", "\\a\\b", 0},
+      {"", "", 0},
   };
   for (const auto& c : cases) {
     int replacements = 0;
-    EXPECT_EQ(ToHost(c.name, c.copy, &replacements), c.expected) << c.name;
+    EXPECT_EQ(ToHost(c.name, &replacements), c.expected) << c.name;
     EXPECT_EQ(replacements, c.replacements) << c.name;
   }
 }
@@ -57,11 +56,11 @@ TEST(ArchiveToHostPath, ComponentTestLooksAtTheWholeNameNotTheStart) {
   // Extracting d/../x behind the current directory d/ starts at "../x": the
   // ".." follows a '/' of the whole name, so it is replaced.
   int replacements = 0;
-  EXPECT_EQ(ToHost("d/../x", ArchiveToHostCopy::Writer, &replacements, nullptr, 2), "__$UPDIR\\x");
+  EXPECT_EQ(ToHost("d/../x", &replacements, nullptr, 2), "__$UPDIR\\x");
   EXPECT_EQ(replacements, 1);
   // Starting inside a component: "x../y" from its 'x' has no component start before "..".
   replacements = 0;
-  EXPECT_EQ(ToHost("ax../y", ArchiveToHostCopy::Writer, &replacements, nullptr, 1), "x..\\y");
+  EXPECT_EQ(ToHost("ax../y", &replacements, nullptr, 1), "x..\\y");
   EXPECT_EQ(replacements, 0);
 }
 
@@ -86,7 +85,7 @@ TEST(ArchiveToHostPath, TracksSeparatorNameLengthAndDot) {
     ArchiveToHostTrack track;
     char out[260];
     ASSERT_TRUE(ArchiveToHostPath({c.name, c.name, c.name + std::strlen(c.name)}, out, sizeof out,
-                                  {ArchiveToHostCopy::Listing, CountReplacement, &replacements},
+                                  {CountReplacement, &replacements},
                                   &track));
     EXPECT_EQ(track.lastSeparator ? track.lastSeparator - out : -1, c.lastSeparator) << c.name;
     EXPECT_EQ(track.nameLength, c.nameLength) << c.name;
@@ -98,7 +97,7 @@ TEST(ArchiveToHostPath, StopsAtTheEndOfTheFieldAndAtTheBufferEnd) {
   const char field[4] = {'a', '/', 'b', 'c'};  // no terminator inside
   char out[16];
   ASSERT_TRUE(ArchiveToHostPath({field, field, field + 3}, out, sizeof out,
-                                {ArchiveToHostCopy::Listing}, nullptr));
+                                {}, nullptr));
   EXPECT_STREQ(out, "a\\b");
 
   // "../abc" becomes "__$UPDIR\abc", 12 characters: too long for 9 bytes.
@@ -106,7 +105,7 @@ TEST(ArchiveToHostPath, StopsAtTheEndOfTheFieldAndAtTheBufferEnd) {
   char small[9];
   std::memset(small, '#', sizeof small);
   EXPECT_FALSE(ArchiveToHostPath({name, name, name + 6}, small, sizeof small,
-                                 {ArchiveToHostCopy::Writer}, nullptr));
+                                 {}, nullptr));
   EXPECT_NE(std::memchr(small, '\0', sizeof small), nullptr) << "the buffer stays terminated";
 }
 

@@ -34,9 +34,11 @@ TEST(StoredNames, OneEntryIsFoundAndWrittenBehindTheTarget) {
     std::string data;
     std::vector<std::string> made;  // MakeDirectory requests
   } cases[] = {
-      // The name's only '/' is its first character: the writer asks for the
-      // target directory (with its '\') and writes the file in it.
-      {"\\\\readme.txt", "readme.txt", "root readme", {"<target>\\"}},
+      // The names are compared as the listing shows them: a leading '/' hides
+      // nothing, and the file is the entry's own name behind its last separator.
+      {"\\\\readme.txt", "readme.txt", "root readme", {}},
+      {"readme.txt", "readme.txt", "root readme", {}},
+      {"\\readme.txt", "readme.txt", "root readme", {}},
       {"\\\\a\\b", "b", "rooted b", {}},
       {".\\c", "c", "dot c", {}},
       // A stored '\' counts as '/' for the look-up.
@@ -75,8 +77,11 @@ TEST(StoredNames, SelectionsAndMasksWriteEveryNameBehindTheTarget) {
     Tree target;
   } cases[] = {
       {"every entry by the mask *", "", {}, everything},
-      {"the unnamed directory of names from the root", "", {{"", true, 0}},
-       {{"a/b", "rooted b"}, {"readme.txt", "root readme"}}},
+      // Names from the root are shown at the top, under no unnamed directory.
+      {"no unnamed directory of names from the root", "", {{"", true, 0}}, {}},
+      {"a name from the root at the top", "", {{"readme.txt", false, 0}},
+       {{"readme.txt", "root readme"}}},
+      {"a directory of the root at the top", "", {{"a", true, 0}}, {{"a/b", "rooted b"}}},
       {"below a directory of the root", "\\\\a", {{"b", false, 0}}, {{"b", "rooted b"}}},
       {"the directory '.'", "", {{".", true, 0}}, {{"c", "dot c"}}},
       {"a directory stored with '\\'", "", {{"maps", true, 0}},

@@ -23,7 +23,7 @@ set(PAK_TEST_SOURCES
   extract_masks_test.cpp extract_one_file_test.cpp
   extract_selection_test.cpp extract_temp_directory_test.cpp fault_sweep_test.cpp frame_test.cpp
   layout_rules_test.cpp listing_test.cpp load_message_test.cpp name_conversion_test.cpp open_archive_test.cpp
-  pack_replace_safety_test.cpp pack_stop_test.cpp pack_test.cpp removal_test.cpp stored_names_test.cpp
+  pack_replace_safety_test.cpp pack_stop_test.cpp pack_test.cpp removal_test.cpp shown_names_test.cpp stored_names_test.cpp
   # The Win32 subset, one file per part of the POSIX layer.
   platform/ansi_names_test.cpp platform/attributes_test.cpp platform/directory_entries_test.cpp
   platform/fault_switch_test.cpp platform/files_test.cpp platform/heap_test.cpp

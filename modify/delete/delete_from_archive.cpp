@@ -7,7 +7,6 @@
 #include "hostapi/load_message.h"
 #include "hostapi/outcome.h"
 #include "hostapi/progress_display.h"
-#include "modify/delete/records_by_name.h"
 #include "modify/delete/select_for_removal.h"
 #include "modify/removal/removal.h"
 
@@ -17,11 +16,13 @@ namespace {
 
 // Every allocation is made, and the layout checked, before anything is shown
 // or changed.
-Outcome PrepareDeletion(Removal* removal, RecordsByName* names, const OpenedArchive& archive) {
+Outcome PrepareDeletion(Removal* removal, RecordsByShownName* names, OpenPositions* open,
+                        const OpenedArchive& archive) {
   const Outcome prepared = removal->Prepare(archive, MsgDeletingCaption, MsgNoMemoryForIndexes);
   if (!prepared.GoesOn()) return prepared;
   if (!removal->CopyDirectory(archive, 1) ||
-      !names->Build(removal->RecordCount(), removal->Records()))
+      !names->Build(removal->RecordCount(), removal->Records(), AmongEqualNames::DataOrder) ||
+      !open->Allocate(names->Count()))
     return Outcome::Failure(MsgDeletingCaption, MsgNoMemoryForIndexes);
   return Outcome::GoOn();
 }
@@ -45,17 +46,19 @@ BOOL DeleteFromArchive(HostServices* host, const char* archiveName, const char* 
                        SelectionEnumerator enumerator, EnumeratorContext context) {
   OpenedArchive archive;
   Removal removal;
-  RecordsByName names;
+  RecordsByShownName names;
+  OpenPositions open;  // the positions of names not queued yet
   ProgressDisplay progress(host);
   Outcome outcome = OpenArchive(archiveName, &archive, ReadWriteMode);
-  if (outcome.GoesOn()) outcome = PrepareDeletion(&removal, &names, archive);
+  if (outcome.GoesOn()) outcome = PrepareDeletion(&removal, &names, &open, archive);
   if (outcome.GoesOn()) {
     progress.Begin(MsgDeletingCaption);
     host->SetProgressText(LoadMessage(MsgCreatingFileList));
 
     SelectedNames selection(currentPath, enumerator, context);
     for (SelectedName selected; selection.Next(&selected);)
-      SelectForRemoval(names, selected.pattern, selected.length, selected.directory, &removal);
+      SelectForRemoval(names, &open, selected.pattern, selected.length, selected.directory,
+                       &removal);
     host->SetProgressTotal(selection.Total());
 
     outcome = RemoveQueued(&removal, &archive, host, selection.PrefixLength());

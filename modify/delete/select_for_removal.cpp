@@ -3,30 +3,36 @@
 
 #include <cstring>
 
-#include "archive/name_chars.h"
-
 namespace pak {
 
-void SelectForRemoval(const RecordsByName& names, const char* pattern, std::size_t patternLength,
-                      bool directory, Removal* removal) {
+void SelectForRemoval(const RecordsByShownName& names, OpenPositions* open, const char* pattern,
+                      std::size_t patternLength, bool directory, Removal* removal) {
   // The key: the pattern, and for a directory the '/' that must follow it.
   char key[PakNameSize + 1];
   const std::size_t keyLength = patternLength + (directory ? 1 : 0);
   if (keyLength > PakNameSize) return;  // longer than any name
-  FoldSeparators(pattern, patternLength, key);
+  std::memcpy(key, pattern, patternLength);
   if (directory) key[patternLength] = '/';
   key[keyLength] = '\0';
 
+  // Every record is queued here, so the open positions are exactly the
+  // records not queued yet.
   const std::uint32_t end = names.Count();
-  std::uint32_t at = names.FirstNotBelow(key);
+  const std::uint32_t first = names.FirstNotBelow(key);
   if (directory) {
     // Names that begin with the key follow each other in this order.
-    for (; at != end && std::strncmp(names.NameAt(at), key, keyLength) == 0; ++at)
+    for (std::uint32_t at = open->From(first);
+         at != end && std::strncmp(names.NameAt(at), key, keyLength) == 0; at = open->From(at + 1)) {
       removal->Queue(names.Record(at));
+      open->Take(at);
+    }
     return;
   }
-  for (; at != end && std::strcmp(names.NameAt(at), key) == 0; ++at)
-    if (removal->Queue(names.Record(at))) return;
+  const std::uint32_t at = open->From(first);
+  if (at != end && std::strcmp(names.NameAt(at), key) == 0) {
+    removal->Queue(names.Record(at));
+    open->Take(at);
+  }
 }
 
 }  // namespace pak

@@ -3,17 +3,20 @@
 
 #include <cstddef>
 
-#include "modify/delete/records_by_name.h"
+#include "archive/open_positions.h"
+#include "archive/records_by_shown_name.h"
 #include "modify/removal/removal.h"
 
 namespace pak {
 
-// Queues into `removal` what the pattern of one selection (archive form, the
-// current directory prefix included) takes: for a directory, every record
-// whose name begins with the pattern and a separator; for a file, the first
+// Queues into `removal` what the pattern of one selection (the key of the
+// current directory prefix and the name) takes: for a directory, every
+// record whose key begins with the pattern and '/'; for a file, the first
 // record of exactly that name not queued yet, so that a name selected again
-// takes the next record of that name. Names are compared with case.
-void SelectForRemoval(const RecordsByName& names, const char* pattern, std::size_t patternLength,
-                      bool directory, Removal* removal);
+// takes the next record of that name. Names are compared with case. `open`
+// holds the positions of `names` not queued yet: a queued record is passed
+// over at once, however often it is selected again.
+void SelectForRemoval(const RecordsByShownName& names, OpenPositions* open, const char* pattern,
+                      std::size_t patternLength, bool directory, Removal* removal);
 
 }  // namespace pak

@@ -47,7 +47,7 @@ struct PackWork {
   Removal removal;             // the data order, and the records that added files replace
   OpenedArchive archive;
   char prefix[MAX_PATH] = {};  // the current archive directory with its '/', or what fitted of it
-  std::size_t prefixLength = 0;  // of the prefix; 0 when it did not fit
+  std::size_t prefixLength = 0;  // of the prefix's key; 0 when it did not fit
   bool prefixTooLong = false;  // every name built on it is too long
   double replacedTotal = 0.0;  // data sizes of the queued records
   double addTotal = 0.0;       // reported sizes of the items

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "archive/name_conversion.h"
+#include "archive/shown_name.h"
 
 namespace pak {
 
@@ -46,15 +47,22 @@ void JoinText(char* text, std::size_t textSize, const char* first, const char* s
   text[used] = '\0';
 }
 
+namespace {
+
+// The shown key of name[0 .. length), stopping earlier at a zero, in a buffer
+// of MAX_PATH bytes (a longer name is cut: no packed name is that long).
+void PackedKey(const char* name, std::size_t length, char* key) {
+  std::size_t used = 0;
+  while (used < length && used < MAX_PATH - 1 && name[used] != '\0') ++used;
+  ShownNameKey(name, used, key);
+}
+
+}  // namespace
+
 bool NameKeyHash(const char* name, std::size_t length, std::uint32_t* hash) {
   // Zero-terminated, so that an empty name has a key too.
   char text[MAX_PATH];
-  std::size_t used = 0;
-  while (used < length && used < sizeof text - 1 && name[used] != '\0') {
-    text[used] = name[used];
-    ++used;
-  }
-  text[used] = '\0';
+  PackedKey(name, length, text);
   // A key takes a few bytes per character; names are at most 56 characters.
   BYTE key[2048];
   const int size = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, text, -1,
@@ -68,7 +76,11 @@ bool NameKeyHash(const char* name, std::size_t length, std::uint32_t* hash) {
 }
 
 bool SamePackedName(const char* a, const char* b) {
-  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a, -1, b, -1) == CSTR_EQUAL;
+  char keyA[MAX_PATH];
+  char keyB[MAX_PATH];
+  PackedKey(a, MAX_PATH, keyA);
+  PackedKey(b, MAX_PATH, keyB);
+  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, keyA, -1, keyB, -1) == CSTR_EQUAL;
 }
 
 }  // namespace pak

@@ -28,15 +28,19 @@ void JoinText(char* text, std::size_t textSize, const char* first, const char* s
 // Room for a name and a message behind it.
 constexpr std::size_t NameMessageSize = MAX_PATH + 200;
 
+// Packing compares names as the listing shows them (ShownNameKey: a stored
+// '\' as '/', no empty component), regardless of case.
+
 // The hash under which packing looks names up regardless of case: that of
-// the sort key LCMapStringA makes with NORM_IGNORECASE, which is the same for
-// two names exactly when CompareStringA with NORM_IGNORECASE rates them
-// equal, on every ANSI code page. Names of one hash still go to
+// the sort key LCMapStringA makes with NORM_IGNORECASE of the shown key,
+// which is the same for two keys exactly when CompareStringA with
+// NORM_IGNORECASE rates them equal, on every ANSI code page. Names of one hash still go to
 // CompareStringA. name[0 .. length) stops earlier at a zero. False when no
 // key can be made: the caller then compares name by name.
 bool NameKeyHash(const char* name, std::size_t length, std::uint32_t* hash);
 
-// True when `a` and `b` (zero-terminated) are the same name to packing.
+// True when `a` and `b` (zero-terminated) are the same name to packing: their
+// shown keys are equal by CompareStringA with NORM_IGNORECASE.
 bool SamePackedName(const char* a, const char* b);
 
 }  // namespace pak

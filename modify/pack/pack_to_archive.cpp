@@ -7,6 +7,7 @@
 
 #include "archive/name_conversion.h"
 #include "archive/open_archive.h"
+#include "archive/shown_name.h"
 #include "hostapi/load_message.h"
 #include "hostapi/outcome.h"
 #include "hostapi/progress_display.h"
@@ -38,7 +39,10 @@ Outcome CollectWork(PackWork* work, HostServices* host, const char* currentPath,
                                                    HostPathVariant::CurrentPath, work->prefix,
                                                    sizeof work->prefix);
   work->prefixTooLong = !prefix.fits;
-  work->prefixLength = prefix.length;
+  // The removal shows each replaced name behind the prefix as the listing
+  // shows it.
+  char prefixKey[MAX_PATH];
+  work->prefixLength = prefix.fits ? ShownNameKey(work->prefix, prefix.length, prefixKey) : 0;
 
   const Outcome prepared = work->removal.Prepare(work->archive, MsgAddingCaption, MsgLowMemory);
   if (!prepared.GoesOn()) return prepared.BeforeDisplayEnds();

@@ -21,9 +21,10 @@ class RecordsByCaseBlindName {
   bool Build(const OpenedArchive& archive, const Removal& removal);
 
   // The record that the walk over the data order from its head finds first:
-  // among the records whose name compares equal to `name` by CompareStringA
-  // with NORM_IGNORECASE, the one with the lowest data offset (signed
-  // 32-bit), at equal offsets the lowest record number. False when none.
+  // among the records whose name is the same name to packing as `name`
+  // (SamePackedName: their shown keys, regardless of case), the one with the
+  // lowest data offset (signed 32-bit), at equal offsets the lowest record
+  // number. False when none.
   bool Find(const OpenedArchive& archive, const char* name, std::size_t length,
             std::uint32_t* record) const;
 

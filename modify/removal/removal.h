@@ -73,8 +73,8 @@ class Removal {
 
   // Adds the old-directory record and removes every queued record in data
   // order (RemoveEntries): for each, unless it is the old directory,
-  // "deleting: " and its name from character `prefixLength` on as progress
-  // text; the run of kept records up to the next queued one moves down over
+  // "deleting: " and its name behind the first `prefixLength` characters of
+  // its key (StoredPositionBehind) as progress text; the run of kept records up to the next queued one moves down over
   // the space removed so far; then, unless it is the old directory, a
   // progress step of its size, and on a step of 0 with more to go the
   // MsgInterruptQuestion; a yes is handled by `rule`, and once a stop is

@@ -3,6 +3,7 @@
 
 #include "archive/archive_view.h"
 #include "archive/data_order.h"
+#include "archive/shown_name.h"
 #include "modify/removal/removal.h"
 #include "hostapi/host_interface.h"
 #include "hostapi/load_message.h"
@@ -23,7 +24,7 @@ class DeletingText {
 
   const char* For(const PakEntry& record, std::size_t prefixLength) {
     const std::size_t length = EntryNameLength(record);
-    const std::size_t skip = prefixLength < length ? prefixLength : length;
+    const std::size_t skip = StoredPositionBehind(record.name, length, prefixLength);
     std::memcpy(text_ + leadLength_, record.name + skip, length - skip);
     text_[leadLength_ + length - skip] = '\0';
     return text_;
