@@ -197,8 +197,11 @@ BOOL DeleteItems(const PluginApi& plugin, ConsoleHost& host, const std::string& 
                        std::to_string(group.size()) + " selected)",
                    CallScope{shownArchive, "", parent.empty() ? "" : ShownPath(parent) + "/", nullptr});
     ArchiveSelection selection(group);
-    result = plugin.DeleteFromArchive(&host, target.c_str(), CurrentPathOf(parent).c_str(),
-                                      ArchiveSelection::Next, selection.Context());
+    {
+      const ChangeUnderWay underWay;
+      result = plugin.DeleteFromArchive(&host, target.c_str(), CurrentPathOf(parent).c_str(),
+                                        ArchiveSelection::Next, selection.Context());
+    }
     host.EndCall();
     if (!result) break;
   }
@@ -271,9 +274,12 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
     host.BeginCall("call PAKPackToArchive (source directory " + Quoted(group.directory) + ", " +
                        std::to_string(group.items.size()) + " items)",
                    CallScope{line.archive, "", into.empty() ? "" : ShownPath(into) + "/", &selection});
-    result = plugin.PackToArchive(&host, change.target().c_str(), into.c_str(), 0,
-                                  group.directory.c_str(), SourceGroupSelection::Next,
-                                  selection.Context());
+    {
+      const ChangeUnderWay underWay;
+      result = plugin.PackToArchive(&host, change.target().c_str(), into.c_str(), 0,
+                                    group.directory.c_str(), SourceGroupSelection::Next,
+                                    selection.Context());
+    }
     host.EndCall();
     if (!result) break;
   }

@@ -16,13 +16,21 @@
 
 namespace {
 
+// The console calls this in a thread of its own, where the end at once may
+// remove what pak made.
 BOOL WINAPI ConsoleHandler(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  if (RaiseInterrupt()) {
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), SecondInterruptText, SecondInterruptLength,
-              &written, nullptr);
-    ExitProcess(130);
+  switch (NoteInterrupt(static_cast<long long>(GetTickCount64()))) {
+    case InterruptAction::SayFinishing: {
+      DWORD written = 0;
+      WriteFile(GetStdHandle(STD_ERROR_HANDLE), FinishingText, FinishingLength, &written, nullptr);
+      break;
+    }
+    case InterruptAction::EndNow:
+      EndAtOnce();
+      break;
+    case InterruptAction::None:
+      break;
   }
   return TRUE;
 }
