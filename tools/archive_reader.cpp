@@ -44,7 +44,7 @@ StreamResult StoredArchive::Stream(const StoredEntry& entry, std::FILE* out) con
 
 std::string EntryNameOf(const std::string& hostPath) {
   char name[MAX_PATH];
-  const int length = pak::HostToArchivePath(hostPath.c_str(), hostPath.size(),
-                                            pak::HostPathVariant::EntryPath, name, sizeof name);
-  return length < 0 ? std::string() : std::string(name, static_cast<std::size_t>(length));
+  const pak::ArchiveFormPath converted = pak::HostToArchivePath(
+      hostPath.c_str(), hostPath.size(), pak::HostPathVariant::EntryPath, name, sizeof name);
+  return converted.fits ? std::string(name, converted.length) : std::string();
 }

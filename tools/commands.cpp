@@ -1,4 +1,4 @@
-// list, extract, add and delete: each resolves what the user named and calls
+// list, add and delete: each resolves what the user named and calls
 // the entry points with the arguments a file manager would pass.
 #include "tools/commands.h"
 
@@ -25,24 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// The directories that making `path` creates, deepest first; empty when it
-// exists. They are removed again, if still empty, when the command fails.
-std::vector<fs::path> MissingDirectories(const std::string& path) {
-  std::vector<fs::path> missing;
-  std::error_code ec;
-  for (fs::path p = fs::absolute(LocalPath(path), ec).lexically_normal(); !p.empty();
-       p = p.parent_path()) {
-    if (fs::exists(p, ec) || p == p.parent_path()) break;
-    missing.push_back(p);
-  }
-  return missing;
-}
-
-void RemoveIfEmpty(const std::vector<fs::path>& directories) {
-  std::error_code ec;
-  for (const fs::path& directory : directories) fs::remove(directory, ec);  // fails unless empty
-}
 
 // True when `archive` is a PAK archive without entries: the header alone.
 bool HoldsNoEntries(const std::string& archive) {
@@ -109,56 +91,6 @@ int RunList(const PluginApi& plugin, const CommandLine& line) {
     return ExitFailure;
   }
   return Outcome(result, host);
-}
-
-int RunExtract(const PluginApi& plugin, const CommandLine& line) {
-  CatchInterrupts();
-  ConsoleHost host(line.host);
-  if (!ArchiveExists(host, line.archive)) return ExitFailure;
-  const std::string archive = HostPath(FullPath(line.archive));
-  std::vector<ArchiveItem> items;
-  if (!line.paths.empty()) {
-    const int resolved = ResolveInArchive(plugin, host, archive, line.archive, line.paths, &items);
-    if (resolved != ExitSuccess) return resolved;
-  }
-  if (host.StopRequested()) return ExitInterrupted;
-
-  const std::string targetGiven = line.hasDirectory ? line.directory : ".";
-  const std::vector<fs::path> made = MissingDirectories(targetGiven);
-  if (!MakeDirectoryTree(targetGiven)) {
-    RemoveIfEmpty(made);
-    host.SayAbout(targetGiven, "cannot create the directory");
-    return ExitFailure;
-  }
-  const std::string target = HostPath(FullPath(targetGiven));
-  CallScope scope{line.archive, targetGiven, "", nullptr};
-  BOOL result = TRUE;
-  if (line.paths.empty()) {
-    const std::string masks = line.hasMasks ? line.masks : "*";
-    host.BeginCall("call PAKUnpackWholeArchive (masks " + Quoted(masks) + ")", scope);
-    result = plugin.UnpackWholeArchive(&host, archive.c_str(), masks.c_str(), target.c_str());
-    host.EndCall();
-  } else {
-    // Each PATH lands under its own name: one call per directory that holds
-    // some of them, with that directory as the current path.
-    for (const std::vector<ArchiveItem>& group : GroupByParent(items)) {
-      if (host.StopRequested()) break;
-      const std::string parent = group.front().parent;
-      scope.entryBase = parent.empty() ? std::string() : ShownPath(parent) + "/";
-      host.BeginCall("call PAKUnpackArchive (current path " + Quoted(ShownPath(parent)) + ", " +
-                         std::to_string(group.size()) + " selected)",
-                     scope);
-      ArchiveSelection selection(group);
-      result = plugin.UnpackArchive(&host, archive.c_str(), target.c_str(),
-                                    CurrentPathOf(parent).c_str(), ArchiveSelection::Next,
-                                    selection.Context());
-      host.EndCall();
-      if (!result) break;
-    }
-  }
-  const int status = Outcome(result, host);
-  if (status != ExitSuccess) RemoveIfEmpty(made);
-  return status;
 }
 
 namespace {
