@@ -17,6 +17,7 @@
 #include "tools/name_order.h"
 #include "tools/safe_change.h"
 #include "tools/selections.h"
+#include "tools/source_checks.h"
 #include "tools/system.h"
 #include "tools/update_plan.h"
 
@@ -46,7 +47,24 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 // --update `unchanged` counts the files whose entries were left as they were.
 void SayAddSummary(ConsoleHost& host, bool update, unsigned unchanged) {
   const AddCounts& counts = host.addCounts();
-  const std::size_t skipped = counts.tooLong.size() + counts.duplicates.size();
+  const struct {
+    const std::vector<std::string>& names;
+    const char* one;
+    const char* many;
+    const char* reason;  // for the names under --verbose
+  } kinds[] = {
+      {counts.tooLong, "name too long", "names too long", "name too long"},
+      {counts.duplicates, "duplicate", "duplicates", "duplicate name"},
+      {counts.notRegular, "not a regular file", "not regular files", "not a regular file"},
+      {counts.unreadable, "unreadable", "unreadable", "cannot be read"},
+  };
+  std::size_t skipped = 0;
+  std::string reasons;
+  for (const auto& kind : kinds) {
+    skipped += kind.names.size();
+    if (!kind.names.empty())
+      reasons += (reasons.empty() ? "" : ", ") + Count(kind.names.size(), kind.one, kind.many);
+  }
   if (host.options().quiet && skipped == 0) return;
   std::string line;
   if (update) {
@@ -58,13 +76,11 @@ void SayAddSummary(ConsoleHost& host, bool update, unsigned unchanged) {
     if (counts.replaced != 0) line += " (" + std::to_string(counts.replaced) + " replacing an entry)";
   }
   line += ", " + std::to_string(skipped) + " skipped";
-  if (skipped != 0)
-    line += " (" + Count(counts.tooLong.size(), "name", "names") + " too long, " +
-            Count(counts.duplicates.size(), "duplicate", "duplicates") + ")";
+  if (skipped != 0) line += " (" + reasons + ")";
   host.Say(line);
   if (!host.options().verbose) return;
-  for (const std::string& name : counts.tooLong) host.SayAbout(name, "skipped: name too long");
-  for (const std::string& name : counts.duplicates) host.SayAbout(name, "skipped: duplicate name");
+  for (const auto& kind : kinds)
+    for (const std::string& name : kind.names) host.SayAbout(name, std::string("skipped: ") + kind.reason);
 }
 
 }  // namespace
@@ -171,8 +187,7 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
   }
   // The plug-in stores files in the order it is given them.
   SortByStoredName(&groups);
-  std::string into = line.hasInto ? WithoutTrailingSeparators(HostPath(line.into)) : std::string();
-  while (!into.empty() && into.front() == '\\') into.erase(0, 1);
+  const std::string into = line.into;  // cleaned by the parser
 
   UpdatePlan plan;
   if (line.update && existed) {
@@ -187,6 +202,9 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
       return ExitFailure;
     }
   }
+  // After the plan, so that a file that cannot be read counts as there.
+  LeaveOutUnreadable(host, &groups);
+  SayWindowsNames(host, into, groups);
   const bool anythingToAdd =
       std::any_of(groups.begin(), groups.end(), [](const SourceGroup& g) { return HasFiles(g); });
   if (line.update && !anythingToAdd && plan.deletions.empty()) {

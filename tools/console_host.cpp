@@ -83,6 +83,16 @@ void ConsoleHost::BeginCall(const std::string& trace, const CallScope& scope) {
   madeDirectory_.clear();
 }
 
+void ConsoleHost::SkippedSource(const std::string& shown, const std::string& reason, SkipKind kind) {
+  SayAbout(shown, reason);
+  if (kind == SkipKind::Unreadable) {
+    addCounts_.unreadable.push_back(shown);
+    failed_ = true;
+  } else {
+    addCounts_.notRegular.push_back(shown);
+  }
+}
+
 void ConsoleHost::NotDelivered(const std::string& entry, const std::string& reason) {
   SayAbout(entry, "not extracted: " + reason);
   ++notDelivered_;

@@ -39,6 +39,9 @@ struct CallScope {
   const SourceGroupSelection* sources = nullptr;  // add: the files handed over
 };
 
+// Why add left a file out before the plug-in saw it.
+enum class SkipKind { NotRegular, Unreadable };
+
 // What the calls of an add did, counted from what the plug-in showed.
 struct AddCounts {
   unsigned added = 0;     // files copied into the archive
@@ -46,6 +49,8 @@ struct AddCounts {
   unsigned deleted = 0;   // entries removed by a deletion (add --update --delete-missing)
   std::vector<std::string> tooLong;     // files left out for their long names
   std::vector<std::string> duplicates;  // files left out as duplicates
+  std::vector<std::string> notRegular;  // neither files nor folders, or links to folders
+  std::vector<std::string> unreadable;  // files that do not open for reading
 };
 
 class ConsoleHost : public PausingHostServices {
@@ -78,6 +83,9 @@ class ConsoleHost : public PausingHostServices {
   // that none stays in the target.
   void EndCall();
   const AddCounts& addCounts() const { return addCounts_; }
+  // A source that add leaves out, named with the reason; an unreadable one
+  // makes the command fail.
+  void SkippedSource(const std::string& shown, const std::string& reason, SkipKind kind);
   // Extraction: the entries the call wrote, counted by their steps, and
   // whether the plug-in stopped at one that it could not write.
   unsigned entriesWritten() const { return entriesWritten_; }

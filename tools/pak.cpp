@@ -6,6 +6,7 @@
 
 #include "hostlib/plugin_loader.h"
 #include "tools/commands.h"
+#include "tools/source_names.h"
 #include "tools/system.h"
 
 namespace {
@@ -165,6 +166,8 @@ int Parse(const std::vector<std::string>& arguments, CommandLine* line, Request*
       if (!OptionValue(argument, "--into", &i, arguments, &line->into))
         return UsageError("--into needs a directory inside the archive");
       line->hasInto = true;
+      if (!CleanArchiveFolder(line->into, &line->into))
+        return UsageError("--into names a folder inside the archive, which '..' cannot leave");
     } else {
       return UsageError("unknown option " + argument);
     }
