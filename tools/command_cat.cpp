@@ -1,6 +1,5 @@
 // pak cat: one entry to stdout, its bytes read straight from the archive, so
 // that nothing is left behind however the command ends.
-#include <cerrno>
 #include <cstdio>
 
 #include "hostlib/path_forms.h"
@@ -43,7 +42,7 @@ int RunCat(const PluginApi& plugin, const CommandLine& line) {
       break;
   }
   // A reader that went away (a closed pipe) wanted no more: no message.
-  if (errno == EPIPE) return ExitFailure;
+  if (StdoutReaderGone()) return ExitFailure;
   host.Say("cannot write the entry to the standard output");
   return ExitFailure;
 }

@@ -52,6 +52,8 @@ extern const char PathSeparator;
 
 // Standard output passes bytes unchanged (no line-end translation).
 void WriteStdoutAsBytes();
+// After a failed write to stdout: true when its reader went away (a closed pipe).
+bool StdoutReaderGone();
 
 // The arguments after the program's name, in the ANSI code page the plug-in
 // works in (natively converted from UTF-8; on Windows from the wide command

@@ -44,6 +44,8 @@ const char PathSeparator = '/';
 
 void WriteStdoutAsBytes() {}
 
+bool StdoutReaderGone() { return errno == EPIPE; }
+
 bool StdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 

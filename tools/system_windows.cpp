@@ -6,6 +6,7 @@
 
 #include <shellapi.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -45,6 +46,12 @@ bool IsConsole(DWORD standardHandle) {
 const char PathSeparator = '\\';
 
 void WriteStdoutAsBytes() { _setmode(_fileno(stdout), _O_BINARY); }
+
+bool StdoutReaderGone() {
+  const DWORD error = GetLastError();
+  return errno == EPIPE || error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+         error == ERROR_PIPE_NOT_CONNECTED;
+}
 
 bool StdinIsTerminal() { return IsConsole(STD_INPUT_HANDLE); }
 bool StderrIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }

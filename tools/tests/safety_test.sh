@@ -11,6 +11,10 @@ trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
 failures=0
 native() { [ -z "${PAK_RUNNER:-}" ]; }
+# The separator of the paths pak shows: the system's own.
+sep=/
+native || sep='\'
+
 
 run() {
   ${PAK_RUNNER:-} "$PAK" "$@" >out.raw 2>err.raw </dev/null
@@ -152,7 +156,8 @@ test_cat() {
   ${PAK_RUNNER:-} "$PAK" cat c.pak big.bin 2>err | head -c 1 >/dev/null
   [ ! -s err ] || fail "cat into a closed pipe said $(cat err)"
   ${PAK_RUNNER:-} "$PAK" cat c.pak big.bin 2>err | cmp -s - big.bin || fail "cat gave other bytes"
-  [ -z "$(ls -A tmp)" ] || fail "cat left $(ls -A tmp) in the temporary folder"
+  # Wine keeps its own files there.
+  [ -z "$(ls -A tmp | grep -v '^wine-')" ] || fail "cat left $(ls -A tmp) in the temporary folder"
   # Data beyond the end of the file: named, nothing written.
   make_pak bad.pak a=12345678
   printf '\377' | dd of=bad.pak bs=1 seek=$((20 + 63)) conv=notrunc status=none
@@ -209,19 +214,23 @@ test_extract() {
 
 # The names that add stores, the notes it gives, the warnings of check.
 test_names() {
+  # Wine reads the file system's names as UTF-8 only under a UTF-8 locale;
+  # pak.exe shows names in the code page, pak in UTF-8.
+  export LC_ALL=C.UTF-8
+  local cafe=café
+  native || cafe=$(printf 'caf\351')
   mkdir -p mod/docs
   printf 'v1' >"mod/docs/café.txt" && printf 'r' >mod/readme.txt
   # Each case: the folder pak runs in, the arguments, the status, the listing.
   local cases=(
-    ".|-C mod . --into ./x//y|0|2 x/y/docs/café.txt 1 x/y/readme.txt"
+    ".|-C mod . --into ./x//y|0|2 x/y/docs/$cafe.txt 1 x/y/readme.txt"
     ".|-C mod readme.txt --into .|0|1 readme.txt"
     ".|-C mod readme.txt --into ../up|2|"
-    ".|mod/docs|0|2 mod/docs/café.txt"
-    "mod|docs/café.txt readme.txt|0|2 docs/café.txt 1 readme.txt"
+    ".|mod/docs|0|2 mod/docs/$cafe.txt"
+    "mod|docs/café.txt readme.txt|0|2 docs/$cafe.txt 1 readme.txt"
     "mod/docs|../readme.txt|0|1 readme.txt"
   )
   local entry folder args expected listed
-  export LC_ALL=C.UTF-8
   for entry in "${cases[@]}"; do
     IFS='|' read -r folder args expected listed <<<"$entry"
     rm -f "$work/p.pak"
@@ -238,11 +247,11 @@ test_names() {
   # A relative PATH replaces the entry of its name; the progress lines show
   # clean paths; a PATH that climbs out is stored without its leading part.
   run add b.pak -C mod .
-  expect_err "adding: mod/docs/café.txt" "progress of add -C mod ."
+  expect_err "adding: mod$sep""docs$sep$cafe.txt" "progress of add -C mod ."
   printf 'v2' >"mod/docs/café.txt"
   (cd mod && ${PAK_RUNNER:-} "$PAK" add ../b.pak docs/café.txt >/dev/null 2>&1 </dev/null)
   run list b.pak
-  [ "$(grep -c 'café' out)" -eq 1 ] || fail "a relative PATH did not replace its entry: $(cat out)"
+  [ "$(grep -c "$cafe" out)" -eq 1 ] || fail "a relative PATH did not replace its entry: $(cat out)"
   (cd mod/docs && ${PAK_RUNNER:-} "$PAK" add ../../b.pak ../readme.txt >"$work/out.raw" 2>"$work/err.raw" </dev/null)
   tr -d '\r' <err.raw >err
   expect_err "removing leading '..$( native && echo / || echo '\')' from the names stored" "a PATH climbing out"
