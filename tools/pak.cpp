@@ -68,7 +68,8 @@ const char HelpText[] =
     "  -h, --help           this help\n"
     "\n"
     "Ctrl-C stops the work where the archive stays consistent; a second Ctrl-C\n"
-    "ends pak at once. Existing files are not overwritten unless asked.\n"
+    "ends pak at once, except while an add or a delete changes the archive.\n"
+    "Existing files are not overwritten unless asked.\n"
     "\n"
     "Exit status: 0 success, 1 failure, 2 usage error, 130 stopped by Ctrl-C.\n";
 
