@@ -62,6 +62,15 @@ void MoveInto(const fs::path& source, const fs::path& target, const std::string&
     if (taken && isDirectory != fs::is_directory(destination, ec)) {
       // One kind in the place of the other: nothing is replaced.
       move.report->kept.push_back(name);
+      if (!isDirectory) {
+        move.report->blocked.push_back(BlockedItem{name, true, name});
+      } else {
+        for (fs::recursive_directory_iterator it(item.path(), ec), end; !ec && it != end;
+             it.increment(ec))
+          if (!it->is_directory(ec))
+            move.report->blocked.push_back(
+                BlockedItem{Relative(name, it->path().lexically_relative(item.path())), false, name});
+      }
     } else if (isDirectory) {
       if (!taken) {
         fs::rename(item.path(), destination, ec);

@@ -16,11 +16,20 @@ void RemoveTree(const std::string& path);
 // What a merging move does with a file whose name is already taken in the target.
 enum class ExistingFile { Keep, Replace };
 
+// A file that a merging move leaves where it is, because the other kind
+// takes its place or the place of one of its folders in the target.
+struct BlockedItem {
+  std::string relative;  // the file
+  bool folderInTheWay;   // a folder has the file's name; else a file has a folder's
+  std::string inTheWay;  // what is in the way
+};
+
 // What a merging move did. Paths are relative to the source, in host form.
 struct MoveReport {
   std::vector<std::string> kept;      // already in the target, left as they were
   std::vector<std::string> replaced;  // already in the target, replaced
   std::vector<std::string> failed;    // could not be moved
+  std::vector<BlockedItem> blocked;   // every file that the other kind keeps out
 };
 
 // Moves every file and directory below `source` into `target` (which may

@@ -7,6 +7,7 @@
 #include "tools/command_support.h"
 #include "tools/commands.h"
 #include "tools/json_text.h"
+#include "tools/name_warnings.h"
 #include "tools/system.h"
 
 namespace {
@@ -51,6 +52,9 @@ void PrintText(const std::string& ansiArchive, const CheckReport& report, bool e
     if (Compactable(report))
       PrintOut("pak compact would reclaim %s\n", Counted(report.freeBytes, "byte", "bytes").c_str());
   }
+  for (const EntryNameWarning& w : ArchiveNameWarnings(report.names))
+    PrintOut("warning: %s (%s)\n", TerminalText(w.warning.text).c_str(),
+             TerminalText(report.names[w.index]).c_str());
   if (report.sound()) {
     PrintOut("%s: sound\n", archive.c_str());
   } else {
@@ -76,6 +80,17 @@ void PrintJson(const std::string& archive, const CheckReport& report, bool empty
     separator = ",\n";
   }
   PrintOut("%s],\n", report.faults.empty() ? "" : "\n  ");
+  // Names that do not fail the check: each with its entry, as a fault has.
+  PrintOut("  \"warnings\": [");
+  separator = "\n";
+  const std::vector<EntryNameWarning> warnings = ArchiveNameWarnings(report.names);
+  for (const EntryNameWarning& w : warnings) {
+    PrintOut("%s    {\"kind\": %s, \"text\": %s, \"entries\": [{\"index\": %lu, \"name\": %s}]}",
+             separator, JsonString(w.warning.kind).c_str(), JsonString(w.warning.text).c_str(),
+             static_cast<unsigned long>(w.index), JsonString(report.names[w.index]).c_str());
+    separator = ",\n";
+  }
+  PrintOut("%s],\n", warnings.empty() ? "" : "\n  ");
   PrintOut("  \"free_bytes\": %llu,\n  \"reclaimable_bytes\": %llu,\n  \"free_ranges\": [",
               static_cast<unsigned long long>(report.freeBytes),
               static_cast<unsigned long long>(Compactable(report) ? report.freeBytes : 0));

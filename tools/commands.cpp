@@ -1,4 +1,4 @@
-// list, extract, add and delete: each resolves what the user named and calls
+// list, add and delete: each resolves what the user named and calls
 // the entry points with the arguments a file manager would pass.
 #include "tools/commands.h"
 
@@ -17,6 +17,7 @@
 #include "tools/name_order.h"
 #include "tools/safe_change.h"
 #include "tools/selections.h"
+#include "tools/source_checks.h"
 #include "tools/system.h"
 #include "tools/update_plan.h"
 
@@ -25,24 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// The directories that making `path` creates, deepest first; empty when it
-// exists. They are removed again, if still empty, when the command fails.
-std::vector<fs::path> MissingDirectories(const std::string& path) {
-  std::vector<fs::path> missing;
-  std::error_code ec;
-  for (fs::path p = fs::absolute(LocalPath(path), ec).lexically_normal(); !p.empty();
-       p = p.parent_path()) {
-    if (fs::exists(p, ec) || p == p.parent_path()) break;
-    missing.push_back(p);
-  }
-  return missing;
-}
-
-void RemoveIfEmpty(const std::vector<fs::path>& directories) {
-  std::error_code ec;
-  for (const fs::path& directory : directories) fs::remove(directory, ec);  // fails unless empty
-}
 
 // True when `archive` is a PAK archive without entries: the header alone.
 bool HoldsNoEntries(const std::string& archive) {
@@ -64,7 +47,24 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 // --update `unchanged` counts the files whose entries were left as they were.
 void SayAddSummary(ConsoleHost& host, bool update, unsigned unchanged) {
   const AddCounts& counts = host.addCounts();
-  const std::size_t skipped = counts.tooLong.size() + counts.duplicates.size();
+  const struct {
+    const std::vector<std::string>& names;
+    const char* one;
+    const char* many;
+    const char* reason;  // for the names under --verbose
+  } kinds[] = {
+      {counts.tooLong, "name too long", "names too long", "name too long"},
+      {counts.duplicates, "duplicate", "duplicates", "duplicate name"},
+      {counts.notRegular, "not a regular file", "not regular files", "not a regular file"},
+      {counts.unreadable, "unreadable", "unreadable", "cannot be read"},
+  };
+  std::size_t skipped = 0;
+  std::string reasons;
+  for (const auto& kind : kinds) {
+    skipped += kind.names.size();
+    if (!kind.names.empty())
+      reasons += (reasons.empty() ? "" : ", ") + Count(kind.names.size(), kind.one, kind.many);
+  }
   if (host.options().quiet && skipped == 0) return;
   std::string line;
   if (update) {
@@ -76,13 +76,11 @@ void SayAddSummary(ConsoleHost& host, bool update, unsigned unchanged) {
     if (counts.replaced != 0) line += " (" + std::to_string(counts.replaced) + " replacing an entry)";
   }
   line += ", " + std::to_string(skipped) + " skipped";
-  if (skipped != 0)
-    line += " (" + Count(counts.tooLong.size(), "name", "names") + " too long, " +
-            Count(counts.duplicates.size(), "duplicate", "duplicates") + ")";
+  if (skipped != 0) line += " (" + reasons + ")";
   host.Say(line);
   if (!host.options().verbose) return;
-  for (const std::string& name : counts.tooLong) host.SayAbout(name, "skipped: name too long");
-  for (const std::string& name : counts.duplicates) host.SayAbout(name, "skipped: duplicate name");
+  for (const auto& kind : kinds)
+    for (const std::string& name : kind.names) host.SayAbout(name, std::string("skipped: ") + kind.reason);
 }
 
 }  // namespace
@@ -109,56 +107,6 @@ int RunList(const PluginApi& plugin, const CommandLine& line) {
     return ExitFailure;
   }
   return Outcome(result, host);
-}
-
-int RunExtract(const PluginApi& plugin, const CommandLine& line) {
-  CatchInterrupts();
-  ConsoleHost host(line.host);
-  if (!ArchiveExists(host, line.archive)) return ExitFailure;
-  const std::string archive = HostPath(FullPath(line.archive));
-  std::vector<ArchiveItem> items;
-  if (!line.paths.empty()) {
-    const int resolved = ResolveInArchive(plugin, host, archive, line.archive, line.paths, &items);
-    if (resolved != ExitSuccess) return resolved;
-  }
-  if (host.StopRequested()) return ExitInterrupted;
-
-  const std::string targetGiven = line.hasDirectory ? line.directory : ".";
-  const std::vector<fs::path> made = MissingDirectories(targetGiven);
-  if (!MakeDirectoryTree(targetGiven)) {
-    RemoveIfEmpty(made);
-    host.SayAbout(targetGiven, "cannot create the directory");
-    return ExitFailure;
-  }
-  const std::string target = HostPath(FullPath(targetGiven));
-  CallScope scope{line.archive, targetGiven, "", nullptr};
-  BOOL result = TRUE;
-  if (line.paths.empty()) {
-    const std::string masks = line.hasMasks ? line.masks : "*";
-    host.BeginCall("call PAKUnpackWholeArchive (masks " + Quoted(masks) + ")", scope);
-    result = plugin.UnpackWholeArchive(&host, archive.c_str(), masks.c_str(), target.c_str());
-    host.EndCall();
-  } else {
-    // Each PATH lands under its own name: one call per directory that holds
-    // some of them, with that directory as the current path.
-    for (const std::vector<ArchiveItem>& group : GroupByParent(items)) {
-      if (host.StopRequested()) break;
-      const std::string parent = group.front().parent;
-      scope.entryBase = parent.empty() ? std::string() : ShownPath(parent) + "/";
-      host.BeginCall("call PAKUnpackArchive (current path " + Quoted(ShownPath(parent)) + ", " +
-                         std::to_string(group.size()) + " selected)",
-                     scope);
-      ArchiveSelection selection(group);
-      result = plugin.UnpackArchive(&host, archive.c_str(), target.c_str(),
-                                    CurrentPathOf(parent).c_str(), ArchiveSelection::Next,
-                                    selection.Context());
-      host.EndCall();
-      if (!result) break;
-    }
-  }
-  const int status = Outcome(result, host);
-  if (status != ExitSuccess) RemoveIfEmpty(made);
-  return status;
 }
 
 namespace {
@@ -197,8 +145,11 @@ BOOL DeleteItems(const PluginApi& plugin, ConsoleHost& host, const std::string& 
                        std::to_string(group.size()) + " selected)",
                    CallScope{shownArchive, "", parent.empty() ? "" : ShownPath(parent) + "/", nullptr});
     ArchiveSelection selection(group);
-    result = plugin.DeleteFromArchive(&host, target.c_str(), CurrentPathOf(parent).c_str(),
-                                      ArchiveSelection::Next, selection.Context());
+    {
+      const ChangeUnderWay underWay;
+      result = plugin.DeleteFromArchive(&host, target.c_str(), CurrentPathOf(parent).c_str(),
+                                        ArchiveSelection::Next, selection.Context());
+    }
     host.EndCall();
     if (!result) break;
   }
@@ -236,8 +187,7 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
   }
   // The plug-in stores files in the order it is given them.
   SortByStoredName(&groups);
-  std::string into = line.hasInto ? WithoutTrailingSeparators(HostPath(line.into)) : std::string();
-  while (!into.empty() && into.front() == '\\') into.erase(0, 1);
+  const std::string into = line.into;  // cleaned by the parser
 
   UpdatePlan plan;
   if (line.update && existed) {
@@ -252,6 +202,9 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
       return ExitFailure;
     }
   }
+  // After the plan, so that a file that cannot be read counts as there.
+  LeaveOutUnreadable(host, &groups);
+  SayWindowsNames(host, into, groups);
   const bool anythingToAdd =
       std::any_of(groups.begin(), groups.end(), [](const SourceGroup& g) { return HasFiles(g); });
   if (line.update && !anythingToAdd && plan.deletions.empty()) {
@@ -271,9 +224,12 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
     host.BeginCall("call PAKPackToArchive (source directory " + Quoted(group.directory) + ", " +
                        std::to_string(group.items.size()) + " items)",
                    CallScope{line.archive, "", into.empty() ? "" : ShownPath(into) + "/", &selection});
-    result = plugin.PackToArchive(&host, change.target().c_str(), into.c_str(), 0,
-                                  group.directory.c_str(), SourceGroupSelection::Next,
-                                  selection.Context());
+    {
+      const ChangeUnderWay underWay;
+      result = plugin.PackToArchive(&host, change.target().c_str(), into.c_str(), 0,
+                                    group.directory.c_str(), SourceGroupSelection::Next,
+                                    selection.Context());
+    }
     host.EndCall();
     if (!result) break;
   }

@@ -12,6 +12,7 @@
 #include "hostlib/path_forms.h"
 #include "hostlib/wildcard_mask.h"
 #include "tools/failure_reasons.h"
+#include "tools/extraction_plan.h"
 #include "tools/plugin_messages.h"
 #include "tools/selections.h"
 #include "tools/system.h"
@@ -75,12 +76,31 @@ void ConsoleHost::BeginCall(const std::string& trace, const CallScope& scope) {
   if (options_.verbose) Say(trace);
   scope_ = scope;
   lastProgressName_.clear();
-  lastProgressAdds_ = lastProgressDeletes_ = false;
+  lastProgressAdds_ = lastProgressDeletes_ = lastProgressExtracts_ = false;
+  entriesWritten_ = 0;
+  writerFailed_ = false;
   tempDirectory_.clear();
   madeDirectory_.clear();
 }
 
+void ConsoleHost::SkippedSource(const std::string& shown, const std::string& reason, SkipKind kind) {
+  SayAbout(shown, reason);
+  if (kind == SkipKind::Unreadable) {
+    addCounts_.unreadable.push_back(shown);
+    failed_ = true;
+  } else {
+    addCounts_.notRegular.push_back(shown);
+  }
+}
+
+void ConsoleHost::NotDelivered(const std::string& entry, const std::string& reason) {
+  SayAbout(entry, "not extracted: " + reason);
+  ++notDelivered_;
+  failed_ = true;
+}
+
 void ConsoleHost::EndCall() {
+  if (!tempDirectory_.empty()) KeepOnEnd(tempDirectory_);
   if (!leftOver_.empty()) {
     RemoveTree(leftOver_);
     leftOver_.clear();
@@ -127,12 +147,12 @@ int ConsoleHost::OnShowMessage(const char* text, const char* caption, int style)
   const RecognisedMessage message = RecogniseMessage(text);
   const std::string subject = message.id != pak::MsgNone ? SubjectOf(message.id, message.name) : Text(caption);
   std::string clause = Clause(message.body);
-  if (message.id == pak::MsgCannotCreateTargetFile && !tempDirectory_.empty()) {
-    // Extraction writes into a fresh temporary directory: a file there means
-    // that the archive holds two entries of this name.
-    std::error_code ec;
-    if (std::filesystem::exists(LocalPath(tempDirectory_ + HostPath(lastProgressName_)), ec))
-      clause += " (it exists: the archive holds this name twice)";
+  if ((message.id == pak::MsgCannotCreateTargetFile ||
+       message.id == pak::MsgCannotCreateTargetDirectory ||
+       message.id == pak::MsgCannotWriteTargetFile) && !tempDirectory_.empty()) {
+    writerFailed_ = true;
+    ++notDelivered_;
+    clause += WriterFailureReason(message.id);
   }
   const std::string reason = ReasonFor(message.id, subject);
   // The reason goes behind the first line of a text of several.
@@ -170,6 +190,28 @@ std::string ConsoleHost::ReasonFor(pak::MessageId id, const std::string& subject
     default:
       return std::string();
   }
+}
+
+// Extraction writes into a fresh temporary directory of its own, so what is
+// in the way there comes from the archive itself.
+std::string ConsoleHost::WriterFailureReason(pak::MessageId id) const {
+  std::error_code ec;
+  const std::filesystem::path written =
+      LocalPath(tempDirectory_ + WrittenForm(lastProgressName_, 0, lastProgressName_.size()));
+  if (id == pak::MsgCannotCreateTargetFile) {
+    if (std::filesystem::is_directory(written, ec)) return " (the archive holds a folder of this name)";
+    if (std::filesystem::exists(written, ec)) return " (it exists: the archive holds this name twice)";
+    return " (this system cannot hold the name)";
+  }
+  if (id == pak::MsgCannotCreateTargetDirectory) {
+    const std::filesystem::path temp = LocalPath(tempDirectory_);
+    for (std::filesystem::path folder = written.parent_path();
+         folder.native().size() > temp.native().size(); folder = folder.parent_path())
+      if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec))
+        return " (the archive holds a file of the name of its folder)";
+    return " (this system cannot hold the folder's name)";
+  }
+  return std::string();
 }
 
 int ConsoleHost::Ask(const std::string& subject, const std::string& text, pak::MessageId id) {
@@ -287,7 +329,10 @@ int ConsoleHost::OnMakeDirectory(const char* path, int) {
 }
 
 int ConsoleHost::OnCheckFreeSpace(const char* directory, double bytes, const char*) {
-  if (!scope_.target.empty()) tempDirectory_ = Text(directory);
+  if (!scope_.target.empty()) {
+    tempDirectory_ = Text(directory);
+    RemoveOnEnd(tempDirectory_, false);
+  }
   lastSpaceAsked_ = bytes;
   const double available = FreeSpaceAt(Text(directory));
   if (available < 0 || available >= bytes) return 1;
@@ -318,6 +363,7 @@ void ConsoleHost::OnSetProgressText(const char* text) {
   // Lines that name an entry or a file name it in full.
   if (TakePrefix(line, pak::MsgExtractingPrefix, &name)) {
     lastProgressName_ = name;
+    lastProgressExtracts_ = true;
     progressText_ = PluginMessageText(pak::MsgExtractingPrefix) + scope_.entryBase + name;
   } else if (TakePrefix(line, pak::MsgDeletingPrefix, &name)) {
     lastProgressName_ = name;
@@ -344,7 +390,8 @@ int ConsoleHost::OnStepProgress(DWORD amount) {
   // during an add a removed entry is one that a file replaces.
   if (lastProgressAdds_) ++addCounts_.added;
   if (lastProgressDeletes_) ++(scope_.sources != nullptr ? addCounts_.replaced : addCounts_.deleted);
-  lastProgressAdds_ = lastProgressDeletes_ = false;
+  if (lastProgressExtracts_) ++entriesWritten_;
+  lastProgressAdds_ = lastProgressDeletes_ = lastProgressExtracts_ = false;
   if (TakeInterrupt()) {
     interrupted_ = true;
     stopAsked_ = true;
@@ -406,6 +453,12 @@ int ConsoleHost::OnMoveTree(const char* source, const char* target, const char*,
   for (const std::string& relative : report.failed)
     SayAbout(relative.empty() ? scope_.archive : scope_.entryBase + Shown(relative),
              "cannot move the extracted file into " + scope_.target);
+  for (const BlockedItem& blocked : report.blocked)
+    NotDelivered(scope_.entryBase + Shown(blocked.relative),
+                 blocked.folderInTheWay
+                     ? "a folder is in the way in " + scope_.target
+                     : "the file " + Shown(blocked.inTheWay) + " in " + scope_.target +
+                           " is in the way of its folder");
   if (moved) return 1;
   // Told the truth, the plug-in leaves the temporary directory; the call's
   // end removes it, so that none stays in the target.

@@ -39,6 +39,9 @@ struct CallScope {
   const SourceGroupSelection* sources = nullptr;  // add: the files handed over
 };
 
+// Why add left a file out before the plug-in saw it.
+enum class SkipKind { NotRegular, Unreadable };
+
 // What the calls of an add did, counted from what the plug-in showed.
 struct AddCounts {
   unsigned added = 0;     // files copied into the archive
@@ -46,6 +49,8 @@ struct AddCounts {
   unsigned deleted = 0;   // entries removed by a deletion (add --update --delete-missing)
   std::vector<std::string> tooLong;     // files left out for their long names
   std::vector<std::string> duplicates;  // files left out as duplicates
+  std::vector<std::string> notRegular;  // neither files nor folders, or links to folders
+  std::vector<std::string> unreadable;  // files that do not open for reading
 };
 
 class ConsoleHost : public PausingHostServices {
@@ -78,6 +83,16 @@ class ConsoleHost : public PausingHostServices {
   // that none stays in the target.
   void EndCall();
   const AddCounts& addCounts() const { return addCounts_; }
+  // A source that add leaves out, named with the reason; an unreadable one
+  // makes the command fail.
+  void SkippedSource(const std::string& shown, const std::string& reason, SkipKind kind);
+  // Extraction: the entries the call wrote, counted by their steps, and
+  // whether the plug-in stopped at one that it could not write.
+  unsigned entriesWritten() const { return entriesWritten_; }
+  bool writerFailed() const { return writerFailed_; }
+  // Names an entry that the extraction does not deliver, and why.
+  void NotDelivered(const std::string& entry, const std::string& reason);
+  unsigned notDelivered() const { return notDelivered_; }
   const HostOptions& options() const { return options_; }
 
   // The host services, through the pausing slots.
@@ -109,6 +124,7 @@ class ConsoleHost : public PausingHostServices {
   std::string SubjectOf(pak::MessageId id, const std::string& name) const;
   // The system's reason behind the plug-in's message `id` about `subject`.
   std::string ReasonFor(pak::MessageId id, const std::string& subject) const;
+  std::string WriterFailureReason(pak::MessageId id) const;
   std::string ShownSource(const std::string& name) const;
   void DrawBar();
   void ClearBar();
@@ -131,6 +147,10 @@ class ConsoleHost : public PausingHostServices {
   std::string lastProgressName_;  // the entry or file of the last progress line
   bool lastProgressAdds_ = false; // that line was "adding: "
   bool lastProgressDeletes_ = false;
+  bool lastProgressExtracts_ = false;
+  unsigned entriesWritten_ = 0;
+  bool writerFailed_ = false;
+  unsigned notDelivered_ = 0;
   std::string tempDirectory_;     // the extraction's temporary directory
   // The directory MakeDirectory made or found last, until a tree is moved or
   // removed: an extraction asks for the folder of every entry in turn.

@@ -6,6 +6,7 @@
 
 #include "hostlib/plugin_loader.h"
 #include "tools/commands.h"
+#include "tools/source_names.h"
 #include "tools/system.h"
 
 namespace {
@@ -67,7 +68,8 @@ const char HelpText[] =
     "  -h, --help           this help\n"
     "\n"
     "Ctrl-C stops the work where the archive stays consistent; a second Ctrl-C\n"
-    "ends pak at once. Existing files are not overwritten unless asked.\n"
+    "ends pak at once, except while an add or a delete changes the archive.\n"
+    "Existing files are not overwritten unless asked.\n"
     "\n"
     "Exit status: 0 success, 1 failure, 2 usage error, 130 stopped by Ctrl-C.\n";
 
@@ -165,6 +167,8 @@ int Parse(const std::vector<std::string>& arguments, CommandLine* line, Request*
       if (!OptionValue(argument, "--into", &i, arguments, &line->into))
         return UsageError("--into needs a directory inside the archive");
       line->hasInto = true;
+      if (!CleanArchiveFolder(line->into, &line->into))
+        return UsageError("--into names a folder inside the archive, which '..' cannot leave");
     } else {
       return UsageError("unknown option " + argument);
     }

@@ -7,6 +7,7 @@
 
 #include "hostlib/path_forms.h"
 #include "tools/commands.h"
+#include "tools/system.h"
 
 namespace fs = std::filesystem;
 
@@ -59,7 +60,9 @@ SafeChange::SafeChange(ConsoleHost& host, const std::string& archive, bool safe)
 }
 
 SafeChange::~SafeChange() {
-  if (!copy_.empty()) held_.RemoveAndRelease();
+  if (copy_.empty()) return;
+  held_.RemoveAndRelease();
+  KeepOnEnd(copy_);
 }
 
 int SafeChange::Begin() { return MakeCopy(true, 0); }
@@ -87,6 +90,7 @@ int SafeChange::MakeCopy(bool copyContents, std::uint64_t bytes) {
     const std::string copy = folder_ + CopyPrefix(name_) + RandomSuffix();
     if (held_.Create(copy, archive_)) {
       copy_ = copy;
+      RemoveOnEnd(copy_, false);
     } else if (attempt == 100 || !fs::exists(LocalPath(copy), ec)) {
       host_.Say("cannot make a copy of " + archive_ + " beside it: " + held_.error());
       return ExitFailure;
@@ -118,6 +122,7 @@ int SafeChange::Finish(int outcome) {
               "; the archive stays as it was");
     return ExitFailure;
   }
+  KeepOnEnd(copy_);
   copy_.clear();
   std::string error;
   if (!FlushFolder(folder_, &error)) {

@@ -7,6 +7,7 @@
 
 #include "hostlib/path_forms.h"
 #include "tools/console_host.h"
+#include "tools/source_names.h"
 #include "tools/system.h"
 
 namespace fs = std::filesystem;
@@ -131,14 +132,14 @@ CollectSourcesResult AddDirectory(const fs::path& path, const std::string& name,
     CollectSourcesResult result = CollectSourcesResult::Collected;
     if (child.entry.is_directory(ec)) {
       if (child.entry.is_symlink(ec)) {
-        walk.host.Say("skipping " + childShown + ": a link to a directory");
+        walk.host.SkippedSource(childShown, "skipped: a link to a directory", SkipKind::NotRegular);
       } else {
         result = AddDirectory(child.entry.path(), childName, childShown, walk);
       }
     } else if (child.entry.is_regular_file(ec)) {
       result = AddFile(child.entry.path(), childName, childShown, walk);
     } else {
-      walk.host.Say("skipping " + childShown + ": not a file or directory");
+      walk.host.SkippedSource(childShown, "skipped: not a file or directory", SkipKind::NotRegular);
     }
     if (result != CollectSourcesResult::Collected) return result;
   }
@@ -158,14 +159,6 @@ CollectSourcesResult AddPath(const fs::path& local, const std::string& name, con
   if (!name.empty() && fs::is_regular_file(local, ec)) return AddFile(local, name, shown, walk);
   *walk.error = TerminalText(shown) + ": not a file or directory";
   return CollectSourcesResult::Failed;
-}
-
-// True when the last component of `given` is ".": the PATH stands for what is
-// inside that directory.
-bool NamesContents(const std::string& given) {
-  if (given == ".") return true;
-  const std::size_t n = given.size();
-  return n >= 2 && given[n - 1] == '.' && (given[n - 2] == '/' || given[n - 2] == '\\');
 }
 
 // The PATH below the base, in host form without "." components: empty for the
@@ -206,31 +199,26 @@ CollectSourcesResult CollectSources(const SourceRequest& request, ConsoleHost& h
         return CollectSourcesResult::Failed;
       }
       const fs::path local = relative.empty() ? LocalPath(base) : LocalPath(base + "\\" + relative);
-      const CollectSourcesResult result = AddPath(local, relative, Join(request.base, given), walk);
+      const CollectSourcesResult result = AddPath(local, relative, CleanShown(Join(request.base, given)), walk);
       if (result != CollectSourcesResult::Collected) return result;
     }
     return CollectSourcesResult::Collected;
   }
 
   std::map<std::string, std::size_t> groupOf;
+  std::string said;
   for (const std::string& given : request.paths) {
-    const std::string full = HostPath(FullPath(given));
-    std::string directory = full;
-    std::string name;
-    if (!NamesContents(given)) {
-      const std::string::size_type slash = full.rfind('\\');
-      if (slash == std::string::npos || slash + 1 == full.size()) {
-        *error = TerminalText(given + ": names no file or directory inside a directory");
-        return CollectSourcesResult::Failed;
-      }
-      directory = full.substr(0, slash);
-      name = full.substr(slash + 1);
+    // Stored as tar stores members: below the folder the PATH is relative to.
+    const SourceSplit split = SplitSourcePath(given);
+    if (!split.dropped.empty() && split.dropped != said) {
+      host.Say("removing leading '" + split.dropped + "' from the names stored");
+      said = split.dropped;
     }
-    const auto found = groupOf.emplace(directory, groups->size());
-    if (found.second) groups->push_back(SourceGroup{directory, {}});
+    const auto found = groupOf.emplace(split.directory, groups->size());
+    if (found.second) groups->push_back(SourceGroup{split.directory, {}});
     Walk walk{archive, archiveExists, archiveSize, host, &(*groups)[found.first->second].items, error};
-    const std::string shown = NamesContents(given) ? given.substr(0, given.size() - 1) : given;
-    const CollectSourcesResult result = AddPath(LocalPath(full), name, shown, walk);
+    const std::string full = split.name.empty() ? split.directory : split.directory + "\\" + split.name;
+    const CollectSourcesResult result = AddPath(LocalPath(full), split.name, split.shown, walk);
     if (result != CollectSourcesResult::Collected) return result;
   }
   return CollectSourcesResult::Collected;

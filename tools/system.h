@@ -12,27 +12,48 @@ bool StderrIsTerminal();
 // Columns of the terminal on stderr; 80 when unknown.
 int StderrColumns();
 
-// Ctrl-C (and natively SIGTERM) sets a stop request instead of ending the
-// process; a second one while the first is still pending ends it at once
-// with status 130.
+// Ctrl-C and Ctrl-Break (natively SIGINT, SIGTERM and SIGHUP) set a stop
+// request instead of ending the process; signals that arrive together count as
+// one. A second one ends pak at once, after removing what RemoveOnEnd names,
+// except while a ChangeUnderWay lives: then it only asks again to stop, and
+// pak says once that it is finishing the step that keeps the archive whole.
 void CatchInterrupts();
-// True once, for each Ctrl-C: reading it takes the request.
+// True once, for each stop request: reading it takes the request.
 bool TakeInterrupt();
-// True while a Ctrl-C is waiting to be taken.
+// True while a stop request is waiting to be taken.
 bool InterruptPending();
 
-// For the Ctrl-C handlers: sets the stop request; true when one was pending
-// already. Safe in a signal handler.
-bool RaiseInterrupt();
-// What a second Ctrl-C writes to stderr before it ends the process.
-extern const char SecondInterruptText[];
-extern const unsigned SecondInterruptLength;
+// While one lives, the plug-in changes an archive, and no signal ends pak.
+class ChangeUnderWay {
+ public:
+  ChangeUnderWay();
+  ~ChangeUnderWay();
+  ChangeUnderWay(const ChangeUnderWay&) = delete;
+  ChangeUnderWay& operator=(const ChangeUnderWay&) = delete;
+};
+
+// What pak made and an end at once removes: a tree, or a folder only when it
+// is empty. KeepOnEnd takes a path off the list again.
+void RemoveOnEnd(const std::string& path, bool onlyIfEmpty);
+void KeepOnEnd(const std::string& path);
+
+// For the handlers. NoteInterrupt is safe in a signal handler: it sets the
+// stop request and says what else the signal asks for. EndAtOnce, in a thread
+// of its own, removes what RemoveOnEnd named and ends the process with 130.
+enum class InterruptAction { None, SayFinishing, EndNow };
+InterruptAction NoteInterrupt(long long nowMilliseconds);
+void EndAtOnce();
+// What a signal during a change writes to stderr, once.
+extern const char FinishingText[];
+extern const unsigned FinishingLength;
 
 // The separator of paths as the system writes them, for paths shown to the user.
 extern const char PathSeparator;
 
 // Standard output passes bytes unchanged (no line-end translation).
 void WriteStdoutAsBytes();
+// After a failed write to stdout: true when its reader went away (a closed pipe).
+bool StdoutReaderGone();
 
 // The arguments after the program's name, in the ANSI code page the plug-in
 // works in (natively converted from UTF-8; on Windows from the wide command

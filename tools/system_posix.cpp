@@ -1,8 +1,13 @@
 // The console host's system part on POSIX systems.
+#include <semaphore.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include <thread>
 
 #include "hostlib/path_forms.h"
 #include "platform/posix/ansi_names.h"
@@ -10,12 +15,27 @@
 
 namespace {
 
+// Posted by the handler when a signal is to end pak at once; the thread that
+// waits for it may do what a handler may not.
+sem_t endNow;
+
 void InterruptHandler(int) {
-  if (RaiseInterrupt()) {
-    const ssize_t ignored = write(STDERR_FILENO, SecondInterruptText, SecondInterruptLength);
-    (void)ignored;
-    _exit(130);
+  const int saved = errno;
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  switch (NoteInterrupt(static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000)) {
+    case InterruptAction::SayFinishing: {
+      const ssize_t ignored = write(STDERR_FILENO, FinishingText, FinishingLength);
+      (void)ignored;
+      break;
+    }
+    case InterruptAction::EndNow:
+      sem_post(&endNow);
+      break;
+    case InterruptAction::None:
+      break;
   }
+  errno = saved;
 }
 
 }  // namespace
@@ -23,6 +43,8 @@ void InterruptHandler(int) {
 const char PathSeparator = '/';
 
 void WriteStdoutAsBytes() {}
+
+bool StdoutReaderGone() { return errno == EPIPE; }
 
 bool StdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
@@ -34,13 +56,28 @@ int StderrColumns() {
 }
 
 void CatchInterrupts() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  sem_init(&endNow, 0, 0);
+  // The thread that ends pak at once takes no signal itself.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  std::thread([] {
+    while (sem_wait(&endNow) != 0) {
+    }
+    EndAtOnce();
+  }).detach();
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+
   struct sigaction action {};
   action.sa_handler = InterruptHandler;
   sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
   // No SA_RESTART: a Ctrl-C at a question ends the wait for the answer.
   action.sa_flags = 0;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
   // A closed stderr or stdout must not end the process in the middle of
   // changing an archive; the failed write is simply lost.
   signal(SIGPIPE, SIG_IGN);

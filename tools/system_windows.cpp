@@ -6,6 +6,7 @@
 
 #include <shellapi.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -16,13 +17,21 @@
 
 namespace {
 
+// The console calls this in a thread of its own, where the end at once may
+// remove what pak made.
 BOOL WINAPI ConsoleHandler(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  if (RaiseInterrupt()) {
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), SecondInterruptText, SecondInterruptLength,
-              &written, nullptr);
-    ExitProcess(130);
+  switch (NoteInterrupt(static_cast<long long>(GetTickCount64()))) {
+    case InterruptAction::SayFinishing: {
+      DWORD written = 0;
+      WriteFile(GetStdHandle(STD_ERROR_HANDLE), FinishingText, FinishingLength, &written, nullptr);
+      break;
+    }
+    case InterruptAction::EndNow:
+      EndAtOnce();
+      break;
+    case InterruptAction::None:
+      break;
   }
   return TRUE;
 }
@@ -37,6 +46,12 @@ bool IsConsole(DWORD standardHandle) {
 const char PathSeparator = '\\';
 
 void WriteStdoutAsBytes() { _setmode(_fileno(stdout), _O_BINARY); }
+
+bool StdoutReaderGone() {
+  const DWORD error = GetLastError();
+  return errno == EPIPE || error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+         error == ERROR_PIPE_NOT_CONNECTED;
+}
 
 bool StdinIsTerminal() { return IsConsole(STD_INPUT_HANDLE); }
 bool StderrIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }

@@ -232,7 +232,7 @@ test_order() {
   cmp one.pak two.pak || fail "the two trees gave different archives"
   [ "$(names_of one.pak)" = "10 9 alpha beta mike sub.txt sub/a sub/b zeta " ] ||
     fail "not in the byte order of the stored names: $(names_of one.pak)"
-  run add both.pak one/sub one/alpha --quiet
+  run add both.pak -C one sub alpha --quiet
   [ "$(names_of both.pak)" = "alpha sub/a sub/b " ] || fail "PATHs of one folder: $(names_of both.pak)"
 }
 
@@ -266,14 +266,14 @@ test_update() {
   [ "$(files_of back)" = "$(files_of t)" ] || fail "after the updates the archive differs from the tree"
 
   # Only entries below the added folders are deleted; --into is their place.
-  run add a.pak --into extra t/sub --quiet
+  run add a.pak --into extra -C t sub --quiet
   rm t/sub/d.md t/readme.txt
-  run add a.pak t/sub --update --delete-missing
+  run add a.pak -C t sub --update --delete-missing
   expect_status 0 "update of one folder"
   expect_err "0 unchanged, 0 replaced, 0 added, 1 deleted" "update of one folder"
   [ "$(names_of a.pak)" = "docs/deep/c.txt readme.txt docs/a.txt docs/new.txt extra/sub/d.md " ] ||
     fail "after the update of sub: $(names_of a.pak)"
-  run add a.pak --into extra t/sub --update --delete-missing
+  run add a.pak --into extra -C t sub --update --delete-missing
   expect_err "1 deleted" "update --into"
   run add a.pak t --update --delete-missing --quiet
   expect_status 0 "update of a new folder"
@@ -365,7 +365,7 @@ test_reasons() {
   run add q.pak q --yes --quiet
   expect_status 0 "long names with --yes"
   [ "$(grep -c 'Only 50 chars' err)" -eq 1 ] || fail "long names with --yes: asked $(grep -c 'Only 50 chars' err) times"
-  expect_err "1 file added, 3 skipped (3 names too long, 0 duplicates)" "long names with --yes"
+  expect_err "1 file added, 3 skipped (3 names too long)" "long names with --yes"
 }
 
 # The README's walkthrough, as a user pastes it.

@@ -56,7 +56,7 @@ make_tree() {
 make_archive() {
   [ -d tree ] || make_tree tree
   rm -f "$1"
-  run add "$1" tree/bin tree/docs tree/readme.txt --quiet
+  run add "$1" -C tree bin docs readme.txt --quiet
   [ "$status" -eq 0 ] || fail "making $1: status $status"
 }
 
@@ -163,9 +163,9 @@ test_roundtrip() {
   # under a directory, in lower case.
   printf 'changed\n' >src/readme.txt
   mkdir -p more && printf 'x' >more/UPPER.TXT
-  run add a.pak --into SRC src/readme.txt
+  run add a.pak --into SRC -C src readme.txt
   expect_status 0 "replacing src/readme.txt"
-  run add a.pak --into Notes/Sub more/UPPER.TXT
+  run add a.pak --into Notes/Sub -C more UPPER.TXT
   expect_status 0 "add --into"
   listing a.pak >list.txt
   printf '%s\n' "256 src/bin/all_bytes.bin" "3000 src/docs/a.txt" "0 src/docs/deep/zero.dat" \
@@ -174,7 +174,7 @@ test_roundtrip() {
 
   # The archive inside the directory being added is left out.
   mkdir -p self && printf 'y' >self/one.txt
-  run add self/s.pak self/one.txt
+  run add self/s.pak -C self one.txt
   run add self/s.pak self
   expect_status 0 "adding the folder that holds the archive"
   expect_err "it is the archive itself" "adding the folder that holds the archive"
@@ -371,7 +371,7 @@ test_interrupt() {
   run add big.pak many other/other.txt --quiet
   expect_status 0 "making the big archive"
 
-  interrupted_run INT extracting: extract big.pak -C stopped many other.txt --verbose
+  interrupted_run INT extracting: extract big.pak -C stopped many other/other.txt --verbose
   expect_status 130 "extract stopped by Ctrl-C"
   expect_err "user break" "extract stopped by Ctrl-C"
   [ "$(calls_made PAKUnpackArchive)" -eq 1 ] || fail "extract made another call after the stop"
@@ -381,12 +381,12 @@ test_interrupt() {
   local signal
   for signal in INT TERM; do
     cp big.pak stop.pak
-    interrupted_run "$signal" deleting: delete stop.pak many other.txt --verbose
+    interrupted_run "$signal" deleting: delete stop.pak many other/other.txt --verbose
     expect_status 130 "delete stopped by SIG$signal"
     expect_err "answered yes: Ctrl-C asked to stop" "delete stopped by SIG$signal"
     expect_err "user break" "delete stopped by SIG$signal"
     [ "$(calls_made PAKDeleteFromArchive)" -le 1 ] || fail "delete made another call after SIG$signal"
-    listing stop.pak | grep -q ' other.txt$' || fail "other.txt was deleted after SIG$signal"
+    listing stop.pak | grep -q ' other/other.txt$' || fail "other.txt was deleted after SIG$signal"
   done
   local left
   left=$(listing stop.pak | grep -c ' many/')
@@ -398,10 +398,10 @@ test_interrupt() {
   for f in rest/many/*; do cmp -s "$f" "many/${f##*/}" || differing=$((differing + 1)); done
   [ "$differing" -eq 0 ] || fail "$differing entries left after the stop have other contents"
 
-  # PATHs in two folders are two calls of the plug-in; after the stop in the
-  # first, the second is not made.
+  # PATHs stored from two folders (one climbs out with ..) are two calls of
+  # the plug-in; after the stop in the first, the second is not made.
   mkdir -p late && printf 'l' >late/late.txt
-  interrupted_run INT adding: add added.pak many late/late.txt --verbose
+  interrupted_run INT adding: add added.pak many "../${work##*/}/late/late.txt" --verbose
   expect_status 130 "add stopped by Ctrl-C"
   expect_err "user break" "add stopped by Ctrl-C"
   [ "$(calls_made PAKPackToArchive)" -eq 1 ] || fail "add made another call after the stop"
@@ -412,7 +412,7 @@ test_interrupt() {
 # regardless of case; several such names are a usage error that lists them.
 test_names() {
   mkdir -p m/maps && printf 'x' >m/maps/DM0.bsp && printf 'y' >m/maps/e1m1.bsp
-  run add work.pak m/maps --quiet
+  run add work.pak -C m maps --quiet
   run delete work.pak maps/DM0.bsp
   expect_status 0 "delete of a name in another case"
   [ "$(listing work.pak)" = "1 maps/e1m1.bsp" ] || fail "after delete maps/DM0.bsp: $(listing work.pak)"
@@ -454,7 +454,7 @@ test_add() {
     ".|add p.pak -C mod .|0|$whole"
     ".|add p.pak -C mod maps sound/set00|0|1 maps/e1m1.bsp 1 sound/set00/a.wav "
     ".|add p.pak -C mod/sound ./set00/../set00|0|1 set00/a.wav "
-    ".|add p.pak mod/maps mod/sound/set00|0|1 maps/e1m1.bsp 1 set00/a.wav "
+    ".|add p.pak mod/maps mod/sound/set00|0|1 mod/maps/e1m1.bsp 1 mod/sound/set00/a.wav "
     "mod/maps|add ../../p.pak -C .. readme.txt|0|1 readme.txt "
     ".|add p.pak -C mod ../mod/maps|1|"
   )
@@ -589,7 +589,7 @@ Y
   expect_status 0 "long names answered all"
   [ "$(grep -o 'every later long name' err | wc -l)" -eq 1 ] ||
     fail "long names answered all: asked $(grep -o 'every later long name' err | wc -l) times"
-  expect_err "1 file added, 2 skipped (2 names too long, 0 duplicates)" "long names answered all"
+  expect_err "1 file added, 2 skipped (2 names too long)" "long names answered all"
   [ "$(listing q.pak)" = "5 q/short.txt" ] || fail "long names answered all: $(listing q.pak)"
 }
 
@@ -604,7 +604,7 @@ test_commands() {
   expect_status 0 "pak x"
   [ -f xs/a.txt ] || fail "pak x wrote $(ls -R xs)"
   mkdir -p more && printf 'm' >more/m.txt
-  run a a.pak more/m.txt
+  run a a.pak -C more m.txt
   expect_status 0 "pak a"
   run d a.pak M.TXT
   expect_status 0 "pak d"
@@ -732,8 +732,8 @@ test_calls() {
   local cases=(
     "add c.pak -C mod maps sound/set00 maps/e1m1.bsp|PAKPackToArchive|1"
     "add c.pak mod/maps mod/sound|PAKPackToArchive|1"
-    "add c.pak mod/maps mod/sound/set00|PAKPackToArchive|2"
-    "extract c.pak -C e1 maps/e1m1.bsp set00|PAKUnpackArchive|2"
+    "add c.pak mod/maps ../${work##*/}/mod/sound/set00|PAKPackToArchive|2"
+    "extract c.pak -C e1 maps/e1m1.bsp sound/set00|PAKUnpackArchive|2"
     "extract c.pak -C e2 maps sound|PAKUnpackArchive|1"
     "delete c.pak maps/e1m1.bsp sound|PAKDeleteFromArchive|1"
   )
@@ -805,7 +805,7 @@ test_safe() {
     [ "$(stat -c %a linked.pak)" = 640 ] || fail "delete --safe changed the permissions"
     [ "$(listing linked.pak | grep -c readme.txt)" -eq 0 ] || fail "delete --safe through a link"
   fi
-  run add new.pak tree/docs --safe --quiet
+  run add new.pak -C tree docs --safe --quiet
   expect_status 0 "add --safe to a new archive"
   [ "$(listing new.pak)" = "$(printf '3000 docs/a.txt\n0 docs/deep/zero.dat')" ] ||
     fail "add --safe to a new archive: $(listing new.pak)"

@@ -1,0 +1,65 @@
+// WindowsNameProblem and StoredNameWarnings.
+#include "tools/name_warnings.h"
+
+#include <cctype>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+bool IsDeviceName(const std::string& component) {
+  // The part before the first dot, without trailing spaces, in any letter case.
+  std::string base = component.substr(0, component.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* device : {"con", "prn", "aux", "nul"})
+    if (base == device) return true;
+  return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+}  // namespace
+
+std::string WindowsNameProblem(const std::string& component) {
+  if (component.empty() || component == "." || component == "..") return std::string();
+  for (const char c : component) {
+    if (static_cast<unsigned char>(c) < 0x20) return "it holds a control character";
+    if (std::strchr("<>:\"|?*", c) != nullptr) return std::string("it holds '") + c + "'";
+  }
+  if (component.back() == '.' || component.back() == ' ')
+    return component.back() == '.' ? "it ends in a dot" : "it ends in a space";
+  if (IsDeviceName(component)) return "it is the name of a device";
+  return std::string();
+}
+
+std::vector<NameWarning> StoredNameWarnings(const std::string& name) {
+  std::vector<NameWarning> warnings;
+  bool updir = false, dot = false, empty = false;
+  std::string problem;
+  for (std::size_t start = 0; start <= name.size();) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    const std::string component = name.substr(start, end - start);
+    updir = updir || component == "..";
+    dot = dot || component == ".";
+    empty = empty || component.empty();
+    if (problem.empty()) {
+      const std::string why = WindowsNameProblem(component);
+      if (!why.empty()) problem = "Windows cannot hold the name " + component + ": " + why;
+    }
+    start = end + 1;
+  }
+  if (!problem.empty()) warnings.push_back(NameWarning{"windows-name", problem});
+  if (updir) warnings.push_back(NameWarning{"updir-component", "a '..' component"});
+  if (dot) warnings.push_back(NameWarning{"dot-component", "a '.' component"});
+  if (empty) warnings.push_back(NameWarning{"empty-component", "an empty component"});
+  return warnings;
+}
+
+std::vector<EntryNameWarning> ArchiveNameWarnings(const std::vector<std::string>& names) {
+  std::vector<EntryNameWarning> warnings;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    for (NameWarning& warning : StoredNameWarnings(names[i]))
+      warnings.push_back(EntryNameWarning{static_cast<std::uint32_t>(i), std::move(warning)});
+  return warnings;
+}

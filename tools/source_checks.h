@@ -1,0 +1,18 @@
+// What add looks at before the plug-in is called: the sources that cannot be
+// read, which are left out so that the others still go in, and the names
+// that Windows cannot hold.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/console_host.h"
+#include "tools/selections.h"
+
+// Leaves out every file that does not open for reading as packing opens its
+// sources, naming each; the command then fails.
+void LeaveOutUnreadable(ConsoleHost& host, std::vector<SourceGroup>* groups);
+
+// Says once for each name to be stored (`into` and the items' names, host
+// form) that Windows cannot hold it, and why.
+void SayWindowsNames(ConsoleHost& host, const std::string& into, const std::vector<SourceGroup>& groups);

@@ -1,0 +1,324 @@
+#!/usr/bin/env bash
+# End-to-end tests of what pak must never do: let a signal damage an archive,
+# leave files behind, drop an entry without a word, or store a name other than
+# the one meant. safety_test.sh SECTION; PAK and PAK_RUNNER as for
+# pak_test.sh (wine for pak.exe, empty natively). Exit 77 marks a section
+# that does not apply.
+set -u
+section=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/pak-safety-XXXXXX")
+trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+native() { [ -z "${PAK_RUNNER:-}" ]; }
+# The separator of the paths pak shows: the system's own.
+sep=/
+native || sep='\'
+
+
+run() {
+  ${PAK_RUNNER:-} "$PAK" "$@" >out.raw 2>err.raw </dev/null
+  status=$?
+  tr -d '\r' <out.raw >out
+  tr -d '\r' <err.raw >err
+}
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- stderr:"; head -20 err
+  failures=$((failures + 1))
+}
+expect_status() { [ "$status" -eq "$1" ] || fail "$2: status $status, expected $1"; }
+expect_err() { grep -qF -- "$1" err || fail "$2: stderr lacks '$1'"; }
+
+# Little-endian bytes of a 32-bit number, a directory record, and an archive
+# of NAME=DATA entries with the names kept exactly as given.
+u32() {
+  local v=$1
+  printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $((v & 255)) $((v >> 8 & 255)) $((v >> 16 & 255)) $((v >> 24 & 255)))"
+}
+record() { printf '%s' "$1"; head -c $((56 - ${#1})) /dev/zero; u32 "$2"; u32 "$3"; }
+make_pak() {
+  local LC_ALL=C
+  local file=$1 offset=12 entry name data
+  shift
+  : >"$file.data"
+  : >"$file.dir"
+  for entry in "$@"; do
+    name=${entry%%=*}
+    data=${entry#*=}
+    printf '%s' "$data" >>"$file.data"
+    record "$name" "$offset" "${#data}" >>"$file.dir"
+    offset=$((offset + ${#data}))
+  done
+  { printf 'PACK'; u32 "$offset"; u32 "$(wc -c <"$file.dir")"; cat "$file.data" "$file.dir"; } >"$file"
+  rm -f "$file.data" "$file.dir"
+}
+
+# The entries of ARCHIVE, extracted into a fresh folder, against the tree
+# SOURCE: every file of SOURCE but those named after it must be there with
+# its bytes, and nothing else; the archive must pass pak check.
+holds_its_bytes() {
+  local archive=$1 source=$2 what=$3
+  shift 3
+  rm -rf held
+  run check "$archive"
+  expect_status 0 "$what: pak check"
+  run extract "$archive" -C held --quiet
+  expect_status 0 "$what: extract afterwards"
+  [ -f "$source.sums" ] || sums_of "$source" >"$source.sums"
+  sums_of held >held.sums
+  local name missing differing
+  printf '%s\n' "$@" >excluded
+  missing=$(awk 'NR == FNR { skip["./" $0] = 1; next } FILENAME == ARGV[2] { got[$1] = $2; next }
+                 !($1 in skip) && !($1 in got) { n++ } END { print n + 0 }' excluded held.sums "$source.sums")
+  differing=$(awk 'NR == FNR { want[$1] = $2; next } $1 in want && want[$1] != $2 { n++ } END { print n + 0 }' \
+    "$source.sums" held.sums)
+  [ "$missing" -eq 0 ] || fail "$what: $missing entries lost"
+  [ "$differing" -eq 0 ] || fail "$what: $differing entries hold other bytes"
+}
+
+# Every file below a folder and a checksum of its bytes.
+sums_of() { (cd "$1" && find . -type f -exec cksum {} + | awk '{ print $3, $1 "-" $2 }'); }
+
+# Two SIGINTs at several moments of a change in place, sent by hand 70 ms
+# apart (more than signals that count as one) and by `timeout`, which
+# signals pak and then its process group. The 5 KiB entry comes first in the
+# data, so that deleting it moves everything behind it.
+test_signals() {
+  native || exit 77  # signals cannot be sent to a program under Wine here
+  mkdir -p src/small
+  head -c 5120 /dev/urandom >src/0first.bin
+  head -c $((256 << 20)) /dev/urandom >src/big.bin
+  local i
+  for i in $(seq 1000 2199); do head -c $((1000 + i)) /dev/urandom >"src/small/f$i.bin"; done
+  run add base.pak -C src . --quiet
+  expect_status 0 "making the archive"
+
+  local delay
+  for delay in 0.01 0.05 0.2; do
+    cp base.pak d.pak
+    "$PAK" delete d.pak 0first.bin --quiet 2>err </dev/null &
+    local pid=$!
+    sleep "$delay"; kill -INT "$pid" 2>/dev/null; sleep 0.07; kill -INT "$pid" 2>/dev/null
+    wait "$pid"
+    status=$?
+    case "$status" in 0 | 130) ;; *) fail "delete, ^C^C after ${delay}s: status $status" ;; esac
+    [ "$(grep -c 'finishing the step' err)" -le 1 ] || fail "delete, ^C^C after ${delay}s: said more than once"
+    holds_its_bytes d.pak src "delete, ^C^C after ${delay}s" 0first.bin
+  done
+  for delay in 0.02 0.1; do
+    cp base.pak d.pak
+    timeout -s INT "$delay" "$PAK" delete d.pak small --quiet 2>err </dev/null
+    holds_its_bytes d.pak src "delete, timeout -s INT $delay" $(cd src && find small -type f)
+  done
+  # A replacing add: every entry is replaced by a file of the same bytes, so
+  # after any stop every one must still be there and hold them.
+  for delay in 0.02 0.1 0.4; do
+    cp base.pak r.pak
+    timeout -s INT "$delay" "$PAK" add r.pak -C src . --quiet 2>err </dev/null
+    holds_its_bytes r.pak src "replacing add, timeout -s INT $delay"
+    cp base.pak r.pak
+    "$PAK" add r.pak -C src . --quiet 2>err </dev/null &
+    local pid=$!
+    sleep "$delay"; kill -INT "$pid" 2>/dev/null; sleep 0.07; kill -TERM "$pid" 2>/dev/null
+    sleep 0.07; kill -HUP "$pid" 2>/dev/null
+    wait "$pid"
+    holds_its_bytes r.pak src "replacing add, SIGINT, SIGTERM, SIGHUP after ${delay}s"
+  done
+
+  # Outside a change the second signal ends pak at once, and what it made
+  # goes with it: the temporary folder and the target it made.
+  local stopped=0
+  for delay in 0.05 0.1 0.2; do
+    "$PAK" extract base.pak -C gone/deeper 2>err </dev/null &
+    local pid=$!
+    sleep "$delay"; kill -INT "$pid" 2>/dev/null; sleep 0.06; kill -INT "$pid" 2>/dev/null
+    wait "$pid"
+    status=$?
+    if [ "$status" -eq 130 ]; then
+      stopped=$((stopped + 1))
+      [ ! -e gone ] || fail "extract ended by ^C^C after ${delay}s left $(find gone | head -3)"
+    fi
+    rm -rf gone
+  done
+  [ "$stopped" -gt 0 ] || fail "no extraction was stopped"
+}
+
+# pak cat reads the entry from the archive: nothing is left in the
+# temporary folder however it ends, and a reader that goes away ends it
+# without a message.
+test_cat() {
+  mkdir -p tmp
+  export TMPDIR=$work/tmp TMP=$work/tmp TEMP=$work/tmp
+  head -c $((8 << 20)) /dev/urandom >big.bin
+  run add c.pak big.bin --quiet
+  ${PAK_RUNNER:-} "$PAK" cat c.pak big.bin 2>err | head -c 1 >/dev/null
+  [ ! -s err ] || fail "cat into a closed pipe said $(cat err)"
+  ${PAK_RUNNER:-} "$PAK" cat c.pak big.bin 2>err | cmp -s - big.bin || fail "cat gave other bytes"
+  # Wine keeps its own files there.
+  [ -z "$(ls -A tmp | grep -v '^wine-')" ] || fail "cat left $(ls -A tmp) in the temporary folder"
+  # Data beyond the end of the file: named, nothing written.
+  make_pak bad.pak a=12345678
+  printf '\377' | dd of=bad.pak bs=1 seek=$((20 + 63)) conv=notrunc status=none
+  run cat bad.pak a
+  [ "$status" -eq 1 ] && [ ! -s out ] || fail "cat of data outside the file: status $status, $(wc -c <out) bytes"
+}
+
+# Every entry that does not arrive is named with its reason, and the rest
+# arrive: the extraction goes on past an entry that cannot be written.
+test_extract() {
+  mkdir -p mod/docs mod/maps
+  printf 'g' >mod/docs/guide.txt && printf 'm' >mod/maps/e1m1.bsp && printf 'r' >mod/readme.txt
+  run add a.pak -C mod . --quiet
+  # A file where a folder goes, a folder where a file goes.
+  mkdir -p ob/readme.txt && printf 'mine' >ob/docs
+  run extract a.pak -C ob
+  expect_status 1 "extract with things in the way"
+  expect_err "pak: docs/guide.txt: not extracted:" "a file in the way of a folder"
+  expect_err "pak: readme.txt: not extracted: a folder is in the way" "a folder in the way of a file"
+  expect_err "2 entries not extracted" "extract with things in the way"
+  [ "$(cat ob/maps/e1m1.bsp)" = m ] && [ "$(cat ob/docs)" = mine ] || fail "what was not in the way"
+
+  # Names stored twice and, under Wine, names Windows cannot hold: each named,
+  # every later entry extracted, by masks and by a selection.
+  local cases=("a=1" "b=2" "a=3" "docs/x=4" "docs/x=5" "docs/y=6" "z=7")
+  native || cases=("a=1" "q?x.bsp=2" "b=3" "star*.bsp=4" "docs/c:d=5" "docs/y=6" "z=7")
+  make_pak d.pak "${cases[@]}"
+  local how
+  for how in "" "--masks *" "docs z"; do
+    rm -rf o
+    # shellcheck disable=SC2086
+    set -f; run extract d.pak -C o $how; set +f
+    expect_status 1 "extract $how of unwritable names"
+    expect_err "not extracted" "extract $how of unwritable names"
+    [ "$(cat o/z)" = 7 ] && [ "$(cat o/docs/y 2>/dev/null || cat o/y)" = 6 ] ||
+      fail "extract $how: later entries are missing: $(find o -type f | tr '\n' ' ')"
+  done
+  if native; then
+    [ "$(cat o/docs/x 2>/dev/null)" = 4 ] || fail "the first docs/x did not arrive"
+    expect_err "pak: docs/x: cannot create target file (it exists: the archive holds this name twice)" \
+      "a name stored twice"
+  else
+    expect_err "pak: docs/c:d: cannot create target file (this system cannot hold the name)" "docs/c:d"
+  fi
+
+  # Masks that match nothing: said, status 1, no folder made.
+  for how in "nomatch*" ""; do
+    run extract a.pak -C none --masks "$how"
+    expect_status 1 "--masks '$how'"
+    expect_err "nothing matched" "--masks '$how'"
+    [ ! -e none ] || fail "--masks '$how' made its target"
+  done
+}
+
+# The names that add stores, the notes it gives, the warnings of check.
+test_names() {
+  # Wine reads the file system's names as UTF-8 only under a UTF-8 locale;
+  # pak.exe shows names in the code page, pak in UTF-8.
+  export LC_ALL=C.UTF-8
+  local cafe=café
+  native || cafe=$(printf 'caf\351')
+  mkdir -p mod/docs
+  printf 'v1' >"mod/docs/café.txt" && printf 'r' >mod/readme.txt
+  # Each case: the folder pak runs in, the arguments, the status, the listing.
+  local cases=(
+    ".|-C mod . --into ./x//y|0|2 x/y/docs/$cafe.txt 1 x/y/readme.txt"
+    ".|-C mod readme.txt --into .|0|1 readme.txt"
+    ".|-C mod readme.txt --into ../up|2|"
+    ".|mod/docs|0|2 mod/docs/$cafe.txt"
+    "mod|docs/café.txt readme.txt|0|2 docs/$cafe.txt 1 readme.txt"
+    "mod/docs|../readme.txt|0|1 readme.txt"
+  )
+  local entry folder args expected listed
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r folder args expected listed <<<"$entry"
+    rm -f "$work/p.pak"
+    # shellcheck disable=SC2086
+    (cd "$folder" && ${PAK_RUNNER:-} "$PAK" add "$(realpath --relative-to=. "$work")/p.pak" $args \
+      >"$work/out.raw" 2>"$work/err.raw" </dev/null)
+    status=$?
+    tr -d '\r' <err.raw >err
+    expect_status "$expected" "in $folder: add $args"
+    [ -z "$listed" ] && continue
+    run list p.pak
+    [ "$(awk '{ print $1, $2 }' out | tr '\n' ' ')" = "$listed " ] || fail "in $folder: add $args: $(cat out)"
+  done
+  # A relative PATH replaces the entry of its name; the progress lines show
+  # clean paths; a PATH that climbs out is stored without its leading part.
+  run add b.pak -C mod .
+  expect_err "adding: mod$sep""docs$sep$cafe.txt" "progress of add -C mod ."
+  printf 'v2' >"mod/docs/café.txt"
+  (cd mod && ${PAK_RUNNER:-} "$PAK" add ../b.pak docs/café.txt >/dev/null 2>&1 </dev/null)
+  run list b.pak
+  [ "$(grep -c "$cafe" out)" -eq 1 ] || fail "a relative PATH did not replace its entry: $(cat out)"
+  (cd mod/docs && ${PAK_RUNNER:-} "$PAK" add ../../b.pak ../readme.txt >"$work/out.raw" 2>"$work/err.raw" </dev/null)
+  tr -d '\r' <err.raw >err
+  expect_err "removing leading '..$( native && echo / || echo '\')' from the names stored" "a PATH climbing out"
+
+  if native; then
+    # Names Windows cannot hold: said once per name, stored as they are.
+    mkdir -p w/aux && printf 'q' >'w/q?x.txt' && printf 'a' >'w/a:b.txt' && printf 'f' >w/aux/f.txt &&
+      printf 'g' >w/aux/g.txt && printf 'd' >'w/dot.'
+    run add w.pak w
+    expect_status 0 "add of names Windows cannot hold"
+    local name
+    for name in 'w/q?x.txt' 'w/a:b.txt' 'w/aux' 'w/dot.'; do
+      [ "$(grep -c "^pak: $name: Windows cannot hold this name" err)" -eq 1 ] || fail "$name is not named once"
+    done
+  fi
+  # check: such names, and '..', '.' and empty components, are warnings only.
+  make_pak warn.pak 'q?x.bsp=1' 'a/../b=2' './c=3' 'd//e=4' 'con.txt=5' 'fine.txt=6'
+  run check warn.pak
+  expect_status 0 "check of names that only warn"
+  [ "$(grep -c '^warning: ' out)" -eq 5 ] || fail "check warnings: $(cat out)"
+  run check warn.pak --json
+  for kind in windows-name updir-component dot-component empty-component; do
+    grep -qF "\"kind\": \"$kind\"" out || fail "check --json lacks $kind"
+  done
+}
+
+# An unreadable source is named and left out; the others go in.
+test_unreadable() {
+  native && [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null || exit 77
+  mkdir -p src && printf 'a' >src/a.txt && printf 'b' >src/b.txt && printf 'c' >src/c.txt
+  chmod 000 src/b.txt && chmod 777 "$work"
+  setpriv --reuid=nobody --regid=nogroup --clear-groups "$PAK" add u.pak src >out 2>err </dev/null
+  status=$?
+  expect_status 1 "add with an unreadable source"
+  expect_err "pak: src/b.txt: cannot open source file (permission denied); left out" "the unreadable source"
+  expect_err "2 files added, 1 skipped (1 unreadable)" "the summary"
+  run list u.pak
+  [ "$(awk '{ print $2 }' out | tr '\n' ' ')" = "src/a.txt src/c.txt " ] || fail "after the add: $(cat out)"
+}
+
+# An archive larger than 1 GiB (sparse): listed, extracted from and deleted
+# from; under Wine that needs a large-address-aware pak.exe.
+test_large() {
+  if ! native && command -v i686-w64-mingw32-objdump >/dev/null; then
+    i686-w64-mingw32-objdump -p "$PAK" | grep -qi 'large address aware' || fail "pak.exe is not large-address-aware"
+  fi
+  local big=$((1100 << 20))
+  printf 'PACK' >l.pak && u32 $((12 + big + 5)) >>l.pak && u32 128 >>l.pak
+  truncate -s $((12 + big)) l.pak || exit 77
+  { printf 'tail!'; record big.bin 12 "$big"; record tail.txt $((12 + big)) 5; } >>l.pak
+  run list l.pak
+  expect_status 0 "list of a 1.1 GiB archive"
+  grep -q 'tail.txt' out || fail "list of a 1.1 GiB archive: $(cat out)"
+  run extract l.pak -C lo tail.txt
+  expect_status 0 "extract from a 1.1 GiB archive"
+  [ "$(cat lo/tail.txt 2>/dev/null)" = "tail!" ] || fail "extract from a 1.1 GiB archive"
+  run delete l.pak tail.txt
+  expect_status 0 "delete from a 1.1 GiB archive"
+  run list l.pak
+  [ "$(awk '{ print $2 }' out)" = big.bin ] || fail "after the delete: $(cat out)"
+  run check l.pak
+  expect_status 0 "check after the delete"
+}
+
+case "$section" in
+  signals | cat | extract | names | unreadable | large) "test_$section" ;;
+  *) echo "unknown section $section"; exit 2 ;;
+esac
+[ "$failures" -eq 0 ] || { echo "$failures failure(s) in $section"; exit 1; }
+echo "$section: passed"
