@@ -12,6 +12,7 @@
 #include "archive/layout_rules.h"
 #include "archive/pak_format.h"
 #include "hostlib/path_forms.h"
+#include "tools/shown_key.h"
 
 using pak::DataOrderBefore;
 using pak::DirectoryArea;
@@ -140,15 +141,14 @@ void CheckNames(const std::vector<PakEntry>& records, CheckReport* report) {
   std::map<std::string, std::vector<std::uint32_t>> folded;
   for (std::uint32_t i = 0; i < report->names.size(); ++i) {
     const std::string& name = report->names[i];
-    exact[name].push_back(i);
-    folded[Folded(name)].push_back(i);
+    // Names the listing shows alike are one name: a stored '\' separates like '/'.
+    const std::string key = ShownKey(name);
+    exact[key].push_back(i);
+    folded[Folded(key)].push_back(i);
     if (!pak::NameTerminated(records[i]))
       Fault(report, "unterminated-name", {i},
             "entry " + std::to_string(i) +
                 ": its name has no terminator within its 56 bytes (longer than 55 characters)");
-    if (name.find('\\') != std::string::npos)
-      Fault(report, "backslash-in-name", {i},
-            "entry " + std::to_string(i) + ": its name holds '\\' where names use '/'");
   }
   for (const auto& same : exact)
     if (same.second.size() > 1)
@@ -156,7 +156,7 @@ void CheckNames(const std::vector<PakEntry>& records, CheckReport* report) {
             std::to_string(same.second.size()) + " entries share one name");
   for (const auto& same : folded) {
     std::map<std::string, int> spellings;
-    for (const std::uint32_t i : same.second) ++spellings[report->names[i]];
+    for (const std::uint32_t i : same.second) ++spellings[ShownKey(report->names[i])];
     if (spellings.size() > 1)
       Fault(report, "case-duplicate-name", same.second,
             std::to_string(same.second.size()) + " entries have names that differ only in letter case");

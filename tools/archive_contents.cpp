@@ -1,23 +1,42 @@
 // ArchiveListing and the resolution of PATHs inside an archive.
 #include "tools/archive_contents.h"
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "archive/name_chars.h"
 #include "hostlib/path_forms.h"
 
 void ArchiveListing::OnClearListing() {
   entries.clear();
 }
 
+std::string ListedPath(const char* directory, const char* name) {
+  std::string path;
+  const std::size_t length = std::strlen(directory);
+  std::size_t component = 0;  // where the component being copied starts in `path`
+  for (std::size_t at = 0; at < length;) {
+    const std::size_t bytes = pak::CharBytes(directory, at, length);
+    if (bytes == 1 && directory[at] == '\\') {
+      if (path.size() > component) {
+        path += '\\';
+        component = path.size();
+      }
+    } else {
+      path.append(directory + at, bytes);
+    }
+    at += bytes;
+  }
+  if (!path.empty() && path.size() > component) path += '\\';
+  return path + name;
+}
+
 BOOL ArchiveListing::OnAddFileRecord(const char* directory, HostFileRecord* record) {
-  std::string path = directory;
-  if (!path.empty()) path += '\\';
-  path += record->name;
-  entries.push_back(ListedEntry{path, record->size});
+  entries.push_back(ListedEntry{ListedPath(directory, record->name), record->size});
   // The name memory is the host's once the record is accepted.
   host_.FreeMemory(record->name);
   return TRUE;

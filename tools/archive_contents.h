@@ -44,6 +44,12 @@ struct ArchiveItem {
 // a file or directory the same with or without them.
 std::string WithoutTrailingSeparators(std::string path);
 
+// The path of a listing record as a file manager shows it: the record's
+// folder and name, '\\' between them, without the empty components that a
+// leading '/' or a doubled separator of the stored name leaves in the folder
+// part (the second byte of a two-byte character is no separator).
+std::string ListedPath(const char* directory, const char* name);
+
 enum class Resolution { Resolved, Missing, Ambiguous };
 
 // A PATH that names nothing, or several names that differ only in case.

@@ -4,6 +4,7 @@
 
 #include "archive/name_conversion.h"
 #include "archive/pak_format.h"
+#include "tools/shown_key.h"
 #include "tools/archive_directory.h"
 
 bool StoredArchive::Open(const std::string& path) {
@@ -20,12 +21,14 @@ bool StoredArchive::Open(const std::string& path) {
 }
 
 const StoredEntry* StoredArchive::Find(const std::string& name) const {
+  const std::string key = ShownKey(name);
   for (const StoredEntry& entry : entries_)
-    if (entry.name == name) return &entry;
+    if (ShownKey(entry.name) == key) return &entry;
   return nullptr;
 }
 
 StreamResult StoredArchive::Stream(const StoredEntry& entry, std::FILE* out) const {
+  if (entry.size == 0) return StreamResult::Written;  // nothing to read, wherever it points
   if (!pak::RangeInside(size_, entry.offset, entry.size)) return StreamResult::OutsideFile;
   ArchiveReader read;
   std::uint64_t size = 0;

@@ -25,7 +25,8 @@ class StoredArchive {
   bool Open(const std::string& path);
 
   const std::vector<StoredEntry>& entries() const { return entries_; }
-  // The first entry whose stored name is `name`, byte for byte; null when none.
+  // The first entry, in directory order, whose name the listing shows as it
+  // shows `name` (their keys are equal); null when none.
   const StoredEntry* Find(const std::string& name) const;
   // Writes the entry's bytes to `out`: offset <= size, then length <= size -
   // offset, or nothing is read. The file is open only meanwhile.

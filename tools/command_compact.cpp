@@ -113,7 +113,7 @@ int WriteCompacted(ConsoleHost& host, ArchiveHold& hold, const CompactPlan& plan
 bool BlocksCompaction(const CheckFault& fault) {
   // An empty entry inside other data keeps that place in the new layout.
   return fault.kind != "duplicate-name" && fault.kind != "case-duplicate-name" &&
-         fault.kind != "backslash-in-name" && fault.kind != "unterminated-name" &&
+         fault.kind != "unterminated-name" &&
          fault.kind != "empty-inside-data";
 }
 

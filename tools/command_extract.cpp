@@ -37,8 +37,10 @@ void RemoveIfEmpty(const std::vector<fs::path>& directories) {
   for (const fs::path& directory : directories) fs::remove(directory, ec);  // fails unless empty
 }
 
-// An entry as pak names it: its whole stored name with '/' between components.
-std::string EntryShown(const StoredEntry& entry) { return ShownPath(ListedForm(entry.name, 0, entry.name.size())); }
+// An entry as pak names it: its name as the listing shows it, '/' between components.
+std::string EntryShown(const PlannedEntry& planned) {
+  return ShownPath(WrittenForm(planned.key, 0, planned.key.size()));
+}
 
 // The entries of `plan` behind the one at which a call stopped, `written`
 // entries after its start.
@@ -59,25 +61,26 @@ bool ExtractPending(const PluginApi& plugin, ConsoleHost& host, const std::strin
     if (host.StopRequested()) return false;
     const PlannedEntry first = pending.front();
     if (first.duplicate) {
-      host.NotDelivered(EntryShown(*first.entry), "the archive holds this name twice");
+      host.NotDelivered(EntryShown(first), "the archive holds this name twice");
       pending.erase(pending.begin());
       continue;
     }
-    const std::string& name = first.entry->name;
+    // Grouped and selected by key, as the listing shows the names.
+    const std::string& name = first.key;
     const std::size_t slash = name.rfind('/');
     const std::size_t folderEnd = slash == std::string::npos || slash < first.baseLength ? first.baseLength : slash + 1;
     std::vector<PlannedEntry> group;
     std::vector<ArchiveItem> items;
     for (const PlannedEntry& planned : pending) {
-      const std::string& other = planned.entry->name;
+      const std::string& other = planned.key;
       if (planned.duplicate || planned.baseLength != first.baseLength || other.compare(0, folderEnd, name, 0, folderEnd) != 0 ||
           other.find('/', folderEnd) != std::string::npos)
         break;
       group.push_back(planned);
-      items.push_back(ArchiveItem{std::string(), ListedForm(other, folderEnd, other.size()), false,
+      items.push_back(ArchiveItem{std::string(), WrittenForm(other, folderEnd, other.size()), false,
                                   static_cast<double>(planned.entry->size)});
     }
-    const std::string parent = folderEnd == 0 ? std::string() : ListedForm(name, 0, folderEnd - 1);
+    const std::string parent = folderEnd == 0 ? std::string() : WrittenForm(name, 0, folderEnd - 1);
     for (ArchiveItem& item : items) item.parent = parent;
     // The folder below the target where the first call put these entries.
     const std::string below = folderEnd > first.baseLength ? WrittenForm(name, first.baseLength, folderEnd - 1) : std::string();
@@ -85,7 +88,7 @@ bool ExtractPending(const PluginApi& plugin, ConsoleHost& host, const std::strin
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(group.size()));
     if (!MakeDirectoryTree(into)) {
       for (const PlannedEntry& planned : group)
-        host.NotDelivered(EntryShown(*planned.entry), "a file is in the way of its folder in " + scope.target);
+        host.NotDelivered(EntryShown(planned), "a file is in the way of its folder in " + scope.target);
       continue;
     }
     scope.entryBase = parent.empty() ? std::string() : ShownPath(parent) + "/";
@@ -105,7 +108,7 @@ bool ExtractPending(const PluginApi& plugin, ConsoleHost& host, const std::strin
     } else {
       // Names that no selection reaches (a '\' stored in a folder's name).
       for (std::size_t i = host.entriesWritten(); i < group.size(); ++i)
-        host.NotDelivered(EntryShown(*group[i].entry), "its name cannot be selected in its folder");
+        host.NotDelivered(EntryShown(group[i]), "its name cannot be selected in its folder");
     }
   }
   return true;

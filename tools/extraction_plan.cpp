@@ -2,10 +2,12 @@
 // chooses entries, and the forms its names take on the way.
 #include "tools/extraction_plan.h"
 
+#include <algorithm>
 #include <set>
 
 #include "archive/name_conversion.h"
 #include "hostlib/wildcard_mask.h"
+#include "tools/shown_key.h"
 #include "platform/platform.h"
 
 namespace {
@@ -13,7 +15,7 @@ namespace {
 // Marks each entry whose name an earlier one of the plan has.
 void MarkDuplicates(std::vector<PlannedEntry>* plan) {
   std::set<std::string> seen;
-  for (PlannedEntry& planned : *plan) planned.duplicate = !seen.insert(planned.entry->name).second;
+  for (PlannedEntry& planned : *plan) planned.duplicate = !seen.insert(planned.key).second;
 }
 
 std::string Converted(const std::string& text, pak::HostPathVariant variant, bool endIsListEnd = true) {
@@ -23,17 +25,8 @@ std::string Converted(const std::string& text, pak::HostPathVariant variant, boo
   return converted.fits ? std::string(out, converted.length) : std::string();
 }
 
-std::string HostForm(const std::string& name, std::size_t from, std::size_t to,
-                     pak::ArchiveToHostCopy copy) {
-  char out[MAX_PATH * 2];
-  const pak::StoredNamePart part{name.c_str(), name.c_str() + from, name.c_str() + to};
-  pak::ArchiveToHostRules rules{};
-  rules.copy = copy;
-  // A stored name of at most 56 characters always fits.
-  return pak::ArchiveToHostPath(part, out, sizeof out, rules, nullptr) ? std::string(out) : std::string();
-}
-
 }  // namespace
+
 
 std::vector<PlannedEntry> PlanByMasks(const StoredArchive& reader, const std::string& masks) {
   // One slot per item between ';', each converted as a mask item.
@@ -47,13 +40,15 @@ std::vector<PlannedEntry> PlanByMasks(const StoredArchive& reader, const std::st
     if (end == std::string::npos) break;
     start = end + 1;
   }
+  // The masks see each name as the listing shows it.
   std::vector<PlannedEntry> plan;
   for (const StoredEntry& entry : reader.entries()) {
+    const std::string key = ShownKey(entry.name);
     int hasDot = 0;
-    for (const char c : entry.name) hasDot = c == '/' ? 0 : c == '.' ? 1 : hasDot;
+    for (const char c : key) hasDot = c == '/' ? 0 : c == '.' ? 1 : hasDot;
     for (const std::vector<char>& slot : slots) {
-      if (MatchWildcardMask(entry.name.c_str(), slot.data(), hasDot)) {
-        plan.push_back(PlannedEntry{&entry, 0, false});
+      if (MatchWildcardMask(key.c_str(), slot.data(), hasDot)) {
+        plan.push_back(PlannedEntry{&entry, key, 0, false});
         break;
       }
     }
@@ -64,18 +59,25 @@ std::vector<PlannedEntry> PlanByMasks(const StoredArchive& reader, const std::st
 
 std::vector<PlannedEntry> PlanBySelection(const StoredArchive& reader, const std::string& parent,
                                           const std::vector<ArchiveItem>& items) {
-  const std::string base = Converted(CurrentPathOf(parent), pak::HostPathVariant::CurrentPath);
+  // As the plug-in's index chooses: for a file the first entry of its key in
+  // directory order; for a directory every entry below its key, in directory
+  // order (one of exactly its key is a file beside it); an entry once.
+  const std::string base = ShownKey(Converted(CurrentPathOf(parent), pak::HostPathVariant::CurrentPath));
+  std::vector<std::string> keys;
+  for (const StoredEntry& entry : reader.entries()) keys.push_back(ShownKey(entry.name));
+  std::vector<bool> taken(keys.size(), false);
   std::vector<PlannedEntry> plan;
   for (const ArchiveItem& item : items) {
-    const std::string combined = base + Converted(item.name, pak::HostPathVariant::SelectedName);
-    for (const StoredEntry& entry : reader.entries()) {
-      if (entry.name.compare(0, combined.size(), combined) != 0) continue;
-      if (entry.name.size() == combined.size()) {
-        plan.push_back(PlannedEntry{&entry, base.size(), false});
-        break;
-      }
-      if (entry.name[combined.size()] == '/' && item.directory)
-        plan.push_back(PlannedEntry{&entry, base.size(), false});
+    const std::string combined = ShownKey(base + Converted(item.name, pak::HostPathVariant::SelectedName));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const std::string& key = keys[i];
+      const bool take = item.directory ? key.size() > combined.size() && key[combined.size()] == '/' &&
+                                             key.compare(0, combined.size(), combined) == 0
+                                       : key == combined;
+      if (!take) continue;
+      if (!taken[i]) plan.push_back(PlannedEntry{&reader.entries()[i], key, base.size(), false});
+      taken[i] = true;
+      if (!item.directory) break;
     }
   }
   MarkDuplicates(&plan);
@@ -83,9 +85,9 @@ std::vector<PlannedEntry> PlanBySelection(const StoredArchive& reader, const std
 }
 
 std::string WrittenForm(const std::string& name, std::size_t from, std::size_t to) {
-  return HostForm(name, from, to, pak::ArchiveToHostCopy::Writer);
-}
-
-std::string ListedForm(const std::string& name, std::size_t from, std::size_t to) {
-  return HostForm(name, from, to, pak::ArchiveToHostCopy::Listing);
+  char out[MAX_PATH * 2];
+  const pak::StoredNamePart part{name.c_str(), name.c_str() + from, name.c_str() + to};
+  // A stored name of at most 56 characters always fits.
+  return pak::ArchiveToHostPath(part, out, sizeof out, pak::ArchiveToHostRules{}, nullptr) ? std::string(out)
+                                                                                         : std::string();
 }

@@ -13,9 +13,11 @@
 
 struct PlannedEntry {
   const StoredEntry* entry;
-  std::size_t baseLength;  // the leading characters the call leaves off its name
-  bool duplicate;          // an earlier entry of the call has the same name
+  std::string key;         // its name as the listing shows it ('/' between components)
+  std::size_t baseLength;  // the leading characters of the key that the call leaves off
+  bool duplicate;          // an earlier entry of the call has the same key
 };
+
 
 // The entries that PAKUnpackWholeArchive takes for the mask list `masks`.
 std::vector<PlannedEntry> PlanByMasks(const StoredArchive& reader, const std::string& masks);
@@ -25,10 +27,8 @@ std::vector<PlannedEntry> PlanByMasks(const StoredArchive& reader, const std::st
 std::vector<PlannedEntry> PlanBySelection(const StoredArchive& reader, const std::string& parent,
                                           const std::vector<ArchiveItem>& items);
 
-// A part of a stored name as the plug-in writes it on disk below its
-// temporary directory: '\' between components, ".." as "__$UPDIR". `from`
-// and `to` are offsets into the name.
+// A part of a stored name or of a key in host form, as the plug-in writes it
+// below its temporary directory and as the listing shows it (the two convert
+// alike): '\' between components, ".." as "__$UPDIR". `from` and `to` are
+// offsets into the name.
 std::string WrittenForm(const std::string& name, std::size_t from, std::size_t to);
-
-// A part of a stored name as a listing shows it, in host form.
-std::string ListedForm(const std::string& name, std::size_t from, std::size_t to);

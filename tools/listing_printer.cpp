@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "tools/archive_contents.h"
 #include "tools/entry_filter.h"
 #include "tools/json_text.h"
 #include "tools/system.h"
@@ -48,16 +49,21 @@ ListingPrinter::ListingPrinter(HostServices& host, ListingForm form, std::FILE* 
 void ListingPrinter::OnClearListing() {}
 
 BOOL ListingPrinter::OnAddFileRecord(const char* directory, HostFileRecord* record) {
-  if (filter_ != nullptr) {
-    std::string path = directory;
-    if (!path.empty()) path += '\\';
-    path += record->name;
-    if (!filter_->Takes(path)) {
-      host_.FreeMemory(record->name);
-      return TRUE;
-    }
+  if (filter_ != nullptr && !filter_->Takes(ListedPath(directory, record->name))) {
+    host_.FreeMemory(record->name);
+    return TRUE;
   }
-  const Text folder{directory, std::strlen(directory)};
+  // A folder part with an empty component (a leading '/' or a doubled
+  // separator in the stored name) is shown as a file manager shows it.
+  const std::size_t folderLength = std::strlen(directory);
+  Text folder{directory, folderLength};
+  std::string cleaned;
+  if (folderLength != 0 && (directory[0] == '\\' || directory[folderLength - 1] == '\\' ||
+                            std::strstr(directory, "\\\\") != nullptr)) {
+    cleaned = ListedPath(directory, "");  // ends with '\' unless empty
+    if (!cleaned.empty()) cleaned.pop_back();
+    folder = Text{cleaned.data(), cleaned.size()};
+  }
   const Text name{record->name, std::strlen(record->name)};
   const std::size_t pathLength = folder.length + 1 + name.length;
   const std::size_t pathMost =

@@ -53,6 +53,9 @@ std::vector<NameWarning> StoredNameWarnings(const std::string& name) {
   if (updir) warnings.push_back(NameWarning{"updir-component", "a '..' component"});
   if (dot) warnings.push_back(NameWarning{"dot-component", "a '.' component"});
   if (empty) warnings.push_back(NameWarning{"empty-component", "an empty component"});
+  // Another tool's separator: the plug-in takes it as '/'.
+  if (name.find('\\') != std::string::npos)
+    warnings.push_back(NameWarning{"backslash-separator", "a '\\' between components, taken as '/'"});
   return warnings;
 }
 

@@ -14,7 +14,8 @@
 std::string WindowsNameProblem(const std::string& component);
 
 struct NameWarning {
-  std::string kind;  // "windows-name", "updir-component", "dot-component", "empty-component"
+  std::string kind;  // "windows-name", "updir-component", "dot-component", "empty-component",
+                     // "backslash-separator"
   std::string text;
 };
 

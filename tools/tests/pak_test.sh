@@ -654,7 +654,7 @@ test_commands() {
     "unterminated.pak|1|unterminated-name"
     "twice.pak|1|duplicate-name"
     "case.pak|1|case-duplicate-name"
-    "backslash.pak|1|backslash-in-name"
+    "backslash.pak|0|"
     "plain.pak|1|no-header"
   )
   printf 'file(READ "${FILE}" json)\nstring(JSON sound GET "${json}" sound)\nstring(JSON faults LENGTH "${json}" faults)\nmessage("${sound} ${faults}")\n' >check.cmake
