@@ -49,15 +49,19 @@ inline PakEntry* DirectoryRecord(ArchiveView view, const PakHeader& header, std:
   return RecordAt(view, std::uint64_t{header.dirOffset} + std::uint64_t{index} * PakEntrySize);
 }
 
-// The data of `entry`; null when they do not lie inside the view.
+// The data of `entry`; null when they do not lie inside the view. An entry
+// of size 0 holds no bytes whatever its offset: its data are the empty run
+// at the view's start, and nothing is read for it.
 inline ViewSpan EntryData(ArchiveView view, const PakEntry& entry) {
+  if (entry.size.get() == 0) return ViewRange(view, 0, 0);
   return ViewRange(view, entry.offset.get(), entry.size.get());
 }
 
-// The data of `entry` in a read-only view of `size` bytes at `view`; null
-// when they do not lie inside it.
+// The same for a read-only view of `size` bytes at `view`.
 inline const BYTE* EntryDataIn(const BYTE* view, std::uint64_t size, const PakEntry& entry) {
-  if (view == nullptr || !RangeInside(size, entry.offset.get(), entry.size.get())) return nullptr;
+  if (view == nullptr) return nullptr;
+  if (entry.size.get() == 0) return view;
+  if (!RangeInside(size, entry.offset.get(), entry.size.get())) return nullptr;
   return view + entry.offset.get();
 }
 

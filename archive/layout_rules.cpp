@@ -15,7 +15,7 @@ LayoutVerdict HeaderVerdict(const BYTE* bytes, std::uint64_t fileSize) {
 namespace {
 
 // Walks the areas in data order and remembers what the next one must
-// respect. Up to the first finding it judges exactly as a walk that stops
+// respect. Up to the first refusal it judges exactly as a walk that stops
 // there; beyond it, it goes on so that every broken rule is reported.
 class RemovalWalk {
  public:
@@ -28,27 +28,32 @@ class RemovalWalk {
     if (!findings_->Found(LayoutFinding{verdict, area, other, offset})) going_ = false;
   }
 
+  // The directory, or an entry of nonzero size.
   void Visit(std::uint32_t area, std::uint32_t offset, std::uint32_t size) {
     if (!RangeInside(fileSize_, offset, size))
       return Report(LayoutVerdict::DataOutside, area, area, offset);
     if (offset < lastOffset_) return Report(LayoutVerdict::OutOfFileOrder, area, lastArea_, offset);
     lastOffset_ = offset;
     lastArea_ = area;
+    if (size == 0) return;  // an empty directory: no records, so nothing else
     const std::uint64_t end = std::uint64_t{offset} + size;
-    if (size != 0) {
-      if (offset < coveredEnd_) Report(LayoutVerdict::Overlap, area, coveredArea_, offset);
-      if (end > coveredEnd_) {
-        coveredEnd_ = end;
-        coveredArea_ = area;
-      }
-      if (end > dataEnd_) {
-        dataStart_ = offset;
-        dataEnd_ = end;
-        dataArea_ = area;
-      }
-    } else if (offset > dataStart_ && offset < dataEnd_) {
-      Report(LayoutVerdict::EmptyInsideData, area, dataArea_, offset);
+    if (offset < coveredEnd_) Report(LayoutVerdict::Overlap, area, coveredArea_, offset);
+    if (end > coveredEnd_) {
+      coveredEnd_ = end;
+      coveredArea_ = area;
     }
+    if (end > dataEnd_) {
+      dataStart_ = offset;
+      dataEnd_ = end;
+      dataArea_ = area;
+    }
+  }
+
+  // An entry of size 0: nothing a removal moves, whatever its offset.
+  void VisitEmpty(std::uint32_t area, std::uint32_t offset) {
+    if (offset > fileSize_) return Report(LayoutVerdict::EmptyOutsideFile, area, area, offset);
+    if (offset > dataStart_ && offset < dataEnd_)
+      Report(LayoutVerdict::EmptyInsideData, area, dataArea_, offset);
   }
 
  private:
@@ -61,8 +66,8 @@ class RemovalWalk {
   // the area that ends there: a nonzero area must start at or behind it.
   std::uint64_t coveredEnd_ = PakHeaderSize;
   std::uint32_t coveredArea_ = HeaderArea;
-  // The data area (not the header) that ends furthest so far: an empty area
-  // may start at its start or its end, not inside.
+  // The data area (not the header) that ends furthest so far: an empty
+  // entry inside it is reported as tolerated.
   std::uint32_t dataStart_ = 0;
   std::uint64_t dataEnd_ = 0;
   std::uint32_t dataArea_ = HeaderArea;
@@ -70,7 +75,8 @@ class RemovalWalk {
 
 class FirstFinding final : public LayoutFindings {
  public:
-  bool Found(const LayoutFinding&) override {
+  bool Found(const LayoutFinding& finding) override {
+    if (!RefusesRemoval(finding.verdict)) return true;
     found = true;
     return false;
   }
@@ -96,7 +102,12 @@ void WalkRemovalLayout(const std::uint32_t* order, std::uint32_t count, const Pa
       directoryVisited = true;
       if (!walk.Going()) return;
     }
-    walk.Visit(order[i], offset, record.size.get());
+    const std::uint32_t size = record.size.get();
+    if (size == 0) {
+      walk.VisitEmpty(order[i], offset);
+    } else {
+      walk.Visit(order[i], offset, size);
+    }
   }
   if (!directoryVisited && walk.Going()) walk.Visit(DirectoryArea, header.dirOffset, header.dirLength);
 }

@@ -22,11 +22,19 @@ enum class LayoutVerdict {
   DataOutside,        // an area reaches beyond the end of the file
   OutOfFileOrder,     // in data order an area starts below the one before (offsets from 2 GiB up)
   Overlap,            // two areas of nonzero size share bytes (the header counts as one)
-  EmptyInsideData,    // an area of size 0 starts inside the data of another
   // Tolerated: the readers read them in a defined way.
   PartialRecord,     // dirLength is no multiple of 64: the partial record is no entry
   UnterminatedName,  // a name fills its 56 bytes: it is read as 56 characters
+  // An entry of size 0 reads nothing, and a removal moves no bytes for it.
+  EmptyInsideData,   // it starts inside the data of another area
+  EmptyOutsideFile,  // it starts beyond the end of the file
 };
+
+// The verdicts for which a removal refuses the archive before it changes anything.
+inline bool RefusesRemoval(LayoutVerdict verdict) {
+  return verdict == LayoutVerdict::DirectoryInHeader || verdict == LayoutVerdict::DataOutside ||
+         verdict == LayoutVerdict::OutOfFileOrder || verdict == LayoutVerdict::Overlap;
+}
 
 // The areas a finding names besides directory records.
 constexpr std::uint32_t HeaderArea = 0xFFFFFFFFu;
@@ -79,15 +87,17 @@ class LayoutFindings {
 // `records`, sorted by DataOrderBefore) with the directory area of `header`
 // joining the order in front of the first record of a greater
 // DataOrderKey, and reports every area that breaks what the moves of a
-// removal rely on: the directory starts behind the header; every area lies
-// inside the file of `fileSize` bytes; no area starts below the one before
-// it; no area of nonzero size shares bytes with the header or with an area
-// before it; no area of size 0 starts inside another's data.
+// removal rely on (RefusesRemoval): the directory starts behind the header;
+// the directory and every entry of nonzero size lie inside the file of
+// `fileSize` bytes, none starts below the one before it, and none shares
+// bytes with the header or with one before it. An entry of size 0 holds no
+// bytes, so its offset breaks none of these: one that starts inside
+// another's data or beyond the end of the file is reported as tolerated.
 void WalkRemovalLayout(const std::uint32_t* order, std::uint32_t count, const PakEntry* records,
                        const PakHeader& header, std::uint64_t fileSize, LayoutFindings* findings);
 
-// True when WalkRemovalLayout finds nothing: the moves of a removal cannot
-// damage the archive.
+// True when WalkRemovalLayout finds nothing that RefusesRemoval: the moves
+// of a removal cannot damage the archive.
 bool LayoutAllowsRemoval(const std::uint32_t* order, std::uint32_t count, const PakEntry* records,
                          const PakHeader& header, std::uint64_t fileSize);
 

@@ -21,7 +21,8 @@ struct TargetPath {
 // directory of `target`, has the host make its directory and writes the
 // entry's data from the archive's view into a new file there. Goes on, or
 // stops with FALSE and its message under MsgExtractingCaption:
-// MsgCorruptedData when the data lie outside the view,
+// MsgCorruptedData when the data lie outside the view (an entry of size 0
+// has none: it is written as an empty file whatever its offset),
 // MsgCannotCreateTargetDirectory, MsgCannotCreateTargetFile (also for a path
 // that does not fit or would lie outside the prefix directory) or
 // MsgCannotWriteTargetFile.

@@ -339,7 +339,6 @@ TEST_F(DeleteTest, OverlappingLayoutsAreRefusedUnchanged) {
       {"a starts in the header", a, RecordField::Offset, 8},
       {"b runs into the directory", b, RecordField::Size, 5},
       {"b lies inside the directory area", b, RecordField::Offset, 30},
-      {"an empty record starts inside a's data", b, RecordField::Size, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -347,7 +346,6 @@ TEST_F(DeleteTest, OverlappingLayoutsAreRefusedUnchanged) {
     host.messages.clear();
     std::string bytes = valid;
     PatchRecord(bytes, c.record, c.field, c.value);
-    if (std::string(c.what).find("empty") != std::string::npos) PatchRecord(bytes, b, RecordField::Offset, 13);
     Write(bytes);
     EXPECT_EQ(Delete({{"a"}}), FALSE);
     EXPECT_EQ(Now(), bytes) << "left exactly as it was";
@@ -369,10 +367,14 @@ TEST_F(DeleteTest, OverlappingLayoutsAreRefusedUnchanged) {
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, texts::CorruptedData);
   }
-  // The control: the unpatched archive, and empty records in the header or at the end.
+  // The control: the unpatched archive, and empty records in the header, at
+  // the end or inside a's data: they hold no bytes to move.
   std::string empties = ArchiveBuilder().Add("a", "AAAA").Add("z0", "").Add("b", "BBBB").Add("z1", "").Build();
   PatchRecord(empties, 1, RecordField::Offset, 0);
-  for (const std::string& bytes : {valid, empties}) {
+  std::string emptyInside = valid;
+  PatchRecord(emptyInside, b, RecordField::Size, 0);
+  PatchRecord(emptyInside, b, RecordField::Offset, 13);
+  for (const std::string& bytes : {valid, empties, emptyInside}) {
     host.messages.clear();
     Write(bytes);
     EXPECT_EQ(Delete({{"a"}}), TRUE);

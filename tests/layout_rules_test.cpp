@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -33,7 +34,7 @@ enum class Verdict {
 // pak check's kinds by what the plug-in does about them.
 const std::set<std::string> OpenKinds = {"no-header", "directory-outside"};
 const std::set<std::string> ChangeKinds = {"directory-in-header", "data-outside", "overlap",
-                                           "empty-inside-data", "out-of-order"};
+                                           "out-of-order"};
 
 struct Malformation {
   const char* what;
@@ -41,6 +42,7 @@ struct Malformation {
   Verdict plugin;
   const char* openMessage;  // RefusesOpen: the text shown under "PAK Archive"
   std::set<std::string> kinds;  // pak check's faults
+  std::set<std::string> warnings = {};  // pak check's warnings: never a refusal
 };
 
 const std::vector<Malformation>& Malformations() {
@@ -70,7 +72,7 @@ const std::vector<Malformation>& Malformations() {
        Verdict::RefusesChanges, nullptr, {"overlap"}},
       // e, empty at the directory's start, now starts inside b's data too.
       {"b runs into the directory", [](std::string& b) { PatchRecord(b, 1, RecordField::Size, 5); },
-       Verdict::RefusesChanges, nullptr, {"overlap", "empty-inside-data"}},
+       Verdict::RefusesChanges, nullptr, {"overlap"}, {"empty-inside-data"}},
       {"b's data run past the end of the file",
        [](std::string& b) { PatchRecord(b, 1, RecordField::Size, 500); }, Verdict::RefusesChanges,
        nullptr, {"data-outside"}},
@@ -80,9 +82,18 @@ const std::vector<Malformation>& Malformations() {
       {"b's offset and size wrap around 2^32",
        [](std::string& b) { PatchRecord(b, 1, RecordField::Size, 0xFFFFFFF8u); },
        Verdict::RefusesChanges, nullptr, {"data-outside"}},
+      // An empty entry reads nothing and moves nothing, wherever it points.
       {"the empty e starts inside a's data",
-       [](std::string& b) { PatchRecord(b, 2, RecordField::Offset, 13); }, Verdict::RefusesChanges,
-       nullptr, {"empty-inside-data"}},
+       [](std::string& b) { PatchRecord(b, 2, RecordField::Offset, 13); }, Verdict::Accepts,
+       nullptr, {}, {"empty-inside-data"}},
+      {"the empty e one byte past the end of the file",
+       [](std::string& b) { PatchRecord(b, 2, RecordField::Offset, static_cast<std::uint32_t>(b.size() + 1)); },
+       Verdict::Accepts, nullptr, {}, {"empty-outside-file"}},
+      {"the empty e at 0xFFFFFFFF", [](std::string& b) { PatchRecord(b, 2, RecordField::Offset, 0xFFFFFFFFu); },
+       Verdict::Accepts, nullptr, {}, {"empty-outside-file"}},
+      {"the empty e at the end of the file",
+       [](std::string& b) { PatchRecord(b, 2, RecordField::Offset, static_cast<std::uint32_t>(b.size())); },
+       Verdict::Accepts, nullptr, {}},
       // Tolerated: a partial record is no entry, and an unterminated name is
       // read as its 56 bytes.
       {"a partial last record",
@@ -96,6 +107,8 @@ const std::vector<Malformation>& Malformations() {
        Verdict::Accepts, nullptr, {}},
       {"the empty e at offset 0", [](std::string& b) { PatchRecord(b, 2, RecordField::Offset, 0); },
        Verdict::Accepts, nullptr, {}},
+      {"the empty e at offset 11", [](std::string& b) { PatchRecord(b, 2, RecordField::Offset, 11); },
+       Verdict::Accepts, nullptr, {}},
   };
   return rows;
 }
@@ -105,6 +118,11 @@ class LayoutRules : public PackTest {
   std::set<std::string> CheckKinds() {
     std::set<std::string> kinds;
     for (const CheckFault& fault : CheckArchive(archive).faults) kinds.insert(fault.kind);
+    return kinds;
+  }
+  std::set<std::string> WarningKinds() {
+    std::set<std::string> kinds;
+    for (const CheckFault& warning : CheckArchive(archive).warnings) kinds.insert(warning.kind);
     return kinds;
   }
   BOOL List() {
@@ -132,6 +150,7 @@ TEST_F(LayoutRules, PakCheckReportsWhatThePluginRefusesAndNothingElse) {
     WriteArchive(bytes);
     const std::set<std::string> kinds = CheckKinds();
     EXPECT_EQ(kinds, row.kinds);
+    EXPECT_EQ(WarningKinds(), row.warnings);
     // The agreement itself: a refusal at open comes with a header fault, a
     // refused change with a fault of the removal's rules, and the other way round.
     EXPECT_EQ(Meets(kinds, OpenKinds), row.plugin == Verdict::RefusesOpen);

@@ -66,7 +66,7 @@ TEST_F(RemovalTest, DataOrderIsBySignedOffsetWithEmptyRecordsFirstAmongEquals) {
   MemoryArchive memory(bytes);
   Removal removal;
   const Outcome prepared = removal.Prepare(memory.archive, MsgDeletingCaption, MsgNoMemoryForIndexes);
-  EXPECT_FALSE(prepared.GoesOn()) << "r1 lies outside the file";
+  EXPECT_FALSE(prepared.GoesOn()) << "r0 and r5 lie outside the file";
   EXPECT_EQ(prepared.Text(), MsgCorruptedData);
   EXPECT_EQ(Order(removal), (std::vector<std::uint32_t>{1, 3, 5, 2, 4, 0}));
 }
@@ -112,7 +112,8 @@ TEST_F(RemovalTest, LayoutCheckFollowsTheFileOrderOfTheData) {
       {"directory at 2 GiB sorts in front of the data", 12, 10, 0x80000000u, big, false},
       {"data at 2 GiB sorts in front of the directory", 0x80000000u, 10, 22, big, false},
       {"data and directory both from 2 GiB up, in file order", 0x80000000u, 10, 0x8000000Au, big, true},
-      {"an empty record beyond the end of the file", 0x7FFFFFFFu, 0, 22, 22 + 64, false},
+      {"an empty record beyond the end of the file", 0x7FFFFFFFu, 0, 22, 22 + 64, true},
+      {"an empty record at 2 GiB sorts in front of the directory", 0x80000000u, 0, 22, 22 + 64, true},
       {"an empty record at offset 0", 0, 0, 22, 22 + 64, true},
       {"an empty record at the end of the file", 22 + 64, 0, 22, 22 + 64, true},
   };

@@ -40,6 +40,11 @@ void Fault(CheckReport* report, const char* kind, std::vector<std::uint32_t> ent
   report->faults.push_back(CheckFault{kind, std::move(entries), std::move(text)});
 }
 
+void Warning(CheckReport* report, const char* kind, std::vector<std::uint32_t> entries,
+             std::string text) {
+  report->warnings.push_back(CheckFault{kind, std::move(entries), std::move(text)});
+}
+
 std::string Folded(std::string name) {
   if (!name.empty()) CharLowerBuffA(&name[0], static_cast<DWORD>(name.size()));
   return name;
@@ -55,7 +60,8 @@ std::vector<std::uint32_t> Entries(std::initializer_list<std::uint32_t> areas) {
   return entries;
 }
 
-// Each finding of the removal's walk as a fault, in words.
+// Each finding of the removal's walk in words: a fault when the plug-in
+// refuses to change the archive for it, else a warning.
 class FaultWords final : public pak::LayoutFindings {
  public:
   FaultWords(CheckReport* report, const PakHeader& header, const std::vector<PakEntry>& records)
@@ -83,10 +89,14 @@ class FaultWords final : public pak::LayoutFindings {
               AreaName(f.other) + " and " + AreaName(f.area) + " share bytes from offset " + offset);
         break;
       case LayoutVerdict::EmptyInsideData:
-        Fault(report_, "empty-inside-data", Entries({f.area, f.other}),
-              (f.area == DirectoryArea ? std::string("the empty directory")
-                                       : "entry " + std::to_string(f.area) + ", of size 0,") +
-                  " starts at offset " + offset + ", inside the data of " + AreaName(f.other));
+        Warning(report_, "empty-inside-data", Entries({f.area, f.other}),
+                "entry " + std::to_string(f.area) + ", of size 0, starts at offset " + offset +
+                    ", inside the data of " + AreaName(f.other));
+        break;
+      case LayoutVerdict::EmptyOutsideFile:
+        Warning(report_, "empty-outside-file", {f.area},
+                "entry " + std::to_string(f.area) + ", of size 0, starts at offset " + offset +
+                    ", beyond the end of the file");
         break;
       case LayoutVerdict::OutOfFileOrder:
         Fault(report_, "out-of-order", Entries({f.area, f.other}),

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// One thing found wrong. Entries are counted from 0 in directory order.
+// One thing found wrong, or odd but harmless. Entries are counted from 0 in
+// directory order.
 struct CheckFault {
   std::string kind;                  // a short key, e.g. "overlap"
   std::vector<std::uint32_t> entries;  // the entries it concerns; none for the archive itself
@@ -25,6 +26,7 @@ struct CheckReport {
   std::uint32_t entryCount = 0;
   std::vector<std::string> names;  // every entry's name, as stored (at most 56 bytes)
   std::vector<CheckFault> faults;
+  std::vector<CheckFault> warnings;  // reported, but no fault: the plug-in reads and changes such archives
   std::vector<FreeRange> free;     // reported, but no fault
   std::uint64_t freeBytes = 0;
   bool sound() const { return readable && faults.empty(); }

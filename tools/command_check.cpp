@@ -34,17 +34,28 @@ std::string EntryNames(const CheckReport& report, const CheckFault& fault) {
   return names;
 }
 
+// The layout's warnings, then those of names: none fails the check.
+std::vector<CheckFault> Warnings(const CheckReport& report) {
+  std::vector<CheckFault> warnings = report.warnings;
+  for (const EntryNameWarning& w : ArchiveNameWarnings(report.names))
+    warnings.push_back(CheckFault{w.warning.kind, {w.index}, w.warning.text});
+  return warnings;
+}
+
+// One fault or warning as a line: what, and the names it concerns.
+void PrintLine(const char* lead, const CheckReport& report, const CheckFault& fault) {
+  PrintOut("%s: %s", lead, TerminalText(fault.text).c_str());
+  if (!fault.entries.empty()) PrintOut(" (%s)", TerminalText(EntryNames(report, fault)).c_str());
+  PrintOut("\n");
+}
+
 // Text in the terminal's form: names from the archive, and what names them.
 void PrintText(const std::string& ansiArchive, const CheckReport& report, bool emptyFile) {
   const std::string archive = TerminalText(ansiArchive);
   PrintOut("%s: %s, %s\n", archive.c_str(), Counted(report.entryCount, "entry", "entries").c_str(),
               Counted(report.fileSize, "byte", "bytes").c_str());
   if (emptyFile) PrintOut("note: %s\n", EmptyFileNote);
-  for (const CheckFault& fault : report.faults) {
-    PrintOut("fault: %s", fault.text.c_str());
-    if (!fault.entries.empty()) PrintOut(" (%s)", TerminalText(EntryNames(report, fault)).c_str());
-    PrintOut("\n");
-  }
+  for (const CheckFault& fault : report.faults) PrintLine("fault", report, fault);
   if (report.freeBytes != 0) {
     PrintOut("free space: %s in %s that no entry uses\n",
                 Counted(report.freeBytes, "byte", "bytes").c_str(),
@@ -52,9 +63,7 @@ void PrintText(const std::string& ansiArchive, const CheckReport& report, bool e
     if (Compactable(report))
       PrintOut("pak compact would reclaim %s\n", Counted(report.freeBytes, "byte", "bytes").c_str());
   }
-  for (const EntryNameWarning& w : ArchiveNameWarnings(report.names))
-    PrintOut("warning: %s (%s)\n", TerminalText(w.warning.text).c_str(),
-             TerminalText(report.names[w.index]).c_str());
+  for (const CheckFault& warning : Warnings(report)) PrintLine("warning", report, warning);
   if (report.sound()) {
     PrintOut("%s: sound\n", archive.c_str());
   } else {
@@ -62,14 +71,11 @@ void PrintText(const std::string& ansiArchive, const CheckReport& report, bool e
   }
 }
 
-void PrintJson(const std::string& archive, const CheckReport& report, bool emptyFile) {
-  PrintOut("{\n  \"archive\": %s,\n  \"size\": %llu,\n  \"entries\": %lu,\n  \"sound\": %s,\n",
-              JsonString(archive).c_str(), static_cast<unsigned long long>(report.fileSize),
-              static_cast<unsigned long>(report.entryCount), report.sound() ? "true" : "false");
-  if (emptyFile) PrintOut("  \"note\": %s,\n", JsonString(EmptyFileNote).c_str());
-  PrintOut("  \"faults\": [");
+// "key": [...], with each fault or warning as an object.
+void PrintJsonList(const char* key, const CheckReport& report, const std::vector<CheckFault>& list) {
+  PrintOut("  \"%s\": [", key);
   const char* separator = "\n";
-  for (const CheckFault& fault : report.faults) {
+  for (const CheckFault& fault : list) {
     PrintOut("%s    {\"kind\": %s, \"text\": %s, \"entries\": [", separator,
                 JsonString(fault.kind).c_str(), JsonString(fault.text).c_str());
     for (std::size_t i = 0; i < fault.entries.size(); ++i)
@@ -79,18 +85,17 @@ void PrintJson(const std::string& archive, const CheckReport& report, bool empty
     PrintOut("]}");
     separator = ",\n";
   }
-  PrintOut("%s],\n", report.faults.empty() ? "" : "\n  ");
-  // Names that do not fail the check: each with its entry, as a fault has.
-  PrintOut("  \"warnings\": [");
-  separator = "\n";
-  const std::vector<EntryNameWarning> warnings = ArchiveNameWarnings(report.names);
-  for (const EntryNameWarning& w : warnings) {
-    PrintOut("%s    {\"kind\": %s, \"text\": %s, \"entries\": [{\"index\": %lu, \"name\": %s}]}",
-             separator, JsonString(w.warning.kind).c_str(), JsonString(w.warning.text).c_str(),
-             static_cast<unsigned long>(w.index), JsonString(report.names[w.index]).c_str());
-    separator = ",\n";
-  }
-  PrintOut("%s],\n", warnings.empty() ? "" : "\n  ");
+  PrintOut("%s],\n", list.empty() ? "" : "\n  ");
+}
+
+void PrintJson(const std::string& archive, const CheckReport& report, bool emptyFile) {
+  PrintOut("{\n  \"archive\": %s,\n  \"size\": %llu,\n  \"entries\": %lu,\n  \"sound\": %s,\n",
+              JsonString(archive).c_str(), static_cast<unsigned long long>(report.fileSize),
+              static_cast<unsigned long>(report.entryCount), report.sound() ? "true" : "false");
+  if (emptyFile) PrintOut("  \"note\": %s,\n", JsonString(EmptyFileNote).c_str());
+  PrintJsonList("faults", report, report.faults);
+  // Warnings do not fail the check: each with its entries, as a fault has.
+  PrintJsonList("warnings", report, Warnings(report));
   PrintOut("  \"free_bytes\": %llu,\n  \"reclaimable_bytes\": %llu,\n  \"free_ranges\": [",
               static_cast<unsigned long long>(report.freeBytes),
               static_cast<unsigned long long>(Compactable(report) ? report.freeBytes : 0));

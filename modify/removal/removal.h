@@ -78,7 +78,11 @@ class Removal {
   // the space removed so far; then, unless it is the old directory, a
   // progress step of its size, and on a step of 0 with more to go the
   // MsgInterruptQuestion; a yes is handled by `rule`, and once a stop is
-  // remembered nothing more is asked. Needs CopyDirectory. True when the user
+  // remembered nothing more is asked. An entry of size 0 holds no bytes: it
+  // never widens a run, and a kept one keeps its place among the data (one
+  // inside a removed area goes where that area's place ends up, one behind
+  // every area or beyond the file goes to DataEnd() once the removal is
+  // complete). Needs CopyDirectory. True when the user
   // stopped and confirmed: under StopRule::Interrupt the removal ended there
   // (write the directory back), under FinishRemoval it went on to the end.
   [[nodiscard]] bool Remove(const OpenedArchive& archive, HostServices* host,
@@ -113,6 +117,10 @@ class Removal {
  private:
   PakEntry* WorkingRecords() const { return reinterpret_cast<PakEntry*>(copy_.get()); }
   void AddOldDirectoryRecord();
+  // The old end of the last area that holds data: the directory or an entry
+  // of nonzero size.
+  std::uint64_t DataAreasEnd() const;
+  void PlaceEmptyBeyondData(std::uint64_t areasEnd);
 
   std::uint32_t recordCount_ = 0;  // N: whole records of the archive's directory
   std::uint32_t dirOffset_ = 0;    // the archive's directory when prepared

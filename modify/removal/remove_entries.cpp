@@ -37,25 +37,32 @@ class DeletingText {
 
 }  // namespace
 
+std::uint64_t Removal::DataAreasEnd() const {
+  // The layout check keeps the directory and the entries of nonzero size in
+  // file order without overlap, so the furthest end is that of the last.
+  const PakEntry* records = Records();
+  std::uint64_t end = std::uint64_t{dirOffset_} + dirLength_;
+  for (std::uint32_t r = 0; r < recordCount_; ++r) {
+    const std::uint32_t size = records[r].size.get();
+    if (size != 0 && std::uint64_t{records[r].offset.get()} + size > end)
+      end = std::uint64_t{records[r].offset.get()} + size;
+  }
+  return end;
+}
+
 std::uint64_t Removal::PredictedDataEnd() const {
-  // The removal ends with the record last in data order: its end, less every
-  // byte removed. The old directory area follows every record whose signed
-  // offset is not greater than its own.
+  // The removal ends behind the last area that holds data, less every byte
+  // removed; entries of size 0 hold none and move nothing.
   const PakEntry* records = Records();
   std::uint64_t removed = dirLength_;
   for (std::uint32_t r = 0; r < recordCount_; ++r)
     if (queued_[r]) removed += records[r].size.get();
-  std::uint64_t lastEnd = std::uint64_t{dirOffset_} + dirLength_;
-  if (orderCount_ > 0) {
-    const PakEntry& last = records[dataOrder_[orderCount_ - 1]];
-    if (DataOrderKey(last.offset.get()) > DataOrderKey(dirOffset_))
-      lastEnd = std::uint64_t{last.offset.get()} + last.size.get();
-  }
-  return lastEnd - removed;
+  return DataAreasEnd() - removed;
 }
 
 bool Removal::Remove(const OpenedArchive& archive, HostServices* host, std::size_t prefixLength,
                      StopRule rule) {
+  const std::uint64_t areasEnd = DataAreasEnd();
   AddOldDirectoryRecord();
   DeletingText text;
   PakEntry* records = WorkingRecords();
@@ -63,10 +70,14 @@ bool Removal::Remove(const OpenedArchive& archive, HostServices* host, std::size
   const std::uint32_t count = orderCount_;
   const std::uint32_t silentIndex = recordCount_;  // the old directory area
   auto queued = [&](std::uint32_t position) { return queued_[data[position]] != 0; };
+  // The old directory area counts by its offset even when it is empty; an
+  // entry of size 0 holds nothing to move and never bounds a run.
+  auto holdsData = [&](std::uint32_t r) { return r == silentIndex || records[r].size.get() != 0; };
 
-  std::uint32_t removed = 0;  // R: bytes removed so far
-  std::uint32_t compactEnd = 0;
-  bool stopped = false;       // a stop confirmed under StopRule::FinishRemoval
+  std::uint32_t removed = 0;        // R: bytes removed so far
+  std::uint32_t compactEnd = 0;     // where the data compacted so far end
+  std::uint32_t removedEnd = 0;     // the old end of the last removed area that holds data
+  bool stopped = false;             // a stop confirmed under StopRule::FinishRemoval
   // The queue is walked in data order: from one queued position to the next.
   std::uint32_t position = 0;
   while (position < count && !queued(position)) ++position;
@@ -81,22 +92,34 @@ bool Removal::Remove(const OpenedArchive& archive, HostServices* host, std::size
     if (r != silentIndex) host->SetProgressText(text.For(record, prefixLength));
     removed_[r] = 1;
     removed += size;
+    if (holdsData(r)) {
+      removedEnd = record.offset.get() + size;
+      compactEnd = removedEnd - removed;
+    }
 
-    if (next == position + 1) {
-      // Nothing kept follows before the next removed record or the end.
-      compactEnd = record.offset.get() + size - removed;
-    } else {
-      // The kept records from position + 1 up to `next` form one run.
-      const std::uint32_t start = records[data[position + 1]].offset.get();
-      const PakEntry& last = records[data[next - 1]];
-      const std::uint32_t length = last.offset.get() + last.size.get() - start;
-      for (std::uint32_t k = position + 1; k < next; ++k) {
-        LeU32& offset = records[data[k]].offset;
-        offset.set(offset.get() - removed);
+    // The kept records from position + 1 up to `next` form one run; its
+    // bytes reach from the first to the end of the last that holds data.
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    bool anyData = false;
+    for (std::uint32_t k = position + 1; k < next; ++k) {
+      PakEntry& kept = records[data[k]];
+      const std::uint32_t offset = kept.offset.get();
+      if (kept.size.get() != 0) {
+        if (!anyData) start = offset;
+        anyData = true;
+        end = offset + kept.size.get();
+        kept.offset.set(offset - removed);
+      } else if (offset <= areasEnd) {
+        // Inside a removed area it goes where that area's place ends up;
+        // beyond every area it is placed once the removal is complete.
+        kept.offset.set(offset < removedEnd ? removedEnd - removed : offset - removed);
       }
+    }
+    if (anyData) {
       // The layout check keeps both runs inside the view.
-      if (removed != 0) MoveInView(ViewOf(archive), start - removed, start, length);
-      compactEnd = start + length - removed;
+      if (removed != 0) MoveInView(ViewOf(archive), start - removed, start, end - start);
+      compactEnd = end - removed;
     }
 
     if (r != silentIndex && host->StepProgress(size) == 0 && next < count && !stopped &&
@@ -110,7 +133,17 @@ bool Removal::Remove(const OpenedArchive& archive, HostServices* host, std::size
     position = next;
   }
   dataEnd_ = compactEnd;
+  PlaceEmptyBeyondData(areasEnd);
   return stopped;
+}
+
+void Removal::PlaceEmptyBeyondData(std::uint64_t areasEnd) {
+  // A kept entry of size 0 that pointed behind every area (into bytes that
+  // are dropped, or beyond the file) now points where the data end.
+  PakEntry* records = WorkingRecords();
+  for (std::uint32_t r = 0; r < recordCount_; ++r)
+    if (!removed_[r] && records[r].size.get() == 0 && records[r].offset.get() > areasEnd)
+      records[r].offset.set(dataEnd_);
 }
 
 }  // namespace pak

@@ -627,13 +627,15 @@ test_commands() {
   [ -n "${PAK_RUNNER:-}" ] || [ -z "$(ls -A own_tmp)" ] ||
     fail "cat left $(ls -A own_tmp) in its temporary directory"
 
-  # check: each case is an archive and the fault it must report ("" for none).
+  # check: each case is an archive and the fault it must report ("" for none);
+  # with status 0, the warning it must report.
   make_pak good.pak a=aaaa b=bb
   cp good.pak overlap.pak && patch_pak overlap.pak --record 1:offset=14
   cp good.pak outside.pak && patch_pak outside.pak --record 0:size=1000
   cp good.pak partial.pak && patch_pak partial.pak --header dirLength=70
   cp good.pak gap.pak && patch_pak gap.pak --record 0:size=2
   cp good.pak inside.pak && patch_pak inside.pak --record 1:size=0 --record 1:offset=13
+  cp good.pak beyond.pak && patch_pak beyond.pak --record 1:size=0 --record 1:offset=4294967295
   cp good.pak wide.pak && patch_pak wide.pak --header dirLength=5000
   make_pak inheader.pak && patch_pak inheader.pak --header dirOffset=0
   make_pak unterminated.pak "$(printf 'n%.0s' $(seq 56))=x"
@@ -647,7 +649,8 @@ test_commands() {
     "gap.pak|0|"
     "overlap.pak|1|overlap"
     "outside.pak|1|data-outside"
-    "inside.pak|1|empty-inside-data"
+    "inside.pak|0|empty-inside-data"
+    "beyond.pak|0|empty-outside-file"
     "partial.pak|1|partial-record"
     "wide.pak|1|directory-outside"
     "inheader.pak|1|directory-in-header"
@@ -663,8 +666,9 @@ test_commands() {
     IFS='|' read -r file expected kind <<<"$entry"
     run check "$file"
     expect_status "$expected" "check $file"
-    if [ -z "$kind" ]; then
+    if [ "$expected" = 0 ]; then
       grep -q "^$file: sound$" out || fail "check $file: $(cat out)"
+      [ -z "$kind" ] || grep -q "^warning: " out || fail "check $file: no warning line: $(cat out)"
     else
       grep -q "^fault: " out || fail "check $file: no fault line: $(cat out)"
     fi
