@@ -174,6 +174,53 @@ TEST_F(RemovalTest, RemoveMovesEachRunOnceAndReportsTheCompactedEnd) {
   }
 }
 
+// An empty record holds no bytes: it never widens a run, and a kept one
+// keeps its place among the data. a at 12 (100), b at 112 (100), c at 212
+// (50), the empty z, and the directory of four records at 262, to 518.
+TEST_F(RemovalTest, EmptyRecordKeepsItsPlaceAmongTheDataWhateverItsOffset) {
+  const struct {
+    const char* what;
+    std::uint32_t zOffset;
+    std::vector<std::uint32_t> queue;
+    std::uint32_t dataEnd;
+    std::uint32_t zAfter;  // z's offset afterwards
+  } cases[] = {
+      {"in the header, in front of every removal: unchanged", 0, {0}, 162, 0},
+      {"inside a, which is removed: where a's place ends", 50, {0}, 162, 12},
+      {"at b's start: moves with b", 112, {0}, 162, 12},
+      {"inside b: moves with b", 150, {0}, 162, 50},
+      {"inside the old directory: where its place ends", 300, {0}, 162, 162},
+      {"at the end of the file: where the data end", 518, {0}, 162, 162},
+      {"past the end: where the data end", 1000, {0}, 162, 162},
+      {"at 0xFFFFFFFF, first in data order: where the data end", 0xFFFFFFFFu, {0}, 162, 162},
+      {"past the end, c removed", 1000, {2}, 212, 212},
+      {"past the end and removed itself: nothing more moves", 1000, {3}, 262, 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = ArchiveBuilder()
+                            .Add("a", std::string(100, 'a'))
+                            .Add("b", std::string(100, 'b'))
+                            .Add("c", std::string(50, 'c'))
+                            .Add("z", "")
+                            .Build();
+    PatchRecord(bytes, 3, RecordField::Offset, c.zOffset);
+    MemoryArchive memory(bytes);
+    Prepared p(memory);
+    for (std::uint32_t r : c.queue) p.removal.Queue(r);
+    EXPECT_EQ(p.removal.PredictedDataEnd(), c.dataEnd) << "known before the removal";
+    TestHost host;
+    ASSERT_FALSE(p.Remove(host)) << "completed";
+    EXPECT_EQ(p.removal.DataEnd(), c.dataEnd);
+    EXPECT_EQ(p.Record(3).offset.get(), c.zAfter);
+    for (std::uint32_t r = 0; r < 3; ++r) {
+      if (p.removal.IsRemoved(r)) continue;
+      const std::string expected(r == 2 ? 50 : 100, "abc"[r]);
+      EXPECT_EQ(memory.bytes.substr(p.Record(r).offset.get(), expected.size()), expected) << "record " << r;
+    }
+  }
+}
+
 TEST_F(RemovalTest, InterruptedRemovalSetsTheEndOfWhatWasCompacted) {
   MemoryArchive memory(ThreeEntries());
   Prepared p(memory);

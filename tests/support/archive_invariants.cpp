@@ -45,6 +45,9 @@ bool IsPrefixOf(const std::string& data, const std::string& whole) {
   return data.size() <= whole.size() && whole.compare(0, data.size(), data) == 0;
 }
 
+// An entry of size 0 reads nothing, so its data are known wherever it points.
+bool Readable(const ParsedEntry& entry) { return entry.dataInside || entry.size == 0; }
+
 // The header, the directory and every non-empty entry: no two may share a byte.
 void CheckAreas(const ParsedArchive& archive, std::vector<std::string>* violations) {
   struct Area {
@@ -123,7 +126,7 @@ std::vector<std::string> CheckArchiveChange(const std::string& before, const std
   std::vector<const ParsedEntry*> replaced;  // gone with their bytes: a replacement must be listed
   for (const ParsedEntry& entry : was.entries) {
     if (removable(entry)) continue;
-    if (!entry.dataInside) {
+    if (!Readable(entry)) {
       violations.push_back(Describe(entry) +
                            " lay outside the file, yet the call changed the archive");
       continue;
@@ -150,7 +153,7 @@ std::vector<std::string> CheckArchiveChange(const std::string& before, const std
     --replacement->second;
   }
   for (const ParsedEntry& entry : was.entries) {
-    if (!removable(entry) || !entry.dataInside) continue;
+    if (!removable(entry) || !Readable(entry)) continue;
     auto found = listed.find({entry.name, entry.data});
     if (found != listed.end() && found->second > 0) --found->second;
   }

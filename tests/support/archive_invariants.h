@@ -42,7 +42,8 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b);
 
 // The archive's bytes before and after a call. Unchanged bytes always pass.
 // A changed file must open (magic, directory inside the file), hold whole
-// records, keep every record's data inside the file with no two non-empty
+// records, keep every record's data (even those of size 0: their offset at
+// most the file size) inside the file with no two non-empty
 // entries sharing a byte or overlapping the header or the directory, still
 // list every entry that was neither removed nor replaced with its bytes,
 // and list nothing else than entries from before and allowed added files.
