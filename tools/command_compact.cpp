@@ -111,10 +111,8 @@ int WriteCompacted(ConsoleHost& host, ArchiveHold& hold, const CompactPlan& plan
 }  // namespace
 
 bool BlocksCompaction(const CheckFault& fault) {
-  // An empty entry inside other data keeps that place in the new layout.
   return fault.kind != "duplicate-name" && fault.kind != "case-duplicate-name" &&
-         fault.kind != "unterminated-name" &&
-         fault.kind != "empty-inside-data";
+         fault.kind != "unterminated-name";
 }
 
 int RunCompact(const CommandLine& line) {

@@ -6,6 +6,8 @@
 
 // True for a fault that leaves the places of entries' data uncertain
 // (overlaps, data or directory outside the file, a partial record, an order
-// beyond 2 GiB); names stored twice or oddly, and empty entries inside other
-// data, are copied as they are.
+// beyond 2 GiB); names stored twice or oddly are copied as they are. Empty
+// entries inside other data or beyond the file are warnings, no faults: the
+// new layout keeps the place of one inside data and puts one beyond the file
+// where the next data go.
 bool BlocksCompaction(const CheckFault& fault);
