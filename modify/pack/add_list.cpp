@@ -17,6 +17,7 @@ AddList::~AddList() {
   while (cursor != nullptr) {
     AddItem* item = cursor;
     cursor = item->next;
+    if (item->source != INVALID_HANDLE_VALUE) CloseHandle(item->source);
     HeapFree(GetProcessHeap(), 0, item);
   }
 }
@@ -74,6 +75,7 @@ Outcome Judge(PackWork* work, HostServices* host, const RecordsByCaseBlindName& 
     duplicate = !work->removal.Queue(record);
     if (!duplicate) {
       item->replaces = true;
+      item->replacedRecord = record;
       work->replacedTotal += static_cast<std::int32_t>(ArchiveEntry(work->archive, record)->size.get());
     }
   } else {
@@ -110,6 +112,9 @@ Outcome CollectAddList(PackWork* work, HostServices* host, const char* sourceDir
     item->size = size;
     item->next = nullptr;
     item->replaces = false;
+    item->replacedRecord = 0;
+    item->source = INVALID_HANDLE_VALUE;
+    item->copied = 0;
     // A path that does not fit its field is refused when its file's turn
     // comes, as a source file that cannot be opened.
     item->pathTooLong = !BuildSourcePath(item->sourcePath, sourceDirectory, name);

@@ -20,10 +20,14 @@ struct AddItem {
   AddItem* next;               // null in the last item
   bool pathTooLong;            // sourcePath did not fit: its open fails
   bool replaces;               // an existing entry was queued for it: it must be added
+  std::uint32_t replacedRecord;  // the record it replaces, when it replaces one
+  HANDLE source;               // held open from the check until its copy, else INVALID_HANDLE_VALUE
+  DWORD copied;                // the bytes its copy read, once copied
 };
 
 // The files to add, in the order of the enumeration. The list owns its
-// items: each is a block of the process heap, freed with the list.
+// items: each is a block of the process heap, freed with the list, which
+// closes a source still held open.
 class AddList {
  public:
   AddList() = default;
@@ -53,7 +57,12 @@ struct PackWork {
   double addTotal = 0.0;       // reported sizes of the items
   std::uint64_t newSize = 0;   // the archive's size once every file is in
   std::uint64_t reserved = 0;  // bytes reserved for the new data in front of the directory
-  bool stopped = false;        // the user stopped and confirmed during the removal
+  bool stopped = false;        // the user stopped and confirmed, while adding or removing
+  // A replacing add whose largest size stays below 2 GiB copies the new data
+  // behind the end of the file before anything is removed.
+  bool addsBeforeRemoving = false;
+  std::uint64_t oldSize = 0;   // the archive's size before the pack: where that new data start
+  std::uint32_t copiedCount = 0;  // items copied behind the end, from the head of the list
 };
 
 // Calls the enumerator until it returns null and builds the add list and the

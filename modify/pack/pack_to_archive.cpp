@@ -11,6 +11,7 @@
 #include "hostapi/load_message.h"
 #include "hostapi/outcome.h"
 #include "hostapi/progress_display.h"
+#include "modify/pack/add_behind_the_end.h"
 #include "modify/pack/add_list.h"
 #include "modify/pack/write_into_archive.h"
 
@@ -77,8 +78,13 @@ BOOL PackToArchive(HostServices* host, const char* archiveName, const char* curr
   // The second phase.
   if (outcome.GoesOn()) outcome = CheckRoom(&work, host, archiveName);
   if (outcome.GoesOn()) outcome = PrepareToWrite(&work);
-  if (outcome.GoesOn()) outcome = RemoveReplaced(&work, host);
-  if (outcome.GoesOn()) outcome = AddFiles(&work, host, sourceDirectory);
+  if (work.addsBeforeRemoving) {
+    if (outcome.GoesOn()) outcome = AddBehindTheEnd(&work, host, sourceDirectory);
+    if (outcome.GoesOn()) outcome = RemoveReplacedAndSettle(&work, host);
+  } else {
+    if (outcome.GoesOn()) outcome = RemoveReplaced(&work, host);
+    if (outcome.GoesOn()) outcome = AddFiles(&work, host, sourceDirectory);
+  }
   return Conclude(host, outcome, &progress);
 }
 

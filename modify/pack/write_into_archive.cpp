@@ -1,27 +1,18 @@
 // The steps of writing the added files into the archive: the room on disk,
-// the checks that keep every replaced entry (sources, new size, growth), the
-// removal of replaced entries, one read per file into the view, the
-// directory kept current behind the data, and every early stop.
+// the order, the checks that keep every replaced entry (sources, new size,
+// growth), and the remove-first order: the removal of replaced entries, one
+// read per file into the view, the directory kept current behind the data,
+// and every early stop.
 #include "modify/pack/write_into_archive.h"
 
 #include <cstring>
 
-#include "modify/pack/pack_names.h"
 #include "hostapi/load_message.h"
+#include "modify/pack/archive_growth.h"
 
 namespace pak {
 
 namespace {
-
-// Archives written by packing stay below 2 GiB: a larger size cannot be set
-// through a signed 32-bit file pointer.
-constexpr std::uint64_t MaxArchiveSize = 0x7FFFFFFFu;
-
-// A reported size or total that fits 32 bits, as the bytes requested.
-bool FitsU32(double size) { return size >= 0.0 && size < 4294967296.0; }
-
-// The bytes requested from a file: its reported size truncated toward zero.
-DWORD RequestedBytes(double size) { return static_cast<DWORD>(size); }
 
 // The archive name up to its last '\', which must have something before it.
 bool FindArchiveDirectory(const char* archiveName, char* directory) {
@@ -34,67 +25,41 @@ bool FindArchiveDirectory(const char* archiveName, char* directory) {
   return true;
 }
 
-// Moves the file pointer to `offset` from the start, with a high part so that
-// offsets from 2 GiB up (in an archive that is already that large) work.
-bool SetFilePosition(HANDLE file, std::uint64_t offset) {
-  LONG high = static_cast<LONG>(offset >> 32);
-  SetLastError(ERROR_SUCCESS);
-  const DWORD low = SetFilePointer(file, static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN);
-  return low != INVALID_SET_FILE_POINTER || GetLastError() == ERROR_SUCCESS;
-}
-
-// Cuts (or grows) the file at `size`; the view and the mapping are closed.
-bool SetFileSize(HANDLE file, std::uint64_t size) {
-  return SetFilePosition(file, size) && SetEndOfFile(file) != FALSE;
-}
-
 // The size of the archive after a complete pack, summed wide: the compacted
 // data, the space reserved for every requested byte, the kept records and
 // one record per added file, in *size. False when a reported size or the
 // total does not fit 32 bits or the archive would reach 2 GiB.
 bool NewArchiveSize(const PackWork& work, std::uint64_t* size, std::uint64_t* reserved) {
-  *reserved = 0;
-  if (!FitsU32(work.addTotal)) return false;
-  for (const AddItem* item = work.addList.head; item != nullptr; item = item->next) {
-    if (!FitsU32(item->size)) return false;
-    *reserved += RequestedBytes(item->size);
-  }
+  if (!ReservedBytes(work.addList, work.addTotal, reserved)) return false;
   *size = work.removal.PredictedDataEnd() + *reserved + work.removal.KeptDirectoryLength() +
           std::uint64_t{PakEntrySize} * work.addList.count;
   return *size <= MaxArchiveSize;
 }
 
-// Opens every file of the add list for reading as its copy will, and closes
-// it again: a file that replaces an entry must be there before that entry
-// goes.
-bool SourcesOpen(const AddList& list) {
-  for (const AddItem* item = list.head; item != nullptr; item = item->next) {
+// The largest size of the file when the new data go behind its end first:
+// the archive as it is, every requested byte and the whole new directory.
+// False when a size does not fit 32 bits.
+bool PeakSize(const PackWork& work, std::uint64_t* peak) {
+  std::uint64_t reserved = 0;
+  if (!ReservedBytes(work.addList, work.addTotal, &reserved)) return false;
+  *peak = work.archive.size + reserved + work.removal.KeptDirectoryLength() +
+          std::uint64_t{PakEntrySize} * work.addList.count;
+  return true;
+}
+
+// Before the removal of the remove-first order: opens every file of the add
+// list for reading as its copy will; a file that replaces an entry stays
+// open without sharing until its copy, so that it is there, unchanged, once
+// its entry is gone. The others are closed again.
+bool OpenSources(AddList* list) {
+  for (AddItem* item = list->head; item != nullptr; item = item->next) {
     if (item->pathTooLong) return false;
     const HANDLE source =
         CreateFileA(item->sourcePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (source == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(source);
+    if (item->replaces) item->source = source;
+    else CloseHandle(source);
   }
-  return true;
-}
-
-// Grows the file to `size` before anything is removed, so that no resize can
-// fail once entries are gone: unmaps, sets the size and maps the whole file
-// again. On a failure the file gets its old size back and stays unmapped.
-bool GrowArchive(OpenedArchive* archive, std::uint64_t size) {
-  const std::uint64_t oldSize = archive->size;
-  UnmapArchive(archive);
-  if (!SetFileSize(archive->fileHandle, size)) return false;
-  archive->mappingHandle =
-      CreateFileMappingA(archive->fileHandle, nullptr, PAGE_READWRITE, 0, 0, nullptr);
-  if (archive->mappingHandle != nullptr)
-    archive->view = static_cast<BYTE*>(MapViewOfFile(archive->mappingHandle, FILE_MAP_WRITE, 0, 0, 0));
-  if (archive->view == nullptr) {
-    UnmapArchive(archive);
-    SetFileSize(archive->fileHandle, oldSize);
-    return false;
-  }
-  archive->size = size;
   return true;
 }
 
@@ -112,20 +77,13 @@ class Adding {
         userBreak_(stopped) {}
 
   void AddAll(const char* sourceDirectory) {
-    char progress[MAX_PATH];
-    JoinText(progress, sizeof progress, LoadMessage(MsgAddingPrefix), "");
-    const std::size_t lead = std::strlen(progress);
-    const std::size_t nameStart = std::strlen(sourceDirectory) + 1;
-
+    AddingText text(sourceDirectory);
     AddList& list = work_->addList;
     for (list.cursor = list.head; list.cursor != nullptr; list.cursor = list.cursor->next) {
-      const AddItem& item = *list.cursor;
+      AddItem& item = *list.cursor;
       if (Stopped() && !item.replaces) continue;
-      const std::size_t pathLength = std::strlen(item.sourcePath);
-      JoinText(progress + lead, sizeof progress - lead,
-               item.sourcePath + (nameStart < pathLength ? nameStart : pathLength), "");
-      host_->SetProgressText(progress);
-      const Outcome added = AddFile(item);
+      host_->SetProgressText(text.For(item));
+      const Outcome added = AddFile(&item);
       if (!added.GoesOn()) {
         // The first failure is the one reported.
         if (failure_.GoesOn()) failure_ = added;
@@ -156,28 +114,18 @@ class Adding {
   }
 
  private:
-  Outcome AddFile(const AddItem& item) {
-    const HANDLE source =
-        item.pathTooLong ? INVALID_HANDLE_VALUE
-                         : CreateFileA(item.sourcePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
-                                       nullptr);
-    if (source == INVALID_HANDLE_VALUE)
-      return Outcome::Failure(MsgAddingCaption, MsgCannotOpenSource);
-    // The space reserved in front of the directory holds every requested
-    // byte; a failed read leaves what it wrote to the next file.
+  Outcome AddFile(AddItem* item) {
     const ArchiveView view = ViewOf(work_->archive);
-    const ViewSpan space = ViewRange(view, pos_, RequestedBytes(item.size));
     PakEntry* const slot = RecordAt(view, std::uint64_t{directory_} + length_);
+    if (slot == nullptr) return Outcome::Failure(MsgAddingCaption, MsgCannotReadSource);
     DWORD read = 0;
-    const BOOL readDone =
-        space && slot != nullptr && ReadFile(source, space.bytes, space.length, &read, nullptr);
-    CloseHandle(source);
-    if (!readDone) return Outcome::Failure(MsgAddingCaption, MsgCannotReadSource);
+    const Outcome copied = CopySource(item, view, pos_, &read);
+    if (!copied.GoesOn()) return copied;
 
     PakEntry& record = *slot;
     record.offset.set(pos_);
     record.size.set(read);
-    std::memcpy(record.name, item.archiveName, std::strlen(item.archiveName) + 1);
+    std::memcpy(record.name, item->archiveName, std::strlen(item->archiveName) + 1);
     length_ += PakEntrySize;
     work_->archive.header.dirLength = length_;
     WritePakHeader(view.base, work_->archive.header);
@@ -200,8 +148,17 @@ Outcome CheckRoom(PackWork* work, HostServices* host, const char* archiveName) {
   char archiveDirectory[MAX_PATH];
   if (!FindArchiveDirectory(archiveName, archiveDirectory))
     return Outcome::Failure(MsgAddingCaption, MsgUnexpectedPackName).BeforeDisplayEnds();
-  // The new data and the directory's growth.
-  const double needed = work->addTotal + double{PakEntrySize} * work->addList.count;
+  // A replacing add copies the new data behind the end of the file before it
+  // removes anything, unless the file would reach 2 GiB on the way: then it
+  // removes first, as an add that replaces nothing always does.
+  std::uint64_t peak = 0;
+  work->addsBeforeRemoving = work->removal.QueuedCount() != 0 && PeakSize(*work, &peak) &&
+                             peak <= MaxArchiveSize;
+  // What the file grows by at its largest: the new data and the directory's
+  // growth; with the new data behind the old directory, the whole new one.
+  double records = work->addList.count;
+  if (work->addsBeforeRemoving) records += work->removal.KeptDirectoryLength() / PakEntrySize;
+  const double needed = work->addTotal + double{PakEntrySize} * records;
   if (host->CheckFreeSpace(archiveDirectory, needed, LoadMessage(MsgAddingCaption)) == 0)
     return Outcome::Stop(FALSE);
   return Outcome::GoOn();
@@ -216,7 +173,15 @@ Outcome PrepareToWrite(PackWork* work) {
 
   if (!NewArchiveSize(*work, &work->newSize, &work->reserved))
     return Outcome::Failure(MsgAddingCaption, MsgCannotResize);
-  if (work->removal.QueuedCount() != 0 && !SourcesOpen(work->addList))
+  work->oldSize = work->archive.size;
+  if (work->addsBeforeRemoving) {
+    // Each source is checked at its turn: its failure then costs nothing.
+    std::uint64_t peak = 0;
+    if (!PeakSize(*work, &peak) || !GrowArchive(&work->archive, peak))
+      return Outcome::Failure(MsgAddingCaption, MsgCannotResize);
+    return Outcome::GoOn();
+  }
+  if (work->removal.QueuedCount() != 0 && !OpenSources(&work->addList))
     return Outcome::Failure(MsgAddingCaption, MsgCannotOpenSource);
   if (work->newSize > work->archive.size && !GrowArchive(&work->archive, work->newSize))
     return Outcome::Failure(MsgAddingCaption, MsgCannotResize);

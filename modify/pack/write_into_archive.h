@@ -1,6 +1,8 @@
 // The second phase of packing, step by step: the room for the new data,
-// the checks and the growth that keep every replaced entry, removing what
-// the added files replace, and reading every file straight into the archive.
+// the order, the checks and the growth that keep every replaced entry, and
+// the remove-first order: removing what the added files replace, then
+// reading every file straight into the archive. A replacing add takes the
+// other order where it can (add_behind_the_end.h).
 #pragma once
 
 #include "hostapi/host_interface.h"
@@ -14,14 +16,18 @@ namespace pak {
 // steps before the removal stop with FALSE; they leave the archive as it was.
 
 // The archive's directory must be named by the archive name (else
-// MsgUnexpectedPackName, shown before the display ends), and the host must
-// find room there for the new data (else a stop without a message).
+// MsgUnexpectedPackName, shown before the display ends); chooses the order
+// (work->addsBeforeRemoving: a replacing add whose file stays below 2 GiB
+// at its largest); and the host must find room there for what the file
+// grows by at its largest (else a stop without a message).
 Outcome CheckRoom(PackWork* work, HostServices* host, const char* archiveName);
 
 // The working copy of the directory (else MsgNoMemoryForIndexes), the new
-// size within the limits (else MsgCannotResize), every source file there when
-// an entry is replaced (else MsgCannotOpenSource), and the file grown to its
-// new size before anything is removed (else MsgCannotResize).
+// size within the limits (else MsgCannotResize), and the file grown before
+// anything is removed (else MsgCannotResize): with the new data added
+// first, to its largest size; else to its new size, after every source file
+// has been opened when an entry is replaced (else MsgCannotOpenSource), the
+// replacing ones held open until their copy.
 Outcome PrepareToWrite(PackWork* work);
 
 // Removes the entries that added files replace, and the old directory area.

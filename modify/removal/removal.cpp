@@ -58,6 +58,12 @@ bool Removal::Queue(std::uint32_t record) {
   return true;
 }
 
+void Removal::Unqueue(std::uint32_t record) {
+  if (record >= recordCount_ || !queued_[record]) return;
+  queued_[record] = 0;
+  --queuedCount_;
+}
+
 void Removal::AddOldDirectoryRecord() {
   const std::uint32_t n = recordCount_;
   PakEntry& record = WorkingRecords()[n];

@@ -21,6 +21,7 @@ namespace pak {
 enum class StopRule {
   Interrupt,      // deletion: the removal ends there; write the directory back
   FinishRemoval,  // packing: the stop is remembered and the removal goes on
+  AfterStop,      // packing after the user's stop while adding: nothing is asked, the removal goes on
 };
 
 // One removal over an archive opened read-write. The records are addressed
@@ -51,6 +52,8 @@ class Removal {
   // that share a data offset are both removable. False, changing nothing,
   // when it is queued already.
   bool Queue(std::uint32_t record);
+  // Takes a queued `record` out of the queue again: its entry stays.
+  void Unqueue(std::uint32_t record);
   bool IsQueued(std::uint32_t record) const { return queued_[record] != 0; }
   // Records queued, the old-directory record not counted.
   std::uint32_t QueuedCount() const { return queuedCount_; }
@@ -84,7 +87,8 @@ class Removal {
   // every area or beyond the file goes to DataEnd() once the removal is
   // complete). Needs CopyDirectory. True when the user
   // stopped and confirmed: under StopRule::Interrupt the removal ended there
-  // (write the directory back), under FinishRemoval it went on to the end.
+  // (write the directory back), under FinishRemoval it went on to the end;
+  // always under AfterStop, which asks nothing and goes on to the end.
   [[nodiscard]] bool Remove(const OpenedArchive& archive, HostServices* host,
                             std::size_t prefixLength, StopRule rule);
 

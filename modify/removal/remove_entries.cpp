@@ -77,7 +77,8 @@ bool Removal::Remove(const OpenedArchive& archive, HostServices* host, std::size
   std::uint32_t removed = 0;        // R: bytes removed so far
   std::uint32_t compactEnd = 0;     // where the data compacted so far end
   std::uint32_t removedEnd = 0;     // the old end of the last removed area that holds data
-  bool stopped = false;             // a stop confirmed under StopRule::FinishRemoval
+  // A stop confirmed under StopRule::FinishRemoval, or the one before AfterStop.
+  bool stopped = rule == StopRule::AfterStop;
   // The queue is walked in data order: from one queued position to the next.
   std::uint32_t position = 0;
   while (position < count && !queued(position)) ++position;

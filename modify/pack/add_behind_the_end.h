@@ -1,0 +1,33 @@
+// The replacing add: the new data go behind the end of the file while the
+// old directory stays valid; only once they are in are the replaced entries
+// and the old directory removed and the new directory written.
+#pragma once
+
+#include "hostapi/host_interface.h"
+#include "hostapi/outcome.h"
+#include "modify/pack/add_list.h"
+
+namespace pak {
+
+// Both steps run with the file grown by PrepareToWrite to the archive's old
+// size, every requested byte and the whole new directory.
+
+// Reads every file, in the order of the add list, into the view behind the
+// archive's old end, with one progress line and step each. A file that does
+// not open, cannot be read, or replaces an entry and is shorter than its
+// reported size stops the pack with its message (MsgCannotOpenSource,
+// MsgCannotReadSource), shown before the display ends, and FALSE: the file
+// gets its old size back, and the archive is as it was, byte for byte. The
+// user's stop ends the copy behind the file just copied; the pack goes on
+// with the files copied so far.
+Outcome AddBehindTheEnd(PackWork* work, HostServices* host, const char* sourceDirectory);
+
+// Removes the entries that the copied files replace and the old directory
+// area (the entries of files not copied stay), moves the new data down
+// behind the kept data, writes the kept records and one record per copied
+// file behind them, and cuts the file there. A stop of the user, while
+// adding or in the removal, ends with TRUE and MsgUserBreak, shown before
+// the display ends; the directory then follows the copied data directly.
+Outcome RemoveReplacedAndSettle(PackWork* work, HostServices* host);
+
+}  // namespace pak
