@@ -84,7 +84,10 @@ struct SweepCase {
   std::vector<SourceFile> sources;      // packing
   unsigned stopAtStep = 0;
   std::deque<int> answers;
-  std::vector<std::string> removable;  // entries the call may remove or replace
+  std::vector<std::string> removable;  // entries a delete may remove
+  // Entries a pack may replace: each keeps its old bytes or gets the whole
+  // bytes of its new file, at every failing call; none may be lost.
+  std::vector<std::string> replaced;
   std::vector<AllowedChange::File> added;  // entries the call may add
 };
 
@@ -162,8 +165,28 @@ std::vector<SweepCase> SweepCases() {
   c.currentPath = "docs";
   c.selection = {{"A.TXT", false, 40}, {"new\\c.dat", false, 90}};
   c.sources = {{"A.TXT", upper}, {"new\\c.dat", fresh}};
-  c.removable = {"docs/a.txt"};
+  c.replaced = {"docs/a.txt"};
   c.added = {{"docs/a.txt", upper}, {"docs/new/c.dat", fresh}};
+  cases.push_back(c);
+
+  // The directory in front of the data and unreferenced bytes behind it;
+  // the new file goes between two replacing ones.
+  c = Case("PackReplacingBehindDirectoryFirst", Call::Pack, TreeArchive(true));
+  c.selection = {{"img\\x.bin", false, 40}, {"n.dat", false, 90}, {"readme.txt", false, 40}};
+  c.sources = {{"img\\x.bin", upper}, {"n.dat", fresh}, {"readme.txt", upper}};
+  c.replaced = {"img/x.bin", "readme.txt"};
+  c.added = {{"img/x.bin", upper}, {"n.dat", fresh}, {"readme.txt", upper}};
+  cases.push_back(c);
+
+  // Every entry replaced, the empty one and the one behind the gap too.
+  c = Case("PackReplacingEveryEntry", Call::Pack, tree);
+  c.selection = {{"readme.txt", false, 40}, {"docs\\a.txt", false, 90}, {"docs\\sub\\b.txt", false, 40},
+                 {"docs\\empty", false, 90}, {"img\\x.bin", false, 0}};
+  c.sources = {{"readme.txt", upper}, {"docs\\a.txt", fresh}, {"docs\\sub\\b.txt", upper},
+               {"docs\\empty", fresh}, {"img\\x.bin", ""}};
+  c.replaced = {"readme.txt", "docs/a.txt", "docs/sub/b.txt", "docs/empty", "img/x.bin"};
+  c.added = {{"readme.txt", upper}, {"docs/a.txt", fresh}, {"docs/sub/b.txt", upper},
+             {"docs/empty", fresh}, {"img/x.bin", ""}};
   cases.push_back(c);
 
   c = Case("PackIntoMissingArchive", Call::Pack, "");
@@ -173,21 +196,23 @@ std::vector<SweepCase> SweepCases() {
   c.added = {{"x.bin", fresh}, {"y/z.txt", ""}};
   cases.push_back(c);
 
-  // Step 1 removes the old readme.txt; step 2 is the first added file.
+  // Steps 1 to 3 copy the files, step 4 removes the old readme.txt: the
+  // stop comes after the second file.
   c = Case("PackStoppedWhileAdding", Call::Pack, tree);
   c.selection = {{"readme.txt", false, 40}, {"one", false, 90}, {"two", false, 40}};
   c.sources = {{"readme.txt", upper}, {"one", fresh}, {"two", upper}};
   c.stopAtStep = 2;
-  c.removable = {"readme.txt"};
+  c.replaced = {"readme.txt"};
   c.added = {{"readme.txt", upper}, {"one", fresh}, {"two", upper}};
   cases.push_back(c);
 
+  // Steps 1 and 2 copy the files, step 3 removes the old readme.txt.
   c = Case("PackRemovalInterrupted", Call::Pack, tree);
   c.selection = {{"README.TXT", false, 40}, {"docs\\a.txt", false, 40}};
   c.sources = {{"README.TXT", upper}, {"docs\\a.txt", upper}};
-  c.stopAtStep = 1;
+  c.stopAtStep = 3;
   c.answers = {AnswerYes};
-  c.removable = {"readme.txt", "docs/a.txt"};
+  c.replaced = {"readme.txt", "docs/a.txt"};
   c.added = {{"readme.txt", upper}, {"docs/a.txt", upper}};
   cases.push_back(c);
   return cases;
@@ -308,11 +333,14 @@ std::vector<std::string> CheckRun(const SweepCase& c, SweepRun& run, const Clean
   const std::string after = FileExists(run.archive) ? ReadFileBytes(run.archive) : "";
   if (ChangesArchive(c.call)) {
     AllowedChange allowed;
-    allowed.mayRemove = [&](const ParsedEntry& entry) {
-      for (const std::string& name : c.removable)
-        if (entry.name == name) return true;
-      return false;
+    auto named = [](const std::vector<std::string>& names) {
+      return [&names](const ParsedEntry& entry) {
+        return std::find(names.begin(), names.end(), entry.name) != names.end();
+      };
     };
+    allowed.mayRemove = named(c.removable);
+    allowed.mayReplace = named(c.replaced);
+    allowed.wholeReplacements = true;
     allowed.added = c.added;
     allowed.sameName = SameNameIgnoringCase;
     append(CheckArchiveChange(run.before, after, allowed));

@@ -123,6 +123,12 @@ std::vector<std::string> CheckArchiveChange(const std::string& before, const std
       return sameName(file.name, key.first) && IsPrefixOf(key.second, file.data);
     });
   };
+  auto isReplacement = [&](const std::pair<std::string, std::string>& key) {
+    if (!allowed.wholeReplacements) return isAdded(key);
+    return std::any_of(allowed.added.begin(), allowed.added.end(), [&](const AllowedChange::File& file) {
+      return sameName(file.name, key.first) && key.second == file.data;
+    });
+  };
   std::vector<const ParsedEntry*> replaced;  // gone with their bytes: a replacement must be listed
   for (const ParsedEntry& entry : was.entries) {
     if (removable(entry)) continue;
@@ -144,10 +150,11 @@ std::vector<std::string> CheckArchiveChange(const std::string& before, const std
   }
   for (const ParsedEntry* entry : replaced) {
     auto replacement = std::find_if(listed.begin(), listed.end(), [&](const auto& item) {
-      return item.second > 0 && sameName(entry->name, item.first.first) && isAdded(item.first);
+      return item.second > 0 && sameName(entry->name, item.first.first) && isReplacement(item.first);
     });
     if (replacement == listed.end()) {
-      violations.push_back(Describe(*entry) + " is listed neither with its bytes nor replaced");
+      violations.push_back(Describe(*entry) + " is listed neither with its bytes nor replaced" +
+                           (allowed.wholeReplacements ? " by the whole new file" : ""));
       continue;
     }
     --replacement->second;

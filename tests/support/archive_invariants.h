@@ -33,6 +33,10 @@ struct AllowedChange {
   };
   std::vector<File> added;
   std::function<bool(const std::string&, const std::string&)> sameName;
+
+  // A replacement holds the whole bytes of its added file, not a prefix:
+  // a replaced entry keeps its old bytes or gets its complete new ones.
+  bool wholeReplacements = false;
 };
 
 // Names as packing rates them when it looks for an entry to replace: equal
