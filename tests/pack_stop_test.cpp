@@ -53,8 +53,9 @@ const std::string LongNameQuestion = "Adding To PAK File|2|" + std::string(259, 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PackAddStopTest,
     testing::Values(
-        // a would replace the entry a: every source is opened before anything
-        // is removed, and the archive stays as it was.
+        // a would replace the entry a: a replacing add copies every file
+        // before it removes anything, and a source missing at its turn leaves
+        // the archive as it was.
         AddStopCase{"ReplacingSourceMissing", {{"c", "c"}}, {{"a", false, 30}, {"c", false, 1}}, "",
                     FALSE, ShapeAB, KeptAB, {Message(texts::CannotOpenSource)}},
         AddStopCase{"LaterReplacingSourceMissing", {{"c", "c"}}, {{"c", false, 1}, {"b", false, 30}}, "",
@@ -126,7 +127,8 @@ TEST_F(PackTest, AFailedReadStopsLikeAFailedOpen) {
 }
 
 // a, b, c and a directory of three; B and A replace b and a, x and y are new.
-// Step 1 removes a, step 2 b, steps 3 to 6 add B, A, x and y.
+// Steps 1 to 4 copy B, A, x and y behind the end of the file; step 5 removes
+// a, step 6 b.
 std::string ThreeEntries() {
   return ArchiveBuilder()
       .Add("a", RepeatedBytes(100, 'a'))
@@ -154,7 +156,7 @@ TEST_P(PackUserStopTest, StopsAtEachStepWithAConsistentArchive) {
   EXPECT_EQ(Shape(Now()), c.shape);
   EXPECT_EQ(EntriesOf(Now()), c.contents);
   std::vector<std::string> expected;
-  if (c.step != 0 && c.step <= 2) expected.push_back("Confirm Action|2|" + std::string(texts::InterruptQuestion));
+  if (c.step >= 5) expected.push_back("Confirm Action|2|" + std::string(texts::InterruptQuestion));
   if (c.step != 0) expected.push_back(Message(texts::UserBreak, StyleNotice));
   EXPECT_EQ(Messages(), expected);
   EXPECT_EQ(host.endProgressCount, 1u);
@@ -166,23 +168,26 @@ const Contents AllAdded = {{"c", RepeatedBytes(50, 'c')},   {"b", RepeatedBytes(
 
 const Contents Replaced = {{"c", RepeatedBytes(50, 'c')}, {"b", RepeatedBytes(20, 'B')}, {"a", RepeatedBytes(30, 'A')}};
 const char* const ShapeReplaced = "dir 112+192, file 304: c@12+50 b@62+20 a@82+30";
+const char* const AllAddedShape = "dir 124+320, file 444: c@12+50 b@62+20 a@82+30 x@112+5 y@117+7";
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, PackUserStopTest,
     testing::Values(
-        // Stopped in the removal: the removal completes, the files that
-        // replace a and b are added, x and y are not; the directory follows
-        // the last data.
-        UserStopCase{1, ShapeReplaced, Replaced},
+        // Stopped while copying: the files copied so far are added and the
+        // entries they replace removed; a, which A would have replaced,
+        // stays with its old bytes. The directory follows the last data.
+        UserStopCase{1, "dir 182+192, file 374: a@12+100 c@112+50 b@162+20",
+                     {{"a", RepeatedBytes(100, 'a')}, {"c", RepeatedBytes(50, 'c')}, {"b", RepeatedBytes(20, 'B')}}},
         UserStopCase{2, ShapeReplaced, Replaced},
-        // Stopped while adding: A still replaces a; x and y are left out.
-        UserStopCase{3, ShapeReplaced, Replaced},
-        UserStopCase{4, ShapeReplaced, Replaced},
-        UserStopCase{5, "dir 117+256, file 373: c@12+50 b@62+20 a@82+30 x@112+5",
+        UserStopCase{3, "dir 117+256, file 373: c@12+50 b@62+20 a@82+30 x@112+5",
                      {{"c", RepeatedBytes(50, 'c')}, {"b", RepeatedBytes(20, 'B')}, {"a", RepeatedBytes(30, 'A')}, {"x", "xxxxx"}}},
         // After the last file: all is added, and the stop is still reported.
-        UserStopCase{6, "dir 124+320, file 444: c@12+50 b@62+20 a@82+30 x@112+5 y@117+7", AllAdded},
-        UserStopCase{0, "dir 124+320, file 444: c@12+50 b@62+20 a@82+30 x@112+5 y@117+7", AllAdded}),
+        UserStopCase{4, AllAddedShape, AllAdded},
+        // Stopped in the removal: the question comes, and the removal
+        // completes whatever the answer, with every file in.
+        UserStopCase{5, AllAddedShape, AllAdded},
+        UserStopCase{6, AllAddedShape, AllAdded},
+        UserStopCase{0, AllAddedShape, AllAdded}),
     [](const testing::TestParamInfo<UserStopCase>& info) {
       return "Step" + std::to_string(info.param.step);
     });
@@ -191,22 +196,23 @@ TEST_F(PackTest, AnsweringNoToTheInterruptQuestionGoesOn) {
   WriteArchive(ThreeEntries());
   SourceSelection selection =
       Files({{"B", RepeatedBytes(20, 'B')}, {"A", RepeatedBytes(30, 'A')}, {"x", "xxxxx"}, {"y", "yyyyyyy"}});
-  host.stopAtStep = 1;
+  host.stopAtStep = 5;  // the removal of a
   host.answers = {AnswerNo};
   EXPECT_EQ(Pack(selection), TRUE);
   EXPECT_EQ(EntriesOf(Now()), AllAdded);
   EXPECT_EQ(Messages(), std::vector<std::string>{"Confirm Action|2|" + std::string(texts::InterruptQuestion)});
 }
 
-// A pack that grows the file does so before anything is removed; a failure
-// of any of the four calls leaves the archive as it was. A pack that shrinks
-// it cuts the file at the end; a cut that fails leaves the complete archive
-// with unreferenced bytes behind its directory.
+// A replacing add grows the file to its largest size (the old archive, the
+// new data and the new directory) before anything is removed; a failure of
+// any of the four calls leaves the archive as it was. It cuts the file at
+// the end, whether the archive has grown or shrunk; a cut that fails leaves
+// the complete archive with unreferenced bytes behind its directory.
 struct ResizeFaultCase {
   FaultFunction function;
   unsigned nth;  // the call of the resize; the open made the ones before
   DWORD error;
-  bool grows;    // a of 300 bytes (the file grows), or of 30 (it shrinks)
+  bool grows;    // a of 300 bytes (the archive grows), or of 30 (it shrinks)
   BOOL result;
   const char* shape;
 };
@@ -237,8 +243,10 @@ TEST_P(PackResizeFaultTest, LosesNoEntry) {
 }
 
 const char* const Unchanged = "dir 212+128, file 340: a@12+100 b@112+100";
-// b moved down, a and c added; the directory ends at 336 of the 340 bytes.
-const char* const CompleteUncut = "dir 144+192, file 340: b@12+100 a@112+30 c@142+2";
+// b moved down, a and c added; the file keeps its largest size: 340 bytes,
+// the new data and three records.
+const char* const GrownUncut = "dir 414+192, file 834: b@12+100 a@112+300 c@412+2";
+const char* const ShrunkUncut = "dir 144+192, file 564: b@12+100 a@112+30 c@142+2";
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, PackResizeFaultTest,
@@ -246,10 +254,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ResizeFaultCase{FaultFunction::SetEndOfFile, 1, ERROR_DISK_FULL, true, FALSE, Unchanged},
                     ResizeFaultCase{FaultFunction::CreateFileMappingA, 2, ERROR_NOT_ENOUGH_MEMORY, true, FALSE, Unchanged},
                     ResizeFaultCase{FaultFunction::MapViewOfFile, 2, ERROR_NOT_ENOUGH_MEMORY, true, FALSE, Unchanged},
-                    ResizeFaultCase{FaultFunction::SetFilePointer, 1, ERROR_NEGATIVE_SEEK, false, TRUE, CompleteUncut},
-                    ResizeFaultCase{FaultFunction::SetEndOfFile, 1, ERROR_DISK_FULL, false, TRUE, CompleteUncut}),
+                    ResizeFaultCase{FaultFunction::SetFilePointer, 1, ERROR_NEGATIVE_SEEK, false, FALSE, Unchanged},
+                    ResizeFaultCase{FaultFunction::SetFilePointer, 2, ERROR_NEGATIVE_SEEK, true, TRUE, GrownUncut},
+                    ResizeFaultCase{FaultFunction::SetEndOfFile, 2, ERROR_DISK_FULL, true, TRUE, GrownUncut},
+                    ResizeFaultCase{FaultFunction::SetFilePointer, 2, ERROR_NEGATIVE_SEEK, false, TRUE, ShrunkUncut},
+                    ResizeFaultCase{FaultFunction::SetEndOfFile, 2, ERROR_DISK_FULL, false, TRUE, ShrunkUncut}),
     [](const testing::TestParamInfo<ResizeFaultCase>& info) {
-      return std::string(FaultName(info.param.function)) + (info.param.grows ? "WhileGrowing" : "WhileCutting");
+      return std::string(FaultName(info.param.function)) + (info.param.nth == 2 && info.param.result ? "WhileCutting" : "WhileGrowing") +
+             (info.param.grows ? "Larger" : "Smaller");
     });
 
 struct HugeSizeCase {
@@ -379,6 +391,59 @@ INSTANTIATE_TEST_SUITE_P(
         SparseCase{"ArchivePlusLargeFile", std::uint64_t{1} << 28, 0,
                    (std::uint64_t{1} << 31) - (std::uint64_t{1} << 28), true}),
     [](const testing::TestParamInfo<SparseCase>& info) { return std::string(info.param.what); });
+
+// A host that tries to open the replacing source while the removal runs.
+class SourceProbingHost : public TestHost {
+ public:
+  std::string path;
+  DWORD openError = 0;  // of the open tried during the removal; 0: it opened
+  bool tried = false;
+  void WINAPI SetProgressText(const char* text) override {
+    TestHost::SetProgressText(text);
+    if (std::string(text).rfind("deleting: ", 0) != 0) return;
+    tried = true;
+    const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    openError = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+};
+
+// The new data behind the end of an archive of nearly 2 GiB would make the
+// file reach 2 GiB, while the archive afterwards is small: the replaced entry
+// is removed first, with the replacing source open without sharing from
+// before the removal to its copy, and the room asked for is that of the new
+// data and their records only.
+TEST_F(PackTest, AReplacingAddThatWouldReachTwoGiBRemovesFirstWithTheSourceHeld) {
+  if (sizeof(void*) == 4) GTEST_SKIP() << "a 32-bit process cannot map an archive of 2 GiB";
+  const std::uint32_t entrySize = 0x80000000u - 12 - 64 - 100;
+  const std::uint32_t dirOffset = 12 + entrySize;
+  MakeSparseFile(archive, std::uint64_t{dirOffset} + 64,
+                 {{0, HeaderBytes(dirOffset, 64)}, {12, "old"}, {dirOffset, RecordBytes("big", 12, entrySize)}});
+  const std::string data = RepeatedBytes(300, 'N');
+  WriteSource("BIG", data);
+  SourceProbingHost probing;
+  probing.path = source + "\\BIG";
+  SourceSelection selection;
+  selection.items = {{"BIG", false, 300}};
+  const BOOL result = Plugin().PackToArchive(&probing, archive.c_str(), "", 0, source.c_str(),
+                                             &SourceSelection::Next, selection.Context());
+  const std::uint64_t size = SizeOf(archive);
+  const std::string after = size < 4096 ? Now() : "";
+  DeleteFileA(archive.c_str());
+
+  EXPECT_EQ(result, TRUE);
+  EXPECT_TRUE(probing.messages.empty());
+  EXPECT_EQ(Shape(after), "dir 312+64, file 376: big@12+300");
+  EXPECT_EQ(EntriesOf(after), (Contents{{"big", data}}));
+  EXPECT_EQ(probing.progressTexts,
+            (std::vector<std::string>{"creating file list ...", "deleting files which will be overwritten ...",
+                                      "deleting: big", "adding files ...", "adding: BIG"}));
+  EXPECT_TRUE(probing.tried);
+  EXPECT_EQ(probing.openError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  ASSERT_EQ(probing.freeSpaceQuestions.size(), 1u);
+  EXPECT_EQ(probing.freeSpaceQuestions[0].bytes, 300.0 + 64);
+}
 
 // Every allocation that fails before the removal ends the call with one
 // message and the archive unchanged.

@@ -67,35 +67,63 @@ TEST_F(PackTest, EmptyArchiveFileBecomesAnArchive) {
   EXPECT_EQ(Shape(Now()), "dir 22+64, file 86: x@12+10");
 }
 
-// The host sees the phases in order: the list, the free space, the removal
-// of what is replaced, then one line and one step per added file.
+// The host's calls, one line each: the slot and its arguments.
+std::vector<std::string> CallLines(const TestHost& host) {
+  std::vector<std::string> lines;
+  for (const HostCall& call : host.calls) {
+    std::string line = call.slot;
+    for (const std::string& arg : call.args) line += "|" + arg;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The host sees the phases in order: the list, the free space, one line and
+// one step per added file, then the removal of what they replace. The file
+// grows at most by the new data and the whole new directory: that is the
+// room asked for.
 TEST_F(PackTest, TalksToTheHostInTheOrderOfThePhases) {
   WriteArchive(TwoEntries());
   SourceSelection selection = Files({{"a", RepeatedBytes(30, 'A')}, {"c", RepeatedBytes(50, 'c')}});
   ASSERT_EQ(Pack(selection), TRUE);
-  std::vector<std::string> calls;
-  for (const HostCall& call : host.calls) {
-    std::string line = call.slot;
-    for (const std::string& arg : call.args) line += "|" + arg;
-    calls.push_back(line);
-  }
+  const std::vector<std::string> calls = CallLines(host);
   const std::vector<std::string> expected = {
       "BeginProgress|Adding To PAK File",
       "SetProgressText|creating file list ...",
-      "CheckFreeSpace|" + HostPath(dir.Path()) + "|208|Adding To PAK File",
-      "SetProgressText|deleting files which will be overwritten ...",
+      "CheckFreeSpace|" + HostPath(dir.Path()) + "|272|Adding To PAK File",
       "SetProgressTotal|180",
-      "SetProgressText|deleting: a",
-      "StepProgress|100",
       "SetProgressText|adding files ...",
       "SetProgressText|adding: a",
       "StepProgress|30",
       "SetProgressText|adding: c",
       "StepProgress|50",
+      "SetProgressText|deleting files which will be overwritten ...",
+      "SetProgressText|deleting: a",
+      "StepProgress|100",
       "EndProgress",
   };
   EXPECT_EQ(calls, expected);
   EXPECT_EQ(selection.firstArguments, std::vector<int>(3, 1));
+}
+
+// An add that replaces nothing reclaims the old directory first, silently,
+// and asks for the new data and their records only.
+TEST_F(PackTest, AnAddThatReplacesNothingAsksForTheNewDataAndTheirRecords) {
+  WriteArchive(TwoEntries());
+  SourceSelection selection = Files({{"c", RepeatedBytes(50, 'c')}});
+  ASSERT_EQ(Pack(selection), TRUE);
+  const std::vector<std::string> calls = CallLines(host);
+  const std::vector<std::string> expected = {
+      "BeginProgress|Adding To PAK File",
+      "SetProgressText|creating file list ...",
+      "CheckFreeSpace|" + HostPath(dir.Path()) + "|114|Adding To PAK File",
+      "SetProgressTotal|50",
+      "SetProgressText|adding files ...",
+      "SetProgressText|adding: c",
+      "StepProgress|50",
+      "EndProgress",
+  };
+  EXPECT_EQ(calls, expected);
 }
 
 // Nothing replaced, or only entries of size 0: the line about deleting is
@@ -351,8 +379,9 @@ TEST_F(PackTest, RefusedFreeSpaceLeavesTheArchiveUnchanged) {
   EXPECT_TRUE(host.messages.empty());
   ASSERT_EQ(host.freeSpaceQuestions.size(), 1u);
   EXPECT_EQ(host.freeSpaceQuestions[0].directory, HostPath(dir.Path()));
-  // The selected files and a directory record for each.
-  EXPECT_EQ(host.freeSpaceQuestions[0].bytes, 43.0 + 2 * 64);
+  // The selected files and the whole new directory: b's record and one for
+  // each file, since the new data go behind the old directory first.
+  EXPECT_EQ(host.freeSpaceQuestions[0].bytes, 43.0 + 3 * 64);
   EXPECT_EQ(host.freeSpaceQuestions[0].caption, texts::AddingCaption);
   EXPECT_EQ(host.endProgressCount, 1u);
   EXPECT_TRUE(OpenableExclusively(archive));
