@@ -1,8 +1,9 @@
 // Packing that replaces entries loses none of them, whatever stops it: the
-// user at every step of the removal and of the adding, a source missing at
-// every position of the add list before the call, and a source that vanishes
-// at its turn. After each run every entry from before is listed with its old
-// bytes or with the new bytes of the file that replaces it.
+// user at every step of the copy and of the removal, and a source that fails
+// at every position of the add list (missing, vanishing or locked at its
+// turn, unreadable, shorter than reported). After each run every entry from
+// before is listed with its old bytes or with the whole new bytes of the
+// file that replaces it.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -25,8 +26,8 @@ struct Item {
 };
 
 // r1, r2 and r3 are replaced (in another case), new1 to new3 replace
-// nothing. In data order the removal takes r1, r2, r3: steps 1 to 3; the
-// adding follows the selection: steps 4 to 9.
+// nothing. The copy follows the selection: steps 1 to 6; then the removal
+// takes r1, r2, r3 in data order: steps 7 to 9.
 const std::vector<Item> Mixed = {
     {"new1", "N1", ""},           {"R2", "second new", "r2"}, {"new2", "N2 N2", ""},
     {"R1", "first new r1", "r1"}, {"r3", "3", "r3"},          {"new3", "", ""},
@@ -78,19 +79,17 @@ class ReplaceSafetyTest : public PackTest {
   }
 
   // The archive changed only as a pack of `items` may change it: entries
-  // replaced by them, or the files added; `lost` names a stored entry that
-  // may be gone without its replacement.
-  void ExpectNothingLost(const std::string& before, const std::vector<Item>& items,
-                         const std::string& lost = "") {
+  // replaced by the whole bytes of their files, or the files added.
+  void ExpectNothingLost(const std::string& before, const std::vector<Item>& items) {
     AllowedChange allowed;
     allowed.sameName = SameNameIgnoringCase;
+    allowed.wholeReplacements = true;
     for (const Item& item : items) allowed.added.push_back({item.name, item.data});
     allowed.mayReplace = [&](const ParsedEntry& entry) {
       for (const Item& item : items)
         if (item.replaces == entry.name) return true;
       return false;
     };
-    allowed.mayRemove = [&](const ParsedEntry& entry) { return !lost.empty() && entry.name == lost; };
     const std::vector<std::string> violations = CheckArchiveChange(before, Now(), allowed);
     EXPECT_TRUE(violations.empty()) << JoinViolations(violations);
     const ParsedArchive now = ParseArchive(Now());
@@ -121,13 +120,13 @@ std::set<std::string> Names(const std::vector<Item>& items, const std::vector<st
 
 class StopAtEveryStep : public ReplaceSafetyTest, public testing::WithParamInterface<Layout> {};
 
-TEST_P(StopAtEveryStep, KeepsEveryReplacedEntryAndAddsNoNewFileAfterTheStop) {
+TEST_P(StopAtEveryStep, KeepsEveryEntryWhoseReplacementWasNotCopied) {
   const std::string before = Archive(GetParam());
   for (unsigned step = 0; step <= 9; ++step) {
     SCOPED_TRACE("stop at step " + std::to_string(step));
     // With the directory first, r3 is the last record removed: a stop there
     // is not asked about and stops nothing.
-    const bool noStop = step == 0 || (step == 3 && GetParam() == Layout::DirectoryFirst);
+    const bool noStop = step == 0 || (step == 9 && GetParam() == Layout::DirectoryFirst);
     WriteArchive(before);
     SourceSelection selection = Select(Mixed);
     TestHost run;
@@ -136,14 +135,15 @@ TEST_P(StopAtEveryStep, KeepsEveryReplacedEntryAndAddsNoNewFileAfterTheStop) {
     ASSERT_EQ(PackWith(&run, selection), TRUE);
     ExpectNothingLost(before, Mixed);
 
-    // Replacements always; new files only up to the step of the stop.
-    std::vector<std::size_t> added = {1, 3, 4};
+    // The files copied up to the stop, and no other; every file once the
+    // copy is done.
+    std::vector<std::size_t> added;
     for (std::size_t at = 0; at < Mixed.size(); ++at)
-      if (noStop || at + 4 <= step) added.push_back(at);
+      if (noStop || step > 6 || at < step) added.push_back(at);
     EXPECT_EQ(AddedNames(before), Names(Mixed, added));
 
     std::vector<std::string> expected;
-    if (!noStop && step <= 3) expected.push_back("Confirm Action|2|" + std::string(texts::InterruptQuestion));
+    if (!noStop && step >= 7) expected.push_back("Confirm Action|2|" + std::string(texts::InterruptQuestion));
     if (!noStop) expected.push_back(Message(texts::UserBreak, StyleNotice));
     EXPECT_EQ(MessagesOf(run), expected);
     EXPECT_EQ(run.endProgressCount, 1u);
@@ -155,24 +155,93 @@ INSTANTIATE_TEST_SUITE_P(Layouts, StopAtEveryStep,
                          testing::Values(Layout::DirectoryLast, Layout::DirectoryFirst, Layout::WithGaps),
                          [](const testing::TestParamInfo<Layout>& info) { return LayoutName(info.param); });
 
-// Every source is opened before anything is removed: one missing anywhere
-// refuses the pack with the archive as it was.
-TEST_F(ReplaceSafetyTest, AMissingSourceAnywhereRefusesAReplacingPack) {
-  const std::string before = Archive(Layout::DirectoryLast);
-  for (std::size_t missing = 0; missing < Mixed.size(); ++missing) {
-    SCOPED_TRACE("missing " + Mixed[missing].name);
-    WriteArchive(before);
-    SourceSelection selection = Select(Mixed);
-    ASSERT_TRUE(DeleteFileA((source + "\\" + Mixed[missing].name).c_str()));
-    TestHost run;
-    EXPECT_EQ(PackWith(&run, selection), FALSE);
-    EXPECT_EQ(Now(), before);
-    EXPECT_EQ(MessagesOf(run), std::vector<std::string>{Message(texts::CannotOpenSource)});
-    EXPECT_EQ(run.endProgressCount, 1u);
-    EXPECT_TRUE(run.steps.empty()) << "nothing was removed";
-    EXPECT_TRUE(OpenableExclusively(archive));
+// How a source fails at its turn.
+enum class Failure { Missing, VanishesAtItsTurn, LockedAtItsTurn, ReadFails, ShorterThanReported };
+
+struct FailureCase {
+  const char* what;
+  Failure failure;
+  const char* message;
+};
+
+// A host that deletes or locks one source file when its "adding: " line is
+// shown, just before its copy; the lock lasts to the end of the call.
+class SourceSpoilingHost : public TestHost {
+ public:
+  ~SourceSpoilingHost() {
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+  }
+  Failure failure = Failure::Missing;
+  std::string name;  // as the progress line shows it
+  std::string path;
+  HANDLE lock = INVALID_HANDLE_VALUE;
+  void OnSetProgressText(const char* text) override {
+    TestHost::OnSetProgressText(text);
+    if (std::string(text) != "adding: " + name) return;
+    if (failure == Failure::VanishesAtItsTurn) DeleteFileA(path.c_str());
+    if (failure == Failure::LockedAtItsTurn)
+      lock = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+};
+
+class FailingSourceTest : public ReplaceSafetyTest, public testing::WithParamInterface<FailureCase> {};
+
+// In a replacing add every file is copied before anything is removed: a
+// source that fails at any position leaves the archive as it was, byte for
+// byte, with its message and FALSE. Only a file shorter than reported that
+// replaces nothing is no failure: it is added with the bytes it has.
+TEST_P(FailingSourceTest, LeavesTheArchiveAsItWasAtEveryPosition) {
+  const FailureCase& c = GetParam();
+  if (c.failure == Failure::ReadFails) SKIP_WITHOUT_FAULT_SWITCH();
+  for (const Layout layout : {Layout::DirectoryLast, Layout::DirectoryFirst}) {
+    const std::string before = Archive(layout);
+    for (std::size_t at = 0; at < Mixed.size(); ++at) {
+      SCOPED_TRACE(LayoutName(layout) + ", failing " + Mixed[at].name);
+      WriteArchive(before);
+      SourceSelection selection = Select(Mixed);
+      SourceSpoilingHost run;
+      run.failure = c.failure;
+      run.name = Mixed[at].name;
+      run.path = source + "\\" + Mixed[at].name;
+      if (c.failure == Failure::Missing) {
+        ASSERT_TRUE(DeleteFileA(run.path.c_str()));
+      }
+      if (c.failure == Failure::ShorterThanReported) selection.items[at].size += 5;
+      FaultReset();
+      if (c.failure == Failure::ReadFails)
+        FaultArm(FaultFunction::ReadFile, static_cast<unsigned>(at + 1), ERROR_READ_FAULT);
+      const BOOL result = PackWith(&run, selection);
+      FaultReset();
+      if (run.lock != INVALID_HANDLE_VALUE) CloseHandle(run.lock);
+      run.lock = INVALID_HANDLE_VALUE;
+
+      if (c.failure == Failure::ShorterThanReported && Mixed[at].replaces.empty()) {
+        EXPECT_EQ(result, TRUE);
+        ExpectNothingLost(before, Mixed);
+        EXPECT_EQ(AddedNames(before).size(), Mixed.size());
+        EXPECT_TRUE(run.messages.empty());
+      } else {
+        EXPECT_EQ(result, FALSE);
+        EXPECT_TRUE(Now() == before) << "the archive changed";
+        EXPECT_EQ(MessagesOf(run), std::vector<std::string>{Message(c.message)});
+        // The files before it were copied; nothing was removed.
+        EXPECT_EQ(run.steps.size(), at);
+        for (const std::string& text : run.progressTexts) EXPECT_EQ(text.rfind("deleting", 0), std::string::npos) << text;
+      }
+      EXPECT_EQ(run.endProgressCount, 1u);
+      EXPECT_TRUE(OpenableExclusively(archive));
+    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailingSourceTest,
+    testing::Values(FailureCase{"Missing", Failure::Missing, texts::CannotOpenSource},
+                    FailureCase{"VanishesAtItsTurn", Failure::VanishesAtItsTurn, texts::CannotOpenSource},
+                    FailureCase{"LockedAtItsTurn", Failure::LockedAtItsTurn, texts::CannotOpenSource},
+                    FailureCase{"ReadFails", Failure::ReadFails, texts::CannotReadSource},
+                    FailureCase{"ShorterThanReported", Failure::ShorterThanReported, texts::CannotReadSource}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.what); });
 
 // Without replacements a missing source ends the adding at its turn; the
 // files before it stay.
@@ -192,63 +261,6 @@ TEST_F(ReplaceSafetyTest, AMissingSourceEndsAPackThatReplacesNothingAtItsTurn) {
     EXPECT_EQ(MessagesOf(run), std::vector<std::string>{Message(texts::CannotOpenSource)});
     EXPECT_TRUE(OpenableExclusively(archive));
   }
-}
-
-// A host that deletes one source file when its "adding: " line is shown:
-// after the check before the removal, before the file's copy.
-class VanishingHost : public TestHost {
- public:
-  std::string name;  // as the progress line shows it
-  std::string path;
-  void OnSetProgressText(const char* text) override {
-    TestHost::OnSetProgressText(text);
-    if (std::string(text) == "adding: " + name) DeleteFileA(path.c_str());
-  }
-};
-
-// A source that vanishes at its turn is left out; the files that replace
-// the other removed entries still come; nothing new after it. Only the
-// entry that the vanished file replaces can be lost.
-TEST_F(ReplaceSafetyTest, ASourceThatVanishesAtItsTurnCostsOnlyItsOwnEntry) {
-  const std::string before = Archive(Layout::DirectoryLast);
-  for (std::size_t gone = 0; gone < Mixed.size(); ++gone) {
-    SCOPED_TRACE("vanishing " + Mixed[gone].name);
-    WriteArchive(before);
-    SourceSelection selection = Select(Mixed);
-    VanishingHost vanishing;
-    vanishing.name = Mixed[gone].name;
-    vanishing.path = source + "\\" + Mixed[gone].name;
-    EXPECT_EQ(PackWith(&vanishing, selection), TRUE);
-    ExpectNothingLost(before, Mixed, Mixed[gone].replaces);
-
-    std::vector<std::size_t> added;
-    for (std::size_t at = 0; at < Mixed.size(); ++at)
-      if (at != gone && (at < gone || !Mixed[at].replaces.empty())) added.push_back(at);
-    EXPECT_EQ(AddedNames(before), Names(Mixed, added));
-    ASSERT_EQ(vanishing.messages.size(), 1u);
-    EXPECT_EQ(vanishing.messages[0].text, texts::CannotOpenSource);
-    EXPECT_EQ(vanishing.messages[0].style, StyleError);
-    EXPECT_EQ(vanishing.endProgressCount, 1u);
-    EXPECT_TRUE(OpenableExclusively(archive));
-  }
-}
-
-// A source that cannot be read any more is handled the same way, with its
-// own message.
-TEST_F(ReplaceSafetyTest, AFailedReadCostsOnlyItsOwnEntry) {
-  SKIP_WITHOUT_FAULT_SWITCH();
-  const std::string before = Archive(Layout::DirectoryLast);
-  WriteArchive(before);
-  SourceSelection selection = Select(Mixed);
-  FaultReset();
-  FaultArm(FaultFunction::ReadFile, 2, ERROR_READ_FAULT);  // R2, which replaces r2
-  const BOOL result = Pack(selection);
-  FaultReset();
-  EXPECT_EQ(result, TRUE);
-  ExpectNothingLost(before, Mixed, "r2");
-  EXPECT_EQ(AddedNames(before), Names(Mixed, {0, 3, 4}));
-  EXPECT_EQ(Messages(), std::vector<std::string>{Message(texts::CannotReadSource)});
-  EXPECT_TRUE(OpenableExclusively(archive));
 }
 
 // A name of 220 characters behind a current path of 40 does not fit its
