@@ -1,16 +1,20 @@
 // Fuzz target: adds files chosen by the fuzzer (names, sizes, reported
-// sizes, a stop step) into an archive made of any bytes, and checks the
-// archive after: every entry from before is still listed, with its old bytes
-// or those of the file that replaces it, and the layout is sound.
+// sizes, a stop step, a failing call) into an archive made of any bytes, and
+// checks the archive after: every entry from before is still listed, with
+// its old bytes or the whole bytes of the file that replaces it, and the
+// layout is sound.
 //
 // Input: the archive's bytes, then the parameters, read from the end: the
 // step that stops (0: none), the answers to questions (one bit each), the
-// move flag, the current path, the number of files and four bytes per file
-// (how its name is made, its length and how the host reports its size).
+// flags (bit 0 the move flag, bits 1 and 2 a function of the platform that
+// fails, bits 3 to 7 which of its calls), the current path, the number of
+// files and four bytes per file (how its name is made, its length and how
+// the host reports its size).
 #include <cstdint>
 #include <filesystem>
 
 #include "fuzz/fuzz_support.h"
+#include "platform/posix/fault_switch.h"
 #include "tests/host/test_host.h"
 #include "tests/support/archive_invariants.h"
 #include "tests/support/files.h"
@@ -113,6 +117,17 @@ double Reported(std::uint8_t how, std::size_t length) {
   }
 }
 
+// The bytes a complete copy of a file takes: as many as requested, the
+// reported size truncated, and no more than the file has.
+std::string RequestedPart(const std::string& bytes, double reported) {
+  if (!(reported >= 0.0) || reported >= static_cast<double>(bytes.size())) return bytes;
+  return bytes.substr(0, static_cast<std::size_t>(reported));
+}
+
+// The calls that fail where a disk or a source lets a pack down.
+const FaultFunction FailingFunctions[] = {FaultFunction::ReadFile, FaultFunction::CreateFileA,
+                                          FaultFunction::SetEndOfFile};
+
 std::string Contents(std::size_t index, std::size_t length) {
   std::string data(length, '\0');
   for (std::size_t i = 0; i < length; ++i) data[i] = static_cast<char>(index * 31 + i * 13 + 1);
@@ -170,11 +185,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes = fs::is_regular_file(LocalPath(path), error) ? ReadFileBytes(path) : "";
     for (const std::string& prefix : ArchiveForms(currentPath, HostString::CurrentPath))
       for (const std::string& name : ArchiveForms(item.name, HostString::PackedName))
-        if (prefix.size() + name.size() <= 50) allowed.added.push_back({prefix + name, bytes});
+        if (prefix.size() + name.size() <= 50)
+          allowed.added.push_back({prefix + name, RequestedPart(bytes, item.size)});
   }
   allowed.sameName = SameNameIgnoringCase;
+  allowed.wholeReplacements = true;
   // An entry that a file replaces is listed afterwards with its old bytes or
-  // with that file's: no stop, answer or size may lose it.
+  // with that file's whole: no stop, answer, size or failing call may lose it.
   allowed.mayReplace = [&](const ParsedEntry& entry) {
     for (const AllowedChange::File& file : allowed.added)
       if (SameNameIgnoringCase(file.name, entry.name)) return true;
@@ -185,9 +202,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.stopAtStep = parameters.stopAtStep;
   for (int bit = 0; bit < 8; ++bit)
     host.answers.push_back((parameters.answers >> bit & 1) ? AnswerYes : AnswerNo);
+  FaultReset();
+  const unsigned failing = (parameters.flags >> 1) & 3;
+  if (failing != 0)
+    FaultArm(FailingFunctions[failing - 1], 1u + (parameters.flags >> 3), ERROR_ACCESS_DENIED);
   const BOOL result = Plugin().PackToArchive(&host, workspace.hostArchive.c_str(), currentPath.c_str(),
                                              parameters.flags & 1, workspace.hostSource.c_str(),
                                              &SourceSelection::Next, selection.Context());
+  FaultReset();
 
   Require("packing", CheckHostAfterCall(host, result, false));
   Require("packing", CheckReleased(workspace.archive));
