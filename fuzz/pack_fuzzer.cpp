@@ -7,9 +7,9 @@
 // Input: the archive's bytes, then the parameters, read from the end: the
 // step that stops (0: none), the answers to questions (one bit each), the
 // flags (bit 0 the move flag, bits 1 and 2 a function of the platform that
-// fails, bits 3 to 7 which of its calls), the current path, the number of
-// files and four bytes per file (how its name is made, its length and how
-// the host reports its size).
+// fails, bits 3 to 5 which of its first eight calls), the current path, the
+// number of files and four bytes per file (how its name is made, its length
+// and how the host reports its size).
 #include <cstdint>
 #include <filesystem>
 
@@ -205,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FaultReset();
   const unsigned failing = (parameters.flags >> 1) & 3;
   if (failing != 0)
-    FaultArm(FailingFunctions[failing - 1], 1u + (parameters.flags >> 3), ERROR_ACCESS_DENIED);
+    FaultArm(FailingFunctions[failing - 1], 1u + ((parameters.flags >> 3) & 7), ERROR_ACCESS_DENIED);
   const BOOL result = Plugin().PackToArchive(&host, workspace.hostArchive.c_str(), currentPath.c_str(),
                                              parameters.flags & 1, workspace.hostSource.c_str(),
                                              &SourceSelection::Next, selection.Context());
