@@ -231,7 +231,10 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
                                     selection.Context());
     }
     host.EndCall();
-    if (!result) break;
+    if (!result) {
+      host.ForgetCopiesOfCall();
+      break;
+    }
   }
   // The entries whose files are gone go in the same command, once
   // everything else is in.

@@ -75,6 +75,8 @@ void ConsoleHost::SayAbout(const std::string& subject, const std::string& text) 
 void ConsoleHost::BeginCall(const std::string& trace, const CallScope& scope) {
   if (options_.verbose) Say(trace);
   scope_ = scope;
+  addedBeforeCall_ = addCounts_.added;
+  replacedBeforeCall_ = addCounts_.replaced;
   lastProgressName_.clear();
   lastProgressAdds_ = lastProgressDeletes_ = lastProgressExtracts_ = false;
   entriesWritten_ = 0;
@@ -106,6 +108,11 @@ void ConsoleHost::EndCall() {
     leftOver_.clear();
   }
   scope_ = CallScope{};
+}
+
+void ConsoleHost::ForgetCopiesOfCall() {
+  addCounts_.added = addedBeforeCall_;
+  addCounts_.replaced = replacedBeforeCall_;
 }
 
 std::string ConsoleHost::ShownSource(const std::string& name) const {

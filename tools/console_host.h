@@ -93,6 +93,9 @@ class ConsoleHost : public PausingHostServices {
   // Names an entry that the extraction does not deliver, and why.
   void NotDelivered(const std::string& entry, const std::string& reason);
   unsigned notDelivered() const { return notDelivered_; }
+  // A call that returned FALSE left the archive as it was: the files it
+  // copied and the entries it removed on the way count for nothing.
+  void ForgetCopiesOfCall();
   const HostOptions& options() const { return options_; }
 
   // The host services, through the pausing slots.
@@ -157,6 +160,8 @@ class ConsoleHost : public PausingHostServices {
   std::string madeDirectory_;
   std::string leftOver_;          // a temporary directory the move did not empty
   AddCounts addCounts_;
+  unsigned addedBeforeCall_ = 0;     // addCounts_ when the call began
+  unsigned replacedBeforeCall_ = 0;
 
   bool progressOpen_ = false;
   bool barShown_ = false;
