@@ -394,10 +394,10 @@ struct KnownDivergence {
 const KnownDivergence kKnownDivergences[] = {
     // Packing takes a failed CompareStringA for "not the same name" (SamePackedName,
     // modify/pack/pack_names.cpp): README.TXT and docs\a.txt replace nothing, nothing is
-    // removed, and the stop meant for the removal (step 1) stops the first copy instead:
-    // "User break" without the question. Each file copied is then a second record of the
+    // removed, and the stop meant for the removal (step 3, behind the two copies) never
+    // comes: no question, no "User break". Each file copied is then a second record of the
     // name it should replace (docs/a.txt twice in PackReplacingAndNew), with TRUE and no
-    // message; the oracle's mayRemove lets that pass.
+    // message; the oracle lets that pass, as every replaced entry keeps its old bytes.
     {"PackRemovalInterrupted", FaultFunction::CompareStringA, Fault::Persisting},
 };
 

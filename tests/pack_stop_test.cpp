@@ -398,8 +398,8 @@ class SourceProbingHost : public TestHost {
   std::string path;
   DWORD openError = 0;  // of the open tried during the removal; 0: it opened
   bool tried = false;
-  void WINAPI SetProgressText(const char* text) override {
-    TestHost::SetProgressText(text);
+  void OnSetProgressText(const char* text) override {
+    TestHost::OnSetProgressText(text);
     if (std::string(text).rfind("deleting: ", 0) != 0) return;
     tried = true;
     const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
