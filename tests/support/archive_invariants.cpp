@@ -78,8 +78,30 @@ void CheckAreas(const ParsedArchive& archive, std::vector<std::string>* violatio
 
 }  // namespace
 
+namespace {
+
+// A name as the listing shows it: split at '/' and '\' alike, without empty
+// components in front of the last one, joined by '/'.
+std::string ShownForm(const std::string& name) {
+  std::string shown;
+  std::string part;
+  for (const char c : name) {
+    if (c != '/' && c != '\\') {
+      part += c;
+      continue;
+    }
+    if (!part.empty()) shown += part + "/";
+    part.clear();
+  }
+  return shown + part;
+}
+
+}  // namespace
+
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) ==
+  const std::string shownA = ShownForm(a);
+  const std::string shownB = ShownForm(b);
+  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, shownA.c_str(), -1, shownB.c_str(), -1) ==
          CSTR_EQUAL;
 }
 

@@ -39,7 +39,8 @@ struct AllowedChange {
   bool wholeReplacements = false;
 };
 
-// Names as packing rates them when it looks for an entry to replace: equal
+// Names as packing rates them when it looks for an entry to replace: as the
+// listing shows them ('\' a separator like '/', no empty component), equal
 // regardless of case (CompareStringA with NORM_IGNORECASE). It calls the
 // platform: use it with the fault switch disarmed.
 bool SameNameIgnoringCase(const std::string& a, const std::string& b);
