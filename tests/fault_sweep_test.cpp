@@ -324,6 +324,7 @@ std::vector<std::string> CheckNoDescriptorBelow(const std::string& root) {
 }
 
 // Every check of one finished run (with the fault switch disarmed).
+// `clean` is null for the clean run itself.
 std::vector<std::string> CheckRun(const SweepCase& c, SweepRun& run, const CleanRun* clean,
                                   bool releaseFaulted) {
   std::vector<std::string> violations;
@@ -382,32 +383,6 @@ void PrintTo(Fault fault, std::ostream* out) {
 
 unsigned TimesOf(Fault fault) { return fault == Fault::Once ? 1 : kFaultForever; }
 
-// Faults whose runs go another way than the clean run for a fault of the plug-in: their
-// archive, files, handles and host calls are checked, but not their notices and result
-// against the clean run's.
-struct KnownDivergence {
-  const char* sweepCase;
-  FaultFunction function;
-  Fault fault;
-};
-
-const KnownDivergence kKnownDivergences[] = {
-    // Packing takes a failed CompareStringA for "not the same name" (SamePackedName,
-    // modify/pack/pack_names.cpp): README.TXT and docs\a.txt replace nothing, nothing is
-    // removed, and the stop meant for the removal (step 3, behind the two copies) never
-    // comes: no question, no "User break". Each file copied is then a second record of the
-    // name it should replace (docs/a.txt twice in PackReplacingAndNew), with TRUE and no
-    // message; the oracle lets that pass, as every replaced entry keeps its old bytes.
-    {"PackRemovalInterrupted", FaultFunction::CompareStringA, Fault::Persisting},
-};
-
-bool DivergesKnowingly(const SweepCase& c, FaultFunction function, Fault fault) {
-  for (const KnownDivergence& known : kKnownDivergences)
-    if (c.name == known.sweepCase && function == known.function && fault == known.fault)
-      return true;
-  return false;
-}
-
 class FaultSweep : public ::testing::TestWithParam<std::tuple<SweepCase, Fault>> {};
 
 TEST_P(FaultSweep, EveryFailingCallLeavesArchiveAndHostSound) {
@@ -451,8 +426,7 @@ TEST_P(FaultSweep, EveryFailingCallLeavesArchiveAndHostSound) {
       if (releaseFaulted) __lsan_enable();
 #endif
       ++runs;
-      const CleanRun* compared = DivergesKnowingly(c, function, fault) ? nullptr : &clean;
-      std::vector<std::string> violations = CheckRun(c, run, compared, releaseFaulted);
+      std::vector<std::string> violations = CheckRun(c, run, &clean, releaseFaulted);
       // The run goes as the clean one up to the armed call, so each call the clean run
       // made must have been failed, in the plug-in: host callbacks pause the switch.
       if (!reached && nth <= cleanCalls)

@@ -483,5 +483,34 @@ TEST_F(PackTest, AFailedAllocationLeavesTheArchiveUnchanged) {
   }
 }
 
+// A name comparison that the system cannot make leaves packing unable to tell
+// which entry a file replaces: the call ends before anything changes instead
+// of storing a second record of the name. Once, or for ever.
+TEST_F(PackTest, AFailedNameComparisonLeavesTheArchiveUnchanged) {
+  SKIP_WITHOUT_FAULT_SWITCH();
+  WriteArchive(TwoEntries());
+  Files({{"A", "new"}, {"c", "cc"}});
+  for (const unsigned times : {1u, kFaultForever}) {
+    SCOPED_TRACE(times == 1 ? "once" : "for ever");
+    TestHost run;
+    SourceSelection selection;
+    selection.items = {{"A", false, 3}, {"c", false, 2}};
+    FaultReset();
+    FaultArm(FaultFunction::CompareStringA, 1, ERROR_NOT_ENOUGH_MEMORY, times);
+    const BOOL result = Plugin().PackToArchive(&run, archive.c_str(), "", 0, source.c_str(),
+                                               &SourceSelection::Next, selection.Context());
+    const unsigned failed = FaultFailures();
+    FaultReset();
+    ASSERT_GE(failed, 1u) << "the pack compared no names";
+    EXPECT_EQ(result, FALSE);
+    EXPECT_EQ(Now(), TwoEntries());
+    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_EQ(run.messages[0].text, texts::LowMemory);
+    EXPECT_EQ(run.messages[0].caption, texts::AddingCaption);
+    EXPECT_EQ(run.endProgressCount, 1u);
+    EXPECT_TRUE(OpenableExclusively(archive));
+  }
+}
+
 }  // namespace
 }  // namespace packing

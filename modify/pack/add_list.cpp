@@ -69,20 +69,23 @@ Outcome Judge(PackWork* work, HostServices* host, const RecordsByCaseBlindName& 
 
   // A record is queued once, by its identity; a second file of the same
   // name, replacing an entry or not, is left out.
+  // A look-up that cannot be made (no memory, or a comparison the system
+  // could not make) stops the call before anything changes: a guess could
+  // store a second record of a name instead of replacing it.
   bool duplicate = false;
+  bool failed = false;
   std::uint32_t record = 0;
-  if (entries.Find(work->archive, item->archiveName, length, &record)) {
+  if (entries.Find(work->archive, item->archiveName, length, &record, &failed)) {
     duplicate = !work->removal.Queue(record);
     if (!duplicate) {
       item->replaces = true;
       item->replacedRecord = record;
       work->replacedTotal += static_cast<std::int32_t>(ArchiveEntry(work->archive, record)->size.get());
     }
-  } else {
-    bool lowMemory = false;
-    duplicate = added->Contains(work->addList, item, length, &lowMemory);
-    if (lowMemory) return LowMemory();
+  } else if (!failed) {
+    duplicate = added->Contains(work->addList, item, length, &failed);
   }
+  if (failed) return LowMemory();
   if (duplicate) {
     NoticeDuplicate(host, item->archiveName);
     return Outcome::GoOn();

@@ -75,12 +75,14 @@ bool NameKeyHash(const char* name, std::size_t length, std::uint32_t* hash) {
   return true;
 }
 
-bool SamePackedName(const char* a, const char* b) {
+bool SamePackedName(const char* a, const char* b, bool* failed) {
   char keyA[MAX_PATH];
   char keyB[MAX_PATH];
   PackedKey(a, MAX_PATH, keyA);
   PackedKey(b, MAX_PATH, keyB);
-  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, keyA, -1, keyB, -1) == CSTR_EQUAL;
+  const int compared = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, keyA, -1, keyB, -1);
+  if (compared == 0) *failed = true;
+  return compared == CSTR_EQUAL;
 }
 
 }  // namespace pak

@@ -40,7 +40,9 @@ constexpr std::size_t NameMessageSize = MAX_PATH + 200;
 bool NameKeyHash(const char* name, std::size_t length, std::uint32_t* hash);
 
 // True when `a` and `b` (zero-terminated) are the same name to packing: their
-// shown keys are equal by CompareStringA with NORM_IGNORECASE.
-bool SamePackedName(const char* a, const char* b);
+// shown keys are equal by CompareStringA with NORM_IGNORECASE. When the system
+// cannot compare them, *failed is set: packing cannot tell which entry a file
+// replaces, and must not guess.
+bool SamePackedName(const char* a, const char* b, bool* failed);
 
 }  // namespace pak

@@ -28,19 +28,19 @@ bool RecordsByCaseBlindName::Build(const OpenedArchive& archive, const Removal& 
 
 namespace {
 
-bool NameEquals(const PakEntry& entry, const char* name) {
+bool NameEquals(const PakEntry& entry, const char* name, bool* failed) {
   char recordName[PakNameSize + 1];
   const std::size_t length = EntryNameLength(entry);
   std::memcpy(recordName, entry.name, length);
   recordName[length] = '\0';
-  return SamePackedName(recordName, name);
+  return SamePackedName(recordName, name, failed);
 }
 
 // Of the records offered in data order, the first whose name equals `name`;
 // of equal names at one offset, the lowest record number.
 class FirstMatch {
  public:
-  explicit FirstMatch(const char* name) : name_(name) {}
+  FirstMatch(const char* name, bool* failed) : name_(name), failed_(failed) {}
 
   // False once no later record can be the match.
   bool Offer(const OpenedArchive& archive, std::uint32_t record) {
@@ -50,21 +50,23 @@ class FirstMatch {
       if (offset != foundOffset_) return false;
       if (record > record_) return true;
     }
-    if (NameEquals(entry, name_)) {
+    if (NameEquals(entry, name_, failed_)) {
       found_ = true;
       record_ = record;
       foundOffset_ = offset;
     }
     return true;
   }
-  // False when no record matched; else the match in *record.
+  // False when no record matched or a comparison failed; else the match in
+  // *record.
   bool Found(std::uint32_t* record) const {
     if (found_) *record = record_;
-    return found_;
+    return found_ && !*failed_;
   }
 
  private:
   const char* name_;
+  bool* failed_;
   bool found_ = false;
   std::uint32_t record_ = 0;
   std::int32_t foundOffset_ = 0;
@@ -73,8 +75,8 @@ class FirstMatch {
 }  // namespace
 
 bool RecordsByCaseBlindName::Walk(const OpenedArchive& archive, const char* name,
-                                  std::uint32_t* record) const {
-  FirstMatch match(name);
+                                  std::uint32_t* record, bool* failed) const {
+  FirstMatch match(name, failed);
   const std::uint32_t* order = removal_->DataOrder();
   const std::uint32_t count = removal_->RecordCount();
   for (std::uint32_t i = 0; i < count && match.Offer(archive, order[i]); ++i) {
@@ -83,11 +85,11 @@ bool RecordsByCaseBlindName::Walk(const OpenedArchive& archive, const char* name
 }
 
 bool RecordsByCaseBlindName::Find(const OpenedArchive& archive, const char* name,
-                                  std::size_t length, std::uint32_t* record) const {
+                                  std::size_t length, std::uint32_t* record, bool* failed) const {
   std::uint32_t hash = 0;
-  if (!indexed_ || !NameKeyHash(name, length, &hash)) return Walk(archive, name, record);
+  if (!indexed_ || !NameKeyHash(name, length, &hash)) return Walk(archive, name, record, failed);
   // Candidates of one hash come in data order, as they were inserted.
-  FirstMatch match(name);
+  FirstMatch match(name, failed);
   NameHashTable::Walk walk = table_.First(hash);
   std::uintptr_t value = 0;
   while (walk.Next(&value) && match.Offer(archive, static_cast<std::uint32_t>(value))) {

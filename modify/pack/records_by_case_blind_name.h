@@ -24,12 +24,13 @@ class RecordsByCaseBlindName {
   // among the records whose name is the same name to packing as `name`
   // (SamePackedName: their shown keys, regardless of case), the one with the
   // lowest data offset (signed 32-bit), at equal offsets the lowest record
-  // number. False when none.
+  // number. False when none, or when a comparison failed (*failed is set).
   bool Find(const OpenedArchive& archive, const char* name, std::size_t length,
-            std::uint32_t* record) const;
+            std::uint32_t* record, bool* failed) const;
 
  private:
-  bool Walk(const OpenedArchive& archive, const char* name, std::uint32_t* record) const;
+  bool Walk(const OpenedArchive& archive, const char* name, std::uint32_t* record,
+            bool* failed) const;
 
   NameHashTable table_;
   bool indexed_ = false;
