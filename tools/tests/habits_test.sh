@@ -7,6 +7,7 @@
 # section that does not apply (a skip).
 set -u
 section=$1
+. "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/pak-habits-XXXXXX")
 mounted=""
 cleanup() {
@@ -15,27 +16,6 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work" || exit 1
-failures=0
-native() { [ -z "${PAK_RUNNER:-}" ]; }
-
-# Runs pak; stdout and stderr land in `out` and `err` without carriage
-# returns, the exit status in $status. Standard input is never a terminal.
-run() {
-  ${PAK_RUNNER:-} "$PAK" "$@" >out.raw 2>err.raw </dev/null
-  status=$?
-  tr -d '\r' <out.raw >out
-  tr -d '\r' <err.raw >err
-}
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- stdout:"; cat out
-  echo "--- stderr:"; cat err
-  failures=$((failures + 1))
-}
-expect_status() { [ "$status" -eq "$1" ] || fail "$2: status $status, expected $1"; }
-expect_err() { grep -qF -- "$1" err || fail "$2: stderr lacks '$1'"; }
-expect_out() { grep -qF -- "$1" out || fail "$2: stdout lacks '$1'"; }
 
 # The names an archive lists, one line, in directory order.
 names_of() {
@@ -45,10 +25,7 @@ names_of() {
 }
 
 # The plug-in calls that pak made, from its --verbose trace.
-calls_made() { grep -c "^pak: call $1" err; }
 
-# Every regular file below a directory, with a checksum of its bytes.
-files_of() { (cd "$1" && find . -type f -exec cksum {} + | awk '{ print $3, $1, $2 }' | sort); }
 
 # A small tree: two folders, a file at the top.
 make_tree() {

@@ -5,32 +5,10 @@
 # under Wine. Exit 77 marks a section that does not apply (a skip).
 set -u
 section=$1
+. "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/pak-console-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-failures=0
-# The separator of the paths pak shows: the system's own.
-sep=/
-[ -z "${PAK_RUNNER:-}" ] || sep='\'
-
-# Runs pak; stdout and stderr land in `out` and `err` without carriage
-# returns, the exit status in $status. Standard input is never a terminal.
-run() {
-  ${PAK_RUNNER:-} "$PAK" "$@" >out.raw 2>err.raw </dev/null
-  status=$?
-  tr -d '\r' <out.raw >out
-  tr -d '\r' <err.raw >err
-}
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- stdout:"; cat out
-  echo "--- stderr:"; cat err
-  failures=$((failures + 1))
-}
-expect_status() { [ "$status" -eq "$1" ] || fail "$2: status $status, expected $1"; }
-expect_err() { grep -qF -- "$1" err || fail "$2: stderr lacks '$1'"; }
-expect_no_err() { ! grep -qF -- "$1" err || fail "$2: stderr has '$1'"; }
 
 # The listing of an archive as "size path" lines.
 listing() {
@@ -39,8 +17,6 @@ listing() {
   awk '{ print $1, $2 }' out
 }
 
-# Every regular file below a directory, with a checksum of its bytes.
-files_of() { (cd "$1" && find . -type f -exec cksum {} + | awk '{ print $3, $1, $2 }' | sort); }
 
 # The sample tree: lower-case names (the plug-in stores names in lower case),
 # a file of every byte value, an empty file, an empty directory.
@@ -60,20 +36,6 @@ make_archive() {
   [ "$status" -eq 0 ] || fail "making $1: status $status"
 }
 
-# make_pak FILE NAME=DATA...: an archive as other tools write it, names kept as
-# given: the data one after another, then the directory.
-make_pak() {
-  local file=$1
-  shift
-  [ $# -eq 0 ] || printf '%s\n' "$@" >"$file.list"
-  : >>"$file.list"
-  ${PAK_RUNNER:-} "$PAK_FIXTURE" "$file" <"$file.list" || fail "making $file"
-  rm -f "$file.list"
-}
-
-# patch_pak FILE [--header FIELD=VALUE | --record N:FIELD=VALUE]...: patches
-# fields of FILE by name (magic, dirOffset, dirLength; offset, size).
-patch_pak() { ${PAK_RUNNER:-} "$PAK_FIXTURE" "$@" || fail "patching $1"; }
 
 test_usage() {
   # Each case: the expected status, then the arguments.
@@ -360,7 +322,6 @@ interrupted_run() {
 }
 
 # The plug-in calls that pak made, from its --verbose trace.
-calls_made() { grep -c "^pak: call $1" err; }
 
 test_interrupt() {
   [ -z "${PAK_RUNNER:-}" ] || exit 77  # no Ctrl-C can be sent to a program under Wine here

@@ -1,60 +1,15 @@
 #!/usr/bin/env bash
 # End-to-end tests of what pak must never do: let a signal damage an archive,
 # leave files behind, drop an entry without a word, or store a name other than
-# the one meant. safety_test.sh SECTION; PAK and PAK_RUNNER as for
+# the one meant. safety_test.sh SECTION; PAK, PAK_RUNNER and PAK_FIXTURE as for
 # pak_test.sh (wine for pak.exe, empty natively). Exit 77 marks a section
 # that does not apply.
 set -u
 section=$1
+. "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/pak-safety-XXXXXX")
 trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
-failures=0
-native() { [ -z "${PAK_RUNNER:-}" ]; }
-# The separator of the paths pak shows: the system's own.
-sep=/
-native || sep='\'
-
-
-run() {
-  ${PAK_RUNNER:-} "$PAK" "$@" >out.raw 2>err.raw </dev/null
-  status=$?
-  tr -d '\r' <out.raw >out
-  tr -d '\r' <err.raw >err
-}
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- stderr:"; head -20 err
-  failures=$((failures + 1))
-}
-expect_status() { [ "$status" -eq "$1" ] || fail "$2: status $status, expected $1"; }
-expect_err() { grep -qF -- "$1" err || fail "$2: stderr lacks '$1'"; }
-
-# Little-endian bytes of a 32-bit number, a directory record, and an archive
-# of NAME=DATA entries with the names kept exactly as given.
-u32() {
-  local v=$1
-  printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $((v & 255)) $((v >> 8 & 255)) $((v >> 16 & 255)) $((v >> 24 & 255)))"
-}
-record() { printf '%s' "$1"; head -c $((56 - ${#1})) /dev/zero; u32 "$2"; u32 "$3"; }
-make_pak() {
-  local LC_ALL=C
-  local file=$1 offset=12 entry name data
-  shift
-  : >"$file.data"
-  : >"$file.dir"
-  for entry in "$@"; do
-    name=${entry%%=*}
-    data=${entry#*=}
-    printf '%s' "$data" >>"$file.data"
-    record "$name" "$offset" "${#data}" >>"$file.dir"
-    offset=$((offset + ${#data}))
-  done
-  { printf 'PACK'; u32 "$offset"; u32 "$(wc -c <"$file.dir")"; cat "$file.data" "$file.dir"; } >"$file"
-  rm -f "$file.data" "$file.dir"
-}
-
 # The entries of ARCHIVE, extracted into a fresh folder, against the tree
 # SOURCE: every file of SOURCE but those named after it must be there with
 # its bytes, and nothing else; the archive must pass pak check.
@@ -298,20 +253,23 @@ test_large() {
   if ! native && command -v i686-w64-mingw32-objdump >/dev/null; then
     i686-w64-mingw32-objdump -p "$PAK" | grep -qi 'large address aware' || fail "pak.exe is not large-address-aware"
   fi
+  # The directory first, then a hole of 1.1 GiB that big.bin names, then tail.txt.
   local big=$((1100 << 20))
-  printf 'PACK' >l.pak && u32 $((12 + big + 5)) >>l.pak && u32 128 >>l.pak
-  truncate -s $((12 + big)) l.pak || exit 77
-  { printf 'tail!'; record big.bin 12 "$big"; record tail.txt $((12 + big)) 5; } >>l.pak
+  make_pak l.pak 'big.bin=' 'tail.txt='
+  patch_pak l.pak --record 0:offset=140 --record 0:size=$big --record 1:offset=$((140 + big)) --record 1:size=5
+  truncate -s $((140 + big)) l.pak || exit 77
+  printf 'tail!' >>l.pak
   run list l.pak
   expect_status 0 "list of a 1.1 GiB archive"
   grep -q 'tail.txt' out || fail "list of a 1.1 GiB archive: $(cat out)"
   run extract l.pak -C lo tail.txt
   expect_status 0 "extract from a 1.1 GiB archive"
   [ "$(cat lo/tail.txt 2>/dev/null)" = "tail!" ] || fail "extract from a 1.1 GiB archive"
-  run delete l.pak tail.txt
+  # Deleting the large entry moves only tail.txt.
+  run delete l.pak big.bin
   expect_status 0 "delete from a 1.1 GiB archive"
   run list l.pak
-  [ "$(awk '{ print $2 }' out)" = big.bin ] || fail "after the delete: $(cat out)"
+  [ "$(awk '{ print $2 }' out)" = tail.txt ] || fail "after the delete: $(cat out)"
   run check l.pak
   expect_status 0 "check after the delete"
 }
