@@ -48,8 +48,18 @@ bool IsPrefixOf(const std::string& data, const std::string& whole) {
 // An entry of size 0 reads nothing, so its data are known wherever it points.
 bool Readable(const ParsedEntry& entry) { return entry.dataInside || entry.size == 0; }
 
-// The header, the directory and every non-empty entry: no two may share a byte.
-void CheckAreas(const ParsedArchive& archive, std::vector<std::string>* violations) {
+// An empty record that lay outside the file before the call and lies where it
+// was: a removal that stopped before it never reached it, and it reads nothing.
+bool LeftWhereItWas(const ParsedEntry& entry, const ParsedArchive& was) {
+  return entry.size == 0 && std::any_of(was.entries.begin(), was.entries.end(), [&](const ParsedEntry& old) {
+           return old.size == 0 && !old.dataInside && old.offset == entry.offset && old.name == entry.name;
+         });
+}
+
+// The header, the directory and every non-empty entry: no two may share a byte,
+// and every record lies inside the file unless it was left where it was.
+void CheckAreas(const ParsedArchive& archive, const ParsedArchive& was,
+                std::vector<std::string>* violations) {
   struct Area {
     std::uint64_t start, end;
     std::string what;
@@ -59,7 +69,7 @@ void CheckAreas(const ParsedArchive& archive, std::vector<std::string>* violatio
     areas.push_back({archive.dirOffset, std::uint64_t{archive.dirOffset} + archive.dirLength,
                      "the directory"});
   for (const ParsedEntry& entry : archive.entries) {
-    if (!entry.dataInside) {
+    if (!entry.dataInside && !LeftWhereItWas(entry, was)) {
       violations->push_back(Describe(entry) + " lies outside the file of " +
                             std::to_string(archive.fileSize) + " bytes");
     } else if (entry.size != 0) {
@@ -123,13 +133,13 @@ std::vector<std::string> CheckArchiveChange(const std::string& before, const std
   if (now.dirLength % pak::PakEntrySize != 0)
     violations.push_back("the directory length " + std::to_string(now.dirLength) +
                          " is not a whole number of records");
-  CheckAreas(now, &violations);
+  CheckAreas(now, was, &violations);
 
   // The records after the call, by name and bytes; each one found for an
   // entry from before is taken out, and what is left must have been added.
   std::map<std::pair<std::string, std::string>, int> listed;
   for (const ParsedEntry& entry : now.entries)
-    if (entry.dataInside) ++listed[{entry.name, entry.data}];
+    if (Readable(entry)) ++listed[{entry.name, entry.data}];
 
   auto removable = [&](const ParsedEntry& entry) {
     return allowed.mayRemove && allowed.mayRemove(entry);
