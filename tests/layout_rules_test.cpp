@@ -94,14 +94,14 @@ const std::vector<Malformation>& Malformations() {
       {"the empty e at the end of the file",
        [](std::string& b) { PatchRecord(b, 2, RecordField::Offset, static_cast<std::uint32_t>(b.size())); },
        Verdict::Accepts, nullptr, {}},
-      // Tolerated: a partial record is no entry, and an unterminated name is
-      // read as its 56 bytes.
+      // Tolerated, and so warnings of pak check: a partial record is no entry,
+      // and an unterminated name is read as its 56 bytes.
       {"a partial last record",
        [](std::string& b) { PatchHeader(b, HeaderField::DirLength, 2 * 64 + 10); }, Verdict::Accepts,
-       nullptr, {"partial-record"}},
+       nullptr, {}, {"partial-record"}},
       {"b's name fills its field",
        [](std::string& b) { PatchRecordName(b, 1, std::string(56, 'n')); }, Verdict::Accepts, nullptr,
-       {"unterminated-name"}},
+       {}, {"unterminated-name"}},
       // Also tolerated: an empty entry where data start, or at offset 0.
       {"the empty e at a's start", [](std::string& b) { PatchRecord(b, 2, RecordField::Offset, 12); },
        Verdict::Accepts, nullptr, {}},

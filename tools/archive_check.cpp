@@ -156,7 +156,7 @@ void CheckNames(const std::vector<PakEntry>& records, CheckReport* report) {
     exact[key].push_back(i);
     folded[Folded(key)].push_back(i);
     if (!pak::NameTerminated(records[i]))
-      Fault(report, "unterminated-name", {i},
+      Warning(report, "unterminated-name", {i},
             "entry " + std::to_string(i) +
                 ": its name has no terminator within its 56 bytes (longer than 55 characters)");
   }
@@ -227,7 +227,7 @@ CheckReport CheckArchive(const std::string& path) {
   pak::WalkRemovalLayout(order.data(), report.entryCount, records.data(), header, report.fileSize,
                          &words);
   if (!pak::WholeRecords(header))
-    Fault(&report, "partial-record", {},
+    Warning(&report, "partial-record", {},
           "the directory's length " + std::to_string(header.dirLength) +
               " is no multiple of 64: its last record is partial");
 

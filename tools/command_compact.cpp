@@ -111,8 +111,7 @@ int WriteCompacted(ConsoleHost& host, ArchiveHold& hold, const CompactPlan& plan
 }  // namespace
 
 bool BlocksCompaction(const CheckFault& fault) {
-  return fault.kind != "duplicate-name" && fault.kind != "case-duplicate-name" &&
-         fault.kind != "unterminated-name";
+  return fault.kind != "duplicate-name" && fault.kind != "case-duplicate-name";
 }
 
 int RunCompact(const CommandLine& line) {
