@@ -11,14 +11,11 @@ const char UpdirName[] = "__$UPDIR";
 
 namespace {
 
-// The separators of a stored name: '/' and a stored '\' alike.
-bool SeparatesStoredName(char c) { return IsSlashOrBackslash(c); }
-
 // A character that the conversion copies unchanged and that starts nothing:
 // ASCII, not the terminator, a separator or a dot.
 bool IsPlainAscii(char c) {
   return c != '\0' && c != '.' && static_cast<unsigned char>(c) < 0x80 &&
-         !SeparatesStoredName(c);
+         !IsSlashOrBackslash(c);
 }
 
 // Appends characters to a bounded buffer, always leaving room for a terminator.
@@ -59,7 +56,7 @@ bool ArchiveToHostPath(const StoredNamePart& part, char* out, std::size_t outSiz
   ArchiveToHostTrack t{nullptr, 0, nullptr};
   const char* p = part.from;
   // At the start of the entry's whole name, or behind a separator.
-  bool componentStart = p == part.name || SeparatesStoredName(p[-1]);
+  bool componentStart = p == part.name || IsSlashOrBackslash(p[-1]);
   while (p < nameEnd && *p != '\0') {
     const char c = *p;
     if (CharBytes(p, 0, static_cast<std::size_t>(nameEnd - p)) == 2) {
@@ -68,7 +65,7 @@ bool ArchiveToHostPath(const StoredNamePart& part, char* out, std::size_t outSiz
       t.nameLength += 2;
       componentStart = false;
       p += 2;
-    } else if (SeparatesStoredName(c)) {
+    } else if (IsSlashOrBackslash(c)) {
       t.lastSeparator = w.Here();
       if (!w.Put('\\')) break;
       t.nameLength = 0;
@@ -76,7 +73,7 @@ bool ArchiveToHostPath(const StoredNamePart& part, char* out, std::size_t outSiz
       componentStart = true;
       p += 1;
     } else if (c == '.' && p + 1 < nameEnd && p[1] == '.') {
-      const bool beforeSeparator = p + 2 < nameEnd && SeparatesStoredName(p[2]);
+      const bool beforeSeparator = p + 2 < nameEnd && IsSlashOrBackslash(p[2]);
       if (componentStart && beforeSeparator) {
         if (!w.Put(UpdirName, UpdirLength)) break;
         t.nameLength += UpdirLength;
