@@ -216,7 +216,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   workspace.CheckOutside("packing");
   const std::string after = workspace.ArchiveBytes();
   Require("packing", CheckArchiveChange(before, after, allowed));
-  if (result == FALSE && after != before && !before.empty())
+  // A refusal changes nothing, apart from the header an empty file receives;
+  // when the file cannot be cut back to its size (a failing SetEndOfFile after
+  // the growth), unreferenced bytes may stay behind its old end.
+  const bool cutFailed = failing != 0 && FailingFunctions[failing - 1] == FaultFunction::SetEndOfFile;
+  const bool onlyGrown = after.size() > before.size() && after.compare(0, before.size(), before) == 0;
+  if (result == FALSE && after != before && !before.empty() && !(cutFailed && onlyGrown))
     Require("packing", {"the call failed and still changed the archive"});
   return 0;
 }

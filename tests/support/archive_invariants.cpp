@@ -130,7 +130,9 @@ std::vector<std::string> CheckArchiveChange(const std::string& before, const std
                          " bytes does not open as an archive");
     return violations;
   }
-  if (now.dirLength % pak::PakEntrySize != 0)
+  // The plug-in writes whole records; a partial directory it did not touch stays.
+  const bool sameDirectory = was.valid && now.dirOffset == was.dirOffset && now.dirLength == was.dirLength;
+  if (now.dirLength % pak::PakEntrySize != 0 && !sameDirectory)
     violations.push_back("the directory length " + std::to_string(now.dirLength) +
                          " is not a whole number of records");
   CheckAreas(now, was, &violations);
