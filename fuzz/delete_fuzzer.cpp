@@ -70,20 +70,14 @@ Choice Choose(const Parameters& p, const ParsedArchive& archive) {
   return choice;
 }
 
-// A name as look-ups see it: a '\' counts as '/'.
-std::string Folded(std::string name) {
-  for (char& c : name)
-    if (c == '\\') c = '/';
-  return name;
-}
-
 // The entries that a selection names, under either reading of its strings.
 bool Selected(const Choice& choice, const ParsedEntry& entry) {
-  const std::string stored = Folded(entry.name);
+  // Look-ups compare names as the listing shows them.
+  const std::string stored = ShownForm(entry.name);
   for (const std::string& prefix : ArchiveForms(choice.currentPath, HostString::CurrentPath)) {
     for (const SelectedItem& item : choice.items) {
       for (const std::string& name : ArchiveForms(item.name, HostString::SelectedName)) {
-        const std::string pattern = Folded(prefix + name);
+        const std::string pattern = ShownForm(prefix + name);
         if (item.directory ? stored.compare(0, pattern.size() + 1, pattern + "/") == 0
                            : stored == pattern)
           return true;

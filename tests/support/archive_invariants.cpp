@@ -88,10 +88,6 @@ void CheckAreas(const ParsedArchive& archive, const ParsedArchive& was,
 
 }  // namespace
 
-namespace {
-
-// A name as the listing shows it: split at '/' and '\' alike, without empty
-// components in front of the last one, joined by '/'.
 std::string ShownForm(const std::string& name) {
   std::string shown;
   std::string part;
@@ -105,8 +101,6 @@ std::string ShownForm(const std::string& name) {
   }
   return shown + part;
 }
-
-}  // namespace
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   const std::string shownA = ShownForm(a);

@@ -39,6 +39,11 @@ struct AllowedChange {
   bool wholeReplacements = false;
 };
 
+// A name as the listing shows it, the tests' own statement of the rule: split
+// at '/' and '\' alike, without empty components in front of the last one,
+// joined by '/'.
+std::string ShownForm(const std::string& name);
+
 // Names as packing rates them when it looks for an entry to replace: as the
 // listing shows them ('\' a separator like '/', no empty component), equal
 // regardless of case (CompareStringA with NORM_IGNORECASE). It calls the
