@@ -162,6 +162,49 @@ bool HasFiles(const SourceGroup& group) {
   return false;
 }
 
+// Adds the files of `group`. Nothing is opened ahead of packing: a file that
+// does not open or read at its turn stops the call, which then keeps the
+// files before it (TRUE) or, when it replaces entries, leaves the archive as
+// it was (FALSE). That file is named as left out and the call is made again
+// with the files still to add, after a check of them all, so that one more
+// call at most follows for the files that are unreadable already.
+BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, const std::string& target,
+               const std::string& shownArchive, const std::string& into, SourceGroup* group) {
+  bool checked = false;
+  for (;;) {
+    SourceGroupSelection selection(*group);
+    host.BeginCall("call PAKPackToArchive (source directory " + Quoted(group->directory) + ", " +
+                       std::to_string(group->items.size()) + " items)",
+                   CallScope{shownArchive, "", into.empty() ? "" : ShownPath(into) + "/", &selection});
+    BOOL result;
+    {
+      const ChangeUnderWay underWay;
+      result = plugin.PackToArchive(&host, target.c_str(), into.c_str(), 0, group->directory.c_str(),
+                                    SourceGroupSelection::Next, selection.Context());
+    }
+    host.EndCall();
+    FailedSource failed;
+    if (!host.TakeFailedSource(&failed)) {
+      if (!result) host.ForgetCopiesOfCall();
+      return result;
+    }
+    LeaveOutFailed(host, *group, failed);
+    std::vector<SourceItem>& items = group->items;
+    const auto at = std::find_if(items.begin(), items.end(),
+                                 [&](const SourceItem& item) { return item.name == failed.item.name; });
+    if (at == items.end()) return result;
+    if (result) {
+      items.erase(items.begin(), at + 1);  // those before it are in
+    } else {
+      host.ForgetCopiesOfCall();
+      items.erase(at);
+    }
+    if (!checked) LeaveOutUnreadable(host, group);
+    checked = true;
+    if (!HasFiles(*group) || host.StopRequested()) return TRUE;
+  }
+}
+
 }  // namespace
 
 int RunAdd(const PluginApi& plugin, const CommandLine& line) {
@@ -202,8 +245,6 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
       return ExitFailure;
     }
   }
-  // After the plan, so that a file that cannot be read counts as there.
-  LeaveOutUnreadable(host, &groups);
   SayWindowsNames(host, into, groups);
   const bool anythingToAdd =
       std::any_of(groups.begin(), groups.end(), [](const SourceGroup& g) { return HasFiles(g); });
@@ -215,26 +256,13 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
   const int begun = change.Begin();
   if (begun != ExitSuccess) return begun;
   BOOL result = TRUE;
-  for (const SourceGroup& group : groups) {
+  for (SourceGroup& group : groups) {
     if (host.StopRequested()) break;
     // An update hands over only what differs; a group left without files
     // needs no call.
     if (line.update && !HasFiles(group)) continue;
-    SourceGroupSelection selection(group);
-    host.BeginCall("call PAKPackToArchive (source directory " + Quoted(group.directory) + ", " +
-                       std::to_string(group.items.size()) + " items)",
-                   CallScope{line.archive, "", into.empty() ? "" : ShownPath(into) + "/", &selection});
-    {
-      const ChangeUnderWay underWay;
-      result = plugin.PackToArchive(&host, change.target().c_str(), into.c_str(), 0,
-                                    group.directory.c_str(), SourceGroupSelection::Next,
-                                    selection.Context());
-    }
-    host.EndCall();
-    if (!result) {
-      host.ForgetCopiesOfCall();
-      break;
-    }
+    result = PackGroup(plugin, host, change.target(), line.archive, into, &group);
+    if (!result) break;
   }
   // The entries whose files are gone go in the same command, once
   // everything else is in.

@@ -42,9 +42,10 @@ std::string Clause(std::string text) {
 
 // Takes `prefix` off the front of `text`; false when it is not there.
 bool TakePrefix(const std::string& text, pak::MessageId id, std::string* rest) {
-  const std::string prefix = PluginMessageText(id);
-  if (text.compare(0, prefix.size(), prefix) != 0) return false;
-  *rest = text.substr(prefix.size());
+  const char* const prefix = PluginMessageText(id);
+  const std::size_t length = std::strlen(prefix);
+  if (text.compare(0, length, prefix) != 0) return false;
+  rest->assign(text, length, std::string::npos);
   return true;
 }
 
@@ -115,6 +116,20 @@ void ConsoleHost::ForgetCopiesOfCall() {
   addCounts_.replaced = replacedBeforeCall_;
 }
 
+bool ConsoleHost::TakeFailedSource(FailedSource* failed) {
+  if (!sourceFailed_) return false;
+  sourceFailed_ = false;
+  *failed = std::move(failedSource_);
+  return true;
+}
+
+const SourceItem* ConsoleHost::SourceOfFailure() const {
+  if (scope_.sources == nullptr) return nullptr;
+  if (!lastProgressName_.empty()) return scope_.sources->Find(lastProgressName_);
+  // Refused before the first file was copied: the file that does not open.
+  return scope_.sources->FirstNotOpening();
+}
+
 std::string ConsoleHost::ShownSource(const std::string& name) const {
   const SourceItem* item = scope_.sources ? scope_.sources->Find(name) : nullptr;
   return item ? item->shown : Shown(name);
@@ -137,10 +152,9 @@ std::string ConsoleHost::SubjectOf(pak::MessageId id, const std::string& name) c
     }
     case pak::MsgCannotOpenSource:
     case pak::MsgCannotReadSource: {
-      if (!lastProgressName_.empty()) return ShownSource(lastProgressName_);
-      // Refused before the first file was copied: the file that does not open.
-      const SourceItem* item = scope_.sources ? scope_.sources->FirstNotOpening() : nullptr;
-      return item ? item->shown : scope_.archive;
+      const SourceItem* item = SourceOfFailure();
+      if (item != nullptr) return item->shown;
+      return lastProgressName_.empty() ? scope_.archive : Shown(lastProgressName_);
     }
     case pak::MsgUserBreak:
       return std::string();
@@ -152,7 +166,20 @@ std::string ConsoleHost::SubjectOf(pak::MessageId id, const std::string& name) c
 int ConsoleHost::OnShowMessage(const char* text, const char* caption, int style) {
   ClearBar();
   const RecognisedMessage message = RecogniseMessage(text);
+  if (message.id == pak::MsgCannotOpenSource || message.id == pak::MsgCannotReadSource) {
+    // The caller names the file as left out and goes on with the others.
+    if (const SourceItem* item = SourceOfFailure()) {
+      failedSource_ = FailedSource{*item, message.id};
+      sourceFailed_ = true;
+      return 1;
+    }
+  }
   const std::string subject = message.id != pak::MsgNone ? SubjectOf(message.id, message.name) : Text(caption);
+  if ((message.id == pak::MsgNameTooLong || message.id == pak::MsgDuplicateName) &&
+      !sourceNotes_.emplace(message.id, subject).second) {
+    // Said in an earlier call of this add; a long name was to be skipped then.
+    return style == StyleQuestion ? AnswerYes : 1;
+  }
   std::string clause = Clause(message.body);
   if ((message.id == pak::MsgCannotCreateTargetFile ||
        message.id == pak::MsgCannotCreateTargetDirectory ||
@@ -365,25 +392,28 @@ void ConsoleHost::OnSetProgressTotal(double total) {
 
 void ConsoleHost::OnSetProgressText(const char* text) {
   const std::string line = Text(text);
-  std::string name;
   lastProgressAdds_ = lastProgressDeletes_ = false;
   // Lines that name an entry or a file name it in full.
-  if (TakePrefix(line, pak::MsgExtractingPrefix, &name)) {
-    lastProgressName_ = name;
+  pak::MessageId prefix = pak::MsgNone;
+  if (TakePrefix(line, pak::MsgExtractingPrefix, &lastProgressName_)) {
+    prefix = pak::MsgExtractingPrefix;
     lastProgressExtracts_ = true;
-    progressText_ = PluginMessageText(pak::MsgExtractingPrefix) + scope_.entryBase + name;
-  } else if (TakePrefix(line, pak::MsgDeletingPrefix, &name)) {
-    lastProgressName_ = name;
+  } else if (TakePrefix(line, pak::MsgDeletingPrefix, &lastProgressName_)) {
+    prefix = pak::MsgDeletingPrefix;
     lastProgressDeletes_ = true;
-    progressText_ = PluginMessageText(pak::MsgDeletingPrefix) + scope_.entryBase + name;
-  } else if (TakePrefix(line, pak::MsgAddingPrefix, &name)) {
-    lastProgressName_ = name;
+  } else if (TakePrefix(line, pak::MsgAddingPrefix, &lastProgressName_)) {
+    prefix = pak::MsgAddingPrefix;
     lastProgressAdds_ = true;
-    progressText_ = PluginMessageText(pak::MsgAddingPrefix) + ShownSource(name);
-  } else {
-    progressText_ = line;
   }
+  // Only a shown line needs its names as pak shows them.
   if (options_.quiet) return;
+  if (prefix == pak::MsgNone) {
+    progressText_ = line;
+  } else {
+    progressText_ = PluginMessageText(prefix);
+    progressText_ += prefix == pak::MsgAddingPrefix ? ShownSource(lastProgressName_)
+                                                    : scope_.entryBase + lastProgressName_;
+  }
   if (barMode_) {
     DrawBar();
   } else {

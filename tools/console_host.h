@@ -3,14 +3,15 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostapi/host_interface.h"
 #include "hostapi/message_ids.h"
 #include "hostlib/pausing_callbacks.h"
-
-class SourceGroupSelection;
+#include "tools/selections.h"
 
 // How questions (style 2) are answered.
 enum class AnswerMode { Ask, Yes, No };
@@ -51,6 +52,13 @@ struct AddCounts {
   std::vector<std::string> duplicates;  // files left out as duplicates
   std::vector<std::string> notRegular;  // neither files nor folders, or links to folders
   std::vector<std::string> unreadable;  // files that do not open for reading
+};
+
+// A source at which packing stopped: it did not open (MsgCannotOpenSource)
+// or read (MsgCannotReadSource) when its turn came.
+struct FailedSource {
+  SourceItem item;
+  pak::MessageId message;
 };
 
 class ConsoleHost : public PausingHostServices {
@@ -96,6 +104,9 @@ class ConsoleHost : public PausingHostServices {
   // A call that returned FALSE left the archive as it was: the files it
   // copied and the entries it removed on the way count for nothing.
   void ForgetCopiesOfCall();
+  // Add: the source at which the last call stopped, if it stopped at one;
+  // its message was held back for the caller to name it. Taken once.
+  bool TakeFailedSource(FailedSource* failed);
   const HostOptions& options() const { return options_; }
 
   // The host services, through the pausing slots.
@@ -129,6 +140,8 @@ class ConsoleHost : public PausingHostServices {
   std::string ReasonFor(pak::MessageId id, const std::string& subject) const;
   std::string WriterFailureReason(pak::MessageId id) const;
   std::string ShownSource(const std::string& name) const;
+  // The file that a MsgCannotOpenSource or MsgCannotReadSource concerns.
+  const SourceItem* SourceOfFailure() const;
   void DrawBar();
   void ClearBar();
 
@@ -160,6 +173,11 @@ class ConsoleHost : public PausingHostServices {
   std::string madeDirectory_;
   std::string leftOver_;          // a temporary directory the move did not empty
   AddCounts addCounts_;
+  bool sourceFailed_ = false;
+  FailedSource failedSource_;
+  // The long-name and duplicate notes said so far, by message and file: a
+  // call that goes on after a failed source hands the later files again.
+  std::set<std::pair<pak::MessageId, std::string>> sourceNotes_;
   unsigned addedBeforeCall_ = 0;     // addCounts_ when the call began
   unsigned replacedBeforeCall_ = 0;
 

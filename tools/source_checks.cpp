@@ -1,4 +1,4 @@
-// LeaveOutUnreadable and SayWindowsNames.
+// LeaveOutUnreadable, LeaveOutFailed and SayWindowsNames.
 #include "tools/source_checks.h"
 
 #include <set>
@@ -22,26 +22,38 @@ std::string WhyNotOpening(DWORD error) {
   }
 }
 
+// Why `path` does not open as packing opens its sources; empty when it opens.
+std::string WhyNotOpeningNow(const std::string& path) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return WhyNotOpening(GetLastError());
+  CloseHandle(file);
+  return std::string();
+}
+
 }  // namespace
 
-void LeaveOutUnreadable(ConsoleHost& host, std::vector<SourceGroup>* groups) {
-  for (SourceGroup& group : *groups) {
-    std::vector<SourceItem> kept;
-    for (SourceItem& item : group.items) {
-      if (!item.directory) {
-        const std::string path = group.directory + "\\" + item.name;
-        const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-          host.SkippedSource(item.shown, "cannot open source file (" + WhyNotOpening(GetLastError()) +
-                                             "); left out", SkipKind::Unreadable);
-          continue;
-        }
-        CloseHandle(file);
+void LeaveOutUnreadable(ConsoleHost& host, SourceGroup* group) {
+  std::vector<SourceItem> kept;
+  for (SourceItem& item : group->items) {
+    if (!item.directory) {
+      const std::string why = WhyNotOpeningNow(group->directory + "\\" + item.name);
+      if (!why.empty()) {
+        host.SkippedSource(item.shown, "cannot open source file (" + why + "); left out", SkipKind::Unreadable);
+        continue;
       }
-      kept.push_back(std::move(item));
     }
-    group.items.swap(kept);
+    kept.push_back(std::move(item));
   }
+  group->items.swap(kept);
+}
+
+void LeaveOutFailed(ConsoleHost& host, const SourceGroup& group, const FailedSource& failed) {
+  const std::string why = WhyNotOpeningNow(group.directory + "\\" + failed.item.name);
+  const bool opening = failed.message == pak::MsgCannotOpenSource;
+  std::string text = opening ? "cannot open source file" : "cannot read source file";
+  // It may open again by now; what stopped it at its turn is gone then.
+  if (!why.empty()) text += " (" + why + ")";
+  host.SkippedSource(failed.item.shown, text + "; left out", SkipKind::Unreadable);
 }
 
 void SayWindowsNames(ConsoleHost& host, const std::string& into, const std::vector<SourceGroup>& groups) {

@@ -1,4 +1,4 @@
-// What add looks at before the plug-in is called: the sources that cannot be
+// What add looks at around the plug-in's calls: the sources that cannot be
 // read, which are left out so that the others still go in, and the names
 // that Windows cannot hold.
 #pragma once
@@ -9,9 +9,13 @@
 #include "tools/console_host.h"
 #include "tools/selections.h"
 
-// Leaves out every file that does not open for reading as packing opens its
-// sources, naming each; the command then fails.
-void LeaveOutUnreadable(ConsoleHost& host, std::vector<SourceGroup>* groups);
+// Leaves out every file of `group` that does not open for reading as
+// packing opens its sources, naming each; the command then fails.
+void LeaveOutUnreadable(ConsoleHost& host, SourceGroup* group);
+
+// Names `failed`, a file of `group` at which packing stopped because it did
+// not open or read at its turn, as left out; the command then fails.
+void LeaveOutFailed(ConsoleHost& host, const SourceGroup& group, const FailedSource& failed);
 
 // Says once for each name to be stored (`into` and the items' names, host
 // form) that Windows cannot hold it, and why.

@@ -233,18 +233,26 @@ test_names() {
   done
 }
 
-# An unreadable source is named and left out; the others go in.
+# An unreadable source is named and left out; the others go in, those behind
+# it too, whether the files are new to the archive or replace its entries.
 test_unreadable() {
   native && [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null || exit 77
-  mkdir -p src && printf 'a' >src/a.txt && printf 'b' >src/b.txt && printf 'c' >src/c.txt
-  chmod 000 src/b.txt && chmod 777 "$work"
-  setpriv --reuid=nobody --regid=nogroup --clear-groups "$PAK" add u.pak src >out 2>err </dev/null
-  status=$?
-  expect_status 1 "add with an unreadable source"
-  expect_err "pak: src/b.txt: cannot open source file (permission denied); left out" "the unreadable source"
-  expect_err "2 files added, 1 skipped (1 unreadable)" "the summary"
-  run list u.pak
-  [ "$(awk '{ print $2 }' out | tr '\n' ' ')" = "src/a.txt src/c.txt " ] || fail "after the add: $(cat out)"
+  mkdir -p src && for f in a b c d e; do printf '%s' "$f" >"src/$f.txt"; done
+  chmod 000 src/b.txt src/d.txt && chmod 777 "$work"
+  local round summary
+  for round in new replacing; do
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$PAK" add u.pak src >out 2>err </dev/null
+    status=$?
+    expect_status 1 "add ($round) with unreadable sources"
+    expect_err "pak: src/b.txt: cannot open source file (permission denied); left out" "the first unreadable source ($round)"
+    expect_err "pak: src/d.txt: cannot open source file (permission denied); left out" "the second unreadable source ($round)"
+    summary="3 files added, 2 skipped (2 unreadable)"
+    [ "$round" = replacing ] && summary="3 files added (3 replacing an entry), 2 skipped (2 unreadable)"
+    expect_err "$summary" "the summary ($round)"
+    [ "$(grep -c 'left out' err)" -eq 2 ] || fail "each unreadable source is named once ($round): $(cat err)"
+    run list u.pak
+    [ "$(awk '{ print $2 }' out | tr '\n' ' ')" = "src/a.txt src/c.txt src/e.txt " ] || fail "after the add ($round): $(cat out)"
+  done
 }
 
 # An archive larger than 1 GiB (sparse): listed, extracted from and deleted
