@@ -1,6 +1,7 @@
 // WindowsNameProblem and StoredNameWarnings.
 #include "tools/name_warnings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <utility>
@@ -9,13 +10,19 @@ namespace {
 
 bool IsDeviceName(const std::string& component) {
   // The part before the first dot, without trailing spaces, in any letter case.
-  std::string base = component.substr(0, component.find('.'));
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  for (char& c : base) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const char* device : {"con", "prn", "aux", "nul"})
-    if (base == device) return true;
-  return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
-         base[3] >= '1' && base[3] <= '9';
+  std::size_t length = std::min(component.find('.'), component.size());
+  while (length > 0 && component[length - 1] == ' ') --length;
+  if (length != 3 && length != 4) return false;
+  char base[5] = {};
+  for (std::size_t i = 0; i < length; ++i)
+    base[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(component[i])));
+  if (length == 3) {
+    for (const char* device : {"con", "prn", "aux", "nul"})
+      if (std::memcmp(base, device, 3) == 0) return true;
+    return false;
+  }
+  return (std::memcmp(base, "com", 3) == 0 || std::memcmp(base, "lpt", 3) == 0) && base[3] >= '1' &&
+         base[3] <= '9';
 }
 
 }  // namespace
@@ -24,7 +31,12 @@ std::string WindowsNameProblem(const std::string& component) {
   if (component.empty() || component == "." || component == "..") return std::string();
   for (const char c : component) {
     if (static_cast<unsigned char>(c) < 0x20) return "it holds a control character";
-    if (std::strchr("<>:\"|?*", c) != nullptr) return std::string("it holds '") + c + "'";
+    switch (c) {
+      case '<': case '>': case ':': case '"': case '|': case '?': case '*':
+        return std::string("it holds '") + c + "'";
+      default:
+        break;
+    }
   }
   if (component.back() == '.' || component.back() == ' ')
     return component.back() == '.' ? "it ends in a dot" : "it ends in a space";

@@ -20,10 +20,7 @@ const char* ArchiveSelection::OnNext(int, int* directoryFlag, double* size) {
   return item.name.c_str();
 }
 
-SourceGroupSelection::SourceGroupSelection(const SourceGroup& group) : group_(group) {
-  for (std::size_t i = 0; i < group.items.size(); ++i)
-    if (!group.items[i].directory) byName_.emplace(group.items[i].name, i);
-}
+SourceGroupSelection::SourceGroupSelection(const SourceGroup& group) : group_(group) {}
 
 const char* SourceGroupSelection::OnNext(int, DWORD*, int* directoryFlag, double* size) {
   if (next_ >= group_.items.size()) return nullptr;
@@ -38,6 +35,11 @@ const SourceItem* SourceGroupSelection::Last() const {
 }
 
 const SourceItem* SourceGroupSelection::Find(const std::string& name) const {
+  if (!indexed_) {
+    for (std::size_t i = 0; i < group_.items.size(); ++i)
+      if (!group_.items[i].directory) byName_.emplace(group_.items[i].name, i);
+    indexed_ = true;
+  }
   const auto found = byName_.find(name);
   return found == byName_.end() ? nullptr : &group_.items[found->second];
 }
@@ -76,19 +78,19 @@ bool IsTheArchive(const fs::path& path, const Walk& walk) {
   return walk.archiveExists && fs::equivalent(path, walk.archive, ec);
 }
 
-// Adds the file at `path` under `name`, unless it is the archive itself.
-CollectSourcesResult AddFile(const fs::path& path, const std::string& name, const std::string& shown,
-                      Walk& walk) {
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(path, ec);
+// Adds the file `own` of `directory`, of `size` (unless `sizeError`), under
+// `name`, unless it is the archive itself.
+CollectSourcesResult AddFile(const fs::path& directory, const fs::path& own, std::uintmax_t size,
+                             const std::error_code& sizeError, const std::string& name,
+                             const std::string& shown, Walk& walk) {
   // Only a file of the archive's size can be the archive: the others need no
   // second look at the file system.
-  if ((ec || size == walk.archiveSize) && IsTheArchive(path, walk)) {
+  if ((sizeError || size == walk.archiveSize) && IsTheArchive(directory / own, walk)) {
     walk.host.Say("skipping " + shown + ": it is the archive itself");
     return CollectSourcesResult::Collected;
   }
-  if (ec) {
-    *walk.error = TerminalText(shown) + ": " + ec.message();
+  if (sizeError) {
+    *walk.error = TerminalText(shown) + ": " + sizeError.message();
     return CollectSourcesResult::Failed;
   }
   walk.items->push_back(SourceItem{name, false, static_cast<double>(size), shown});
@@ -96,7 +98,7 @@ CollectSourcesResult AddFile(const fs::path& path, const std::string& name, cons
 }
 
 struct Child {
-  fs::directory_entry entry;
+  DirectoryItem item;
   std::string name;  // in the ANSI code page
 };
 
@@ -108,20 +110,22 @@ CollectSourcesResult AddDirectory(const fs::path& path, const std::string& name,
                            Walk& walk) {
   if (!name.empty()) walk.items->push_back(SourceItem{name, true, 0, shown});
   std::error_code ec;
+  std::vector<DirectoryItem> listed;
+  if (!ReadDirectory(path, &listed, ec)) {
+    *walk.error = TerminalText(shown) + ": " + ec.message();
+    return CollectSourcesResult::Failed;
+  }
   std::vector<Child> children;
-  for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
-    Child child{*it, std::string()};
-    if (!AnsiPath(it->path().filename(), &child.name)) {
+  children.reserve(listed.size());
+  for (DirectoryItem& item : listed) {
+    Child child{std::move(item), std::string()};
+    if (!AnsiPath(child.item.name, &child.name)) {
       // The name has no ANSI form: it is shown as the file system has it.
-      *walk.error = Join(TerminalText(shown), it->path().filename().string()) +
+      *walk.error = Join(TerminalText(shown), child.item.name.string()) +
                     ": the name cannot be written in the archive's code page (Windows-1252)";
       return CollectSourcesResult::Failed;
     }
-    children.push_back(child);
-  }
-  if (ec) {
-    *walk.error = TerminalText(shown) + ": " + ec.message();
-    return CollectSourcesResult::Failed;
+    children.push_back(std::move(child));
   }
   std::sort(children.begin(), children.end(),
             [](const Child& a, const Child& b) { return a.name < b.name; });
@@ -130,16 +134,20 @@ CollectSourcesResult AddDirectory(const fs::path& path, const std::string& name,
     const std::string childName = name.empty() ? child.name : name + "\\" + child.name;
     const std::string childShown = Join(shown, child.name);
     CollectSourcesResult result = CollectSourcesResult::Collected;
-    if (child.entry.is_directory(ec)) {
-      if (child.entry.is_symlink(ec)) {
+    switch (child.item.kind) {
+      case DirectoryItem::Kind::Directory:
+        result = AddDirectory(path / child.item.name, childName, childShown, walk);
+        break;
+      case DirectoryItem::Kind::LinkToDirectory:
         walk.host.SkippedSource(childShown, "skipped: a link to a directory", SkipKind::NotRegular);
-      } else {
-        result = AddDirectory(child.entry.path(), childName, childShown, walk);
-      }
-    } else if (child.entry.is_regular_file(ec)) {
-      result = AddFile(child.entry.path(), childName, childShown, walk);
-    } else {
-      walk.host.SkippedSource(childShown, "skipped: not a file or directory", SkipKind::NotRegular);
+        break;
+      case DirectoryItem::Kind::File:
+        result = AddFile(path, child.item.name, child.item.size, child.item.sizeError, childName,
+                         childShown, walk);
+        break;
+      case DirectoryItem::Kind::Other:
+        walk.host.SkippedSource(childShown, "skipped: not a file or directory", SkipKind::NotRegular);
+        break;
     }
     if (result != CollectSourcesResult::Collected) return result;
   }
@@ -156,7 +164,11 @@ CollectSourcesResult AddPath(const fs::path& local, const std::string& name, con
     return CollectSourcesResult::Failed;
   }
   if (fs::is_directory(local, ec)) return AddDirectory(local, name, shown, walk);
-  if (!name.empty() && fs::is_regular_file(local, ec)) return AddFile(local, name, shown, walk);
+  if (!name.empty() && fs::is_regular_file(local, ec)) {
+    std::error_code sizeError;
+    const std::uintmax_t size = fs::file_size(local, sizeError);
+    return AddFile(local.parent_path(), local.filename(), size, sizeError, name, shown, walk);
+  }
   *walk.error = TerminalText(shown) + ": not a file or directory";
   return CollectSourcesResult::Failed;
 }

@@ -58,7 +58,9 @@ class SourceGroupSelection : public PausingSourceEnumerator {
 
  private:
   const SourceGroup& group_;
-  std::unordered_map<std::string, std::size_t> byName_;
+  // Built at the first Find: a quiet add that goes well never needs it.
+  mutable std::unordered_map<std::string, std::size_t> byName_;
+  mutable bool indexed_ = false;
   std::size_t next_ = 0;
 };
 

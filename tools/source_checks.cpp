@@ -58,18 +58,24 @@ void LeaveOutFailed(ConsoleHost& host, const SourceGroup& group, const FailedSou
 
 void SayWindowsNames(ConsoleHost& host, const std::string& into, const std::vector<SourceGroup>& groups) {
   std::set<std::string> said;
+  std::string folder;  // the folders of the name before, looked at already
   for (const SourceGroup& group : groups) {
     for (const SourceItem& item : group.items) {
       const std::string name = into.empty() ? item.name : into + "\\" + item.name;
-      for (std::size_t start = 0; start < name.size();) {
+      const std::size_t last = name.rfind('\\') + 1;  // 0 without a folder
+      std::size_t start = last != 0 && name.compare(0, last, folder) == 0 && folder.size() == last ? last : 0;
+      folder.assign(name, 0, last);
+      while (start < name.size()) {
         std::size_t end = name.find('\\', start);
         if (end == std::string::npos) end = name.size();
         const std::string why = WindowsNameProblem(name.substr(start, end - start));
-        std::string stored = name.substr(0, end);
-        for (char& c : stored)
-          if (c == '\\') c = '/';
-        if (!why.empty() && said.insert(stored).second)
-          host.SayAbout(stored, "Windows cannot hold this name (" + why + "); stored as it is");
+        if (!why.empty()) {
+          std::string stored = name.substr(0, end);
+          for (char& c : stored)
+            if (c == '\\') c = '/';
+          if (said.insert(stored).second)
+            host.SayAbout(stored, "Windows cannot hold this name (" + why + "); stored as it is");
+        }
         start = end + 1;
       }
     }

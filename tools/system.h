@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 bool StdinIsTerminal();
@@ -46,6 +49,22 @@ void EndAtOnce();
 // What a signal during a change writes to stderr, once.
 extern const char FinishingText[];
 extern const unsigned FinishingLength;
+
+// One item of a directory as add's walk takes it.
+struct DirectoryItem {
+  enum class Kind { File, Directory, LinkToDirectory, Other };
+  std::filesystem::path name;  // its own name
+  Kind kind = Kind::Other;     // links to files count as files
+  std::uintmax_t size = 0;     // a file's size
+  std::error_code sizeError;   // a file whose size could not be read
+};
+
+// The items of `directory`, in no particular order; false with `ec` when it
+// cannot be read. Natively the kind comes from the directory itself and a
+// file's size from a look by name inside the open directory, which spares
+// the walk down the whole path that a look by path makes for every item.
+bool ReadDirectory(const std::filesystem::path& directory, std::vector<DirectoryItem>* items,
+                   std::error_code& ec);
 
 // The separator of paths as the system writes them, for paths shown to the user.
 extern const char PathSeparator;

@@ -1,11 +1,15 @@
 // The console host's system part on POSIX systems.
+#include <dirent.h>
+#include <fcntl.h>
 #include <semaphore.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -122,4 +126,51 @@ std::string FullPath(const std::string& path) {
 
 bool WriteText(std::FILE* stream, const char* text, std::size_t length) {
   return std::fwrite(text, 1, length, stream) == length;
+}
+
+bool ReadDirectory(const std::filesystem::path& directory, std::vector<DirectoryItem>* items,
+                   std::error_code& ec) {
+  const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* const listing = descriptor < 0 ? nullptr : fdopendir(descriptor);
+  if (listing == nullptr) {
+    ec.assign(errno, std::generic_category());
+    if (descriptor >= 0) close(descriptor);
+    return false;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* const found = readdir(listing);
+    if (found == nullptr) break;
+    const char* const name = found->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    DirectoryItem item;
+    item.name = name;
+    unsigned char type = found->d_type;
+    struct stat info;
+    if (type == DT_UNKNOWN && fstatat(descriptor, name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+      type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : 0;
+    if (type == DT_DIR) {
+      item.kind = DirectoryItem::Kind::Directory;
+    } else if (type == DT_REG || type == DT_LNK) {
+      // A link takes the kind of what it leads to; a broken one is neither.
+      if (fstatat(descriptor, name, &info, 0) != 0) {
+        item.kind = type == DT_REG ? DirectoryItem::Kind::File : DirectoryItem::Kind::Other;
+        item.sizeError.assign(errno, std::generic_category());
+      } else if (S_ISDIR(info.st_mode)) {
+        item.kind = DirectoryItem::Kind::LinkToDirectory;
+      } else if (S_ISREG(info.st_mode)) {
+        item.kind = DirectoryItem::Kind::File;
+        item.size = static_cast<std::uintmax_t>(info.st_size);
+      }
+    }
+    items->push_back(std::move(item));
+  }
+  const int readError = errno;
+  closedir(listing);
+  if (readError != 0) {
+    ec.assign(readError, std::generic_category());
+    return false;
+  }
+  ec.clear();
+  return true;
 }

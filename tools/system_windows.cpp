@@ -127,3 +127,22 @@ bool WriteText(std::FILE* stream, const char* text, std::size_t length) {
   DWORD written = 0;
   return wide > 0 && WriteConsoleW(console, buffer.data(), static_cast<DWORD>(wide), &written, nullptr) != 0;
 }
+
+bool ReadDirectory(const std::filesystem::path& directory, std::vector<DirectoryItem>* items,
+                   std::error_code& ec) {
+  namespace fs = std::filesystem;
+  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    DirectoryItem item;
+    item.name = it->path().filename();
+    std::error_code kindError;
+    if (it->is_directory(kindError)) {
+      item.kind = it->is_symlink(kindError) ? DirectoryItem::Kind::LinkToDirectory
+                                            : DirectoryItem::Kind::Directory;
+    } else if (it->is_regular_file(kindError)) {
+      item.kind = DirectoryItem::Kind::File;
+      item.size = fs::file_size(it->path(), item.sizeError);
+    }
+    items->push_back(std::move(item));
+  }
+  return !ec;
+}

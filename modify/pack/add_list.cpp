@@ -75,7 +75,10 @@ Outcome Judge(PackWork* work, HostServices* host, const RecordsByCaseBlindName& 
   bool duplicate = false;
   bool failed = false;
   std::uint32_t record = 0;
-  if (entries.Find(work->archive, item->archiveName, length, &record, &failed)) {
+  // One key serves both look-ups; without one, both walk.
+  std::uint32_t key = 0;
+  const std::uint32_t* hash = NameKeyHash(item->archiveName, length, &key) ? &key : nullptr;
+  if (entries.Find(work->archive, item->archiveName, hash, &record, &failed)) {
     duplicate = !work->removal.Queue(record);
     if (!duplicate) {
       item->replaces = true;
@@ -83,7 +86,7 @@ Outcome Judge(PackWork* work, HostServices* host, const RecordsByCaseBlindName& 
       work->replacedTotal += static_cast<std::int32_t>(ArchiveEntry(work->archive, record)->size.get());
     }
   } else if (!failed) {
-    duplicate = added->Contains(work->addList, item, length, &failed);
+    duplicate = added->Contains(work->addList, item, hash, &failed);
   }
   if (failed) return LowMemory();
   if (duplicate) {

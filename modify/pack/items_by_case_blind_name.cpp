@@ -7,21 +7,20 @@
 
 namespace pak {
 
-bool ItemsByCaseBlindName::Contains(const AddList& list, AddItem* item, std::size_t length,
+bool ItemsByCaseBlindName::Contains(const AddList& list, AddItem* item, const std::uint32_t* hash,
                                     bool* failed) {
-  std::uint32_t hash = 0;
-  if (indexed_ && !NameKeyHash(item->archiveName, length, &hash)) indexed_ = false;
+  if (hash == nullptr) indexed_ = false;
   if (!indexed_) {
     for (const AddItem* other = list.head; other != nullptr; other = other->next)
       if (SamePackedName(other->archiveName, item->archiveName, failed)) return true;
     return false;
   }
-  NameHashTable::Walk walk = table_.First(hash);
+  NameHashTable::Walk walk = table_.First(*hash);
   std::uintptr_t value = 0;
   while (walk.Next(&value))
     if (SamePackedName(reinterpret_cast<const AddItem*>(value)->archiveName, item->archiveName, failed))
       return true;
-  if (!table_.Insert(hash, reinterpret_cast<std::uintptr_t>(item))) *failed = true;
+  if (!table_.Insert(*hash, reinterpret_cast<std::uintptr_t>(item))) *failed = true;
   return false;
 }
 

@@ -16,10 +16,11 @@ class ItemsByCaseBlindName {
   bool Allocate() { return table_.Allocate(0); }
 
   // True when an item already in `list` carries the name of `item` (its
-  // archiveName[0 .. length)); else `item` is remembered. *failed is set when
-  // the look-up could not be made: the table could not grow, or the system
-  // could not compare two names.
-  bool Contains(const AddList& list, AddItem* item, std::size_t length, bool* failed);
+  // archiveName, whose NameKeyHash is `hash`, null when it could not be
+  // made); else `item` is remembered. *failed is set when the look-up could
+  // not be made: the table could not grow, or the system could not compare
+  // two names.
+  bool Contains(const AddList& list, AddItem* item, const std::uint32_t* hash, bool* failed);
 
  private:
   NameHashTable table_;

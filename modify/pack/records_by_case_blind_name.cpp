@@ -85,12 +85,11 @@ bool RecordsByCaseBlindName::Walk(const OpenedArchive& archive, const char* name
 }
 
 bool RecordsByCaseBlindName::Find(const OpenedArchive& archive, const char* name,
-                                  std::size_t length, std::uint32_t* record, bool* failed) const {
-  std::uint32_t hash = 0;
-  if (!indexed_ || !NameKeyHash(name, length, &hash)) return Walk(archive, name, record, failed);
+                                  const std::uint32_t* hash, std::uint32_t* record, bool* failed) const {
+  if (!indexed_ || hash == nullptr) return Walk(archive, name, record, failed);
   // Candidates of one hash come in data order, as they were inserted.
   FirstMatch match(name, failed);
-  NameHashTable::Walk walk = table_.First(hash);
+  NameHashTable::Walk walk = table_.First(*hash);
   std::uintptr_t value = 0;
   while (walk.Next(&value) && match.Offer(archive, static_cast<std::uint32_t>(value))) {
   }

@@ -24,8 +24,9 @@ class RecordsByCaseBlindName {
   // among the records whose name is the same name to packing as `name`
   // (SamePackedName: their shown keys, regardless of case), the one with the
   // lowest data offset (signed 32-bit), at equal offsets the lowest record
-  // number. False when none, or when a comparison failed (*failed is set).
-  bool Find(const OpenedArchive& archive, const char* name, std::size_t length,
+  // number. `hash` is the NameKeyHash of `name`, null when it could not be
+  // made. False when none, or when a comparison failed (*failed is set).
+  bool Find(const OpenedArchive& archive, const char* name, const std::uint32_t* hash,
             std::uint32_t* record, bool* failed) const;
 
  private:

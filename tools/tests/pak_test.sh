@@ -455,6 +455,21 @@ test_add() {
   [ ! -e none.pak ] || fail "an add of nothing left none.pak"
   run add sum.pak mod/nothing
   [ -e sum.pak ] || fail "an add of nothing removed an existing archive"
+
+  # What is neither a file nor a folder is named and left out; a link to a
+  # file adds that file.
+  if native; then
+    mkdir -p odd/sub && printf 'f' >odd/sub/f.txt && printf 'y' >odd/file.txt
+    ln -s sub odd/dirlink && ln -s file.txt odd/filelink && ln -s missing odd/broken && mkfifo odd/fifo
+    run add odd.pak odd
+    expect_status 0 "add of links and a pipe"
+    expect_err "pak: odd/broken: skipped: not a file or directory" "a broken link"
+    expect_err "pak: odd/dirlink: skipped: a link to a directory" "a link to a folder"
+    expect_err "pak: odd/fifo: skipped: not a file or directory" "a pipe"
+    expect_err "3 files added, 3 skipped (3 not regular files)" "the summary with odd sources"
+    [ "$(listing odd.pak | tr '\n' ' ')" = "1 odd/file.txt 1 odd/filelink 1 odd/sub/f.txt " ] ||
+      fail "odd sources: $(listing odd.pak)"
+  fi
 }
 
 # Names beyond ASCII: on disk and on the command line they are UTF-8, inside
