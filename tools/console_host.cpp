@@ -41,11 +41,11 @@ std::string Clause(std::string text) {
 }
 
 // Takes `prefix` off the front of `text`; false when it is not there.
-bool TakePrefix(const std::string& text, pak::MessageId id, std::string* rest) {
+bool TakePrefix(const char* text, pak::MessageId id, std::string* rest) {
   const char* const prefix = PluginMessageText(id);
   const std::size_t length = std::strlen(prefix);
-  if (text.compare(0, length, prefix) != 0) return false;
-  rest->assign(text, length, std::string::npos);
+  if (std::strncmp(text, prefix, length) != 0) return false;
+  rest->assign(text + length);
   return true;
 }
 
@@ -391,7 +391,7 @@ void ConsoleHost::OnSetProgressTotal(double total) {
 }
 
 void ConsoleHost::OnSetProgressText(const char* text) {
-  const std::string line = Text(text);
+  const char* const line = text != nullptr ? text : "";
   lastProgressAdds_ = lastProgressDeletes_ = false;
   // Lines that name an entry or a file name it in full.
   pak::MessageId prefix = pak::MsgNone;

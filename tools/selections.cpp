@@ -127,9 +127,12 @@ CollectSourcesResult AddDirectory(const fs::path& path, const std::string& name,
     }
     children.push_back(std::move(child));
   }
-  std::sort(children.begin(), children.end(),
-            [](const Child& a, const Child& b) { return a.name < b.name; });
-  for (const Child& child : children) {
+  std::vector<const Child*> order;
+  order.reserve(children.size());
+  for (const Child& child : children) order.push_back(&child);
+  std::sort(order.begin(), order.end(), [](const Child* a, const Child* b) { return a->name < b->name; });
+  for (const Child* const next : order) {
+    const Child& child = *next;
     if (InterruptPending()) return CollectSourcesResult::Interrupted;
     const std::string childName = name.empty() ? child.name : name + "\\" + child.name;
     const std::string childShown = Join(shown, child.name);

@@ -26,24 +26,39 @@ unsigned char ToLower(unsigned char c) {
 // The sequence Windows compares a string as (measured on Wine 8 with code page 1252): the
 // NUL and the soft hyphen weigh nothing; the ligatures and thorn and sharp s weigh as the
 // letters they stand for; the modifier circumflex 0x88 weighs as '^'.
+// Writes what the byte `c` weighs as at `out` (none, one or two characters)
+// and returns how many.
+int Collation(unsigned char c, char out[2]) {
+  const auto two = [out](char a, char b) {
+    out[0] = a;
+    out[1] = b;
+    return 2;
+  };
+  switch (c) {
+    case 0x00: case 0xAD: return 0;
+    case 0x88: out[0] = '^'; return 1;
+    case 0x8C: return two('O', 'E');
+    case 0x9C: return two('o', 'e');
+    case 0xC6: return two('A', 'E');
+    case 0xE6: return two('a', 'e');
+    case 0xDE: return two('T', 'H');
+    case 0xFE: return two('t', 'h');
+    case 0xDF: return two('s', 's');
+    default: out[0] = static_cast<char>(c); return 1;
+  }
+}
+
+std::size_t LengthOf(const char* text, int count) {
+  return count < 0 ? std::strlen(text) : static_cast<std::size_t>(count);
+}
+
 std::string CollationKey(const char* text, int count) {
-  std::size_t length = count < 0 ? std::strlen(text) : static_cast<std::size_t>(count);
+  const std::size_t length = LengthOf(text, count);
   std::string key;
   key.reserve(length);
   for (std::size_t i = 0; i < length; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    switch (c) {
-      case 0x00: case 0xAD: break;
-      case 0x88: key += '^'; break;
-      case 0x8C: key += "OE"; break;
-      case 0x9C: key += "oe"; break;
-      case 0xC6: key += "AE"; break;
-      case 0xE6: key += "ae"; break;
-      case 0xDE: key += "TH"; break;
-      case 0xFE: key += "th"; break;
-      case 0xDF: key += "ss"; break;
-      default: key += static_cast<char>(c); break;
-    }
+    char weighs[2];
+    key.append(weighs, static_cast<std::size_t>(Collation(static_cast<unsigned char>(text[i]), weighs)));
   }
   return key;
 }
@@ -115,19 +130,27 @@ int LCMapStringA(LCID, DWORD flags, LPCSTR source, int sourceCount, LPSTR destin
   // no folded byte equals. So two keys compared byte by byte (unsigned, up to and with
   // the first 0) order as CompareStringA with NORM_IGNORECASE orders their strings, and
   // are equal exactly when it says CSTR_EQUAL.
-  std::string key = CollationKey(source, sourceCount);
-  for (char& c : key) c = static_cast<char>(ToLower(static_cast<unsigned char>(c)));
-  if (key.size() >= static_cast<std::size_t>(INT_MAX)) {
+  // Measured first, then written straight into the destination.
+  const std::size_t length = LengthOf(source, sourceCount);
+  std::size_t keyLength = 0;
+  char weighs[2];
+  for (std::size_t i = 0; i < length; ++i)
+    keyLength += static_cast<std::size_t>(Collation(static_cast<unsigned char>(source[i]), weighs));
+  if (keyLength >= static_cast<std::size_t>(INT_MAX)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const int size = static_cast<int>(key.size()) + 1;
+  const int size = static_cast<int>(keyLength) + 1;
   if (destinationSize == 0) return size;  // the size the key needs
   if (size > destinationSize) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
-  std::memcpy(destination, key.data(), key.size());
-  destination[key.size()] = '\0';
+  char* out = destination;
+  for (std::size_t i = 0; i < length; ++i) {
+    const int n = Collation(static_cast<unsigned char>(source[i]), weighs);
+    for (int k = 0; k < n; ++k) *out++ = static_cast<char>(ToLower(static_cast<unsigned char>(weighs[k])));
+  }
+  *out = '\0';
   return size;
 }
