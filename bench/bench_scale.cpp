@@ -8,7 +8,9 @@
 // small entries, extraction against a plain reference that writes each
 // entry's bytes to its own file, and creation against one that concatenates
 // the same files into one file (goal: within 1.1 in wall time; user time of
-// the extraction at most 2.5 us per entry). Native only.
+// the extraction at most 2.5 us per entry); and 20,000 entries of one folder
+// among 60,000 named as PATHs against that folder, into a new and into an
+// existing target folder. Native only.
 //
 // Usage: bench_scale [work directory] [--sizes 1000,10000,100000] [--rounds N]
 //   built and run with
@@ -190,6 +192,42 @@ Figures BenchSize(const fs::path& work, std::size_t n, int rounds) {
   return figures;
 }
 
+// 20,000 entries of one folder among 60,000, named as PATHs against the
+// folder: into a target folder that the command makes, and into one that
+// exists (where every named file is one more rename out of the temporary
+// folder, while the folder is renamed once).
+void BenchNamedAgainstFolder(const fs::path& work, int rounds) {
+  constexpr std::size_t PerFolder = 20000;
+  std::vector<std::string> names, named;
+  for (const char* folder : {"o", "s", "p"})
+    for (std::size_t i = 0; i < PerFolder; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%s/file%05zu.dat", folder, i);
+      names.push_back(name);
+      if (folder[0] == 's') named.push_back(name);
+    }
+  const std::string archive = (work / "named.pak").string();
+  const std::string out = (work / "out").string();
+  WriteArchive(archive, names);
+  const std::string pak = PAK_CONSOLE;
+  const auto removeOut = [&] { fs::remove_all(out); };
+  const auto makeOut = [&] { fs::create_directories(out); };
+  const auto nothing = [] {};
+  const Figure freshFolder = Measure(rounds, {pak, "extract", "-q", archive, "-C", out, "s"}, nothing, removeOut);
+  const Figure freshNamed = Measure(rounds, Command({pak, "extract", "-q", archive, "-C", out}, named), nothing, removeOut);
+  const Figure existingFolder = Measure(rounds, {pak, "extract", "-q", archive, "-C", out, "s"}, makeOut, removeOut);
+  const Figure existingNamed =
+      Measure(rounds, Command({pak, "extract", "-q", archive, "-C", out}, named), makeOut, removeOut);
+  std::printf("20,000 entries of one folder among 60,000 of %u bytes, median of %d (goal: below 1.5)\n",
+              EntryBytes, rounds);
+  std::printf("  into a new folder:      folder %7.1f ms  named %7.1f ms  ratio %5.2f\n", freshFolder.wall * 1e3,
+              freshNamed.wall * 1e3, freshNamed.wall / freshFolder.wall);
+  std::printf("  into an existing folder: folder %7.1f ms  named %7.1f ms  ratio %5.2f\n",
+              existingFolder.wall * 1e3, existingNamed.wall * 1e3, existingNamed.wall / existingFolder.wall);
+  std::fflush(stdout);
+  fs::remove(archive);
+}
+
 // The reference extraction: reads the archive, makes each folder once and
 // writes each entry's bytes to its own new file.
 int ReferenceExtract(const char* archivePath, const char* target) {
@@ -342,6 +380,7 @@ int main(int argc, char** argv) {
   work /= "bench_scale." + std::to_string(Clock::now().time_since_epoch().count());
   fs::create_directories(work);
   BenchSmallEntries(work, 5);
+  BenchNamedAgainstFolder(work, rounds);
   std::map<std::size_t, Figures> bySize;
   for (std::size_t n : sizes) bySize[n] = BenchSize(work, n, rounds);
   if (bySize.count(10000) != 0 && bySize.count(100000) != 0) {

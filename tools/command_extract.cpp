@@ -149,6 +149,7 @@ int RunExtract(const PluginApi& plugin, const CommandLine& line) {
     return ExitFailure;
   }
   const std::string target = HostPath(FullPath(targetGiven));
+  if (!made.empty()) host.TargetMadeForThisCommand(target);
   CallScope scope{line.archive, targetGiven, "", nullptr};
   BOOL result = TRUE;
   if (line.paths.empty()) {

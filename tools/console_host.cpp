@@ -12,6 +12,7 @@
 #include "hostlib/path_forms.h"
 #include "hostlib/wildcard_mask.h"
 #include "tools/failure_reasons.h"
+#include "tools/fresh_target.h"
 #include "tools/extraction_plan.h"
 #include "tools/plugin_messages.h"
 #include "tools/selections.h"
@@ -41,6 +42,12 @@ std::string Clause(std::string text) {
 }
 
 // Takes `prefix` off the front of `text`; false when it is not there.
+// A path in host form without the separators at its end.
+std::string TrimmedHostPath(std::string path) {
+  while (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  return path;
+}
+
 bool TakePrefix(const char* text, pak::MessageId id, std::string* rest) {
   const char* const prefix = PluginMessageText(id);
   const std::size_t length = std::strlen(prefix);
@@ -480,6 +487,10 @@ void ConsoleHost::OnRemoveDirectoryTree(const char* directory) {
 
 int ConsoleHost::OnMoveTree(const char* source, const char* target, const char*, const char*) {
   madeDirectory_.clear();
+  if (!freshTarget_.empty() && TrimmedHostPath(Text(target)) == TrimmedHostPath(freshTarget_)) {
+    freshTarget_.clear();
+    if (MoveInPlaceOfTarget(Text(source), Text(target))) return 1;
+  }
   MoveReport report;
   const bool moved = MoveTreeInto(
       Text(source), Text(target),

@@ -104,6 +104,10 @@ class ConsoleHost : public PausingHostServices {
   // A call that returned FALSE left the archive as it was: the files it
   // copied and the entries it removed on the way count for nothing.
   void ForgetCopiesOfCall();
+  // Extraction: `target` (host form) is a folder that this command made; a
+  // move into it while it holds nothing but the temporary folder puts that
+  // folder in its place.
+  void TargetMadeForThisCommand(const std::string& target) { freshTarget_ = target; }
   // Add: the source at which the last call stopped, if it stopped at one;
   // its message was held back for the caller to name it. Taken once.
   bool TakeFailedSource(FailedSource* failed);
@@ -172,6 +176,7 @@ class ConsoleHost : public PausingHostServices {
   // removed: an extraction asks for the folder of every entry in turn.
   std::string madeDirectory_;
   std::string leftOver_;          // a temporary directory the move did not empty
+  std::string freshTarget_;       // a target folder this command made, until a move fills it
   AddCounts addCounts_;
   bool sourceFailed_ = false;
   FailedSource failedSource_;

@@ -190,6 +190,18 @@ test_extract() {
       fail "extract $args: got $(files_of "t$n")"
   done
 
+  # A target folder that extract makes takes the place of its temporary
+  # folder, and nothing stays beside it; an existing one keeps its identity
+  # and receives the items.
+  [ -z "$(find . -maxdepth 1 -name '*.pak-*')" ] || fail "left beside the targets: $(find . -maxdepth 1 -name '*.pak-*')"
+  mkdir existing
+  local identity
+  identity=$(stat -c %i existing)
+  run extract a.pak -C existing docs/a.txt readme.txt
+  expect_status 0 "extract into an existing folder"
+  [ "$(stat -c %i existing)" = "$identity" ] || fail "the existing target folder was replaced"
+  [ "$(ls -A existing | tr '\n' ' ')" = "a.txt readme.txt " ] || fail "extract into an existing folder: $(ls -A existing)"
+
   run extract a.pak -C t1 docs
   expect_err "extracting: docs/a.txt" "progress lines of extract"
   run extract a.pak -C t2 docs --quiet
