@@ -199,6 +199,11 @@ BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, const std::string& ta
       host.ForgetCopiesOfCall();
       items.erase(at);
     }
+    // What the call left out as a duplicate stays out: without the file it
+    // duplicated, the next call would add it after all.
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [&](const SourceItem& item) { return host.NotedAsDuplicate(item.shown); }),
+                items.end());
     if (!checked) LeaveOutUnreadable(host, group);
     checked = true;
     if (!HasFiles(*group) || host.StopRequested()) return TRUE;

@@ -111,6 +111,10 @@ class ConsoleHost : public PausingHostServices {
   // Add: the source at which the last call stopped, if it stopped at one;
   // its message was held back for the caller to name it. Taken once.
   bool TakeFailedSource(FailedSource* failed);
+  // Add: a call of this command left `shown` out as a duplicate name.
+  bool NotedAsDuplicate(const std::string& shown) const {
+    return sourceNotes_.count({pak::MsgDuplicateName, shown}) != 0;
+  }
   const HostOptions& options() const { return options_; }
 
   // The host services, through the pausing slots.

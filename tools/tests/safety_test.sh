@@ -253,6 +253,13 @@ test_unreadable() {
     run list u.pak
     [ "$(awk '{ print $2 }' out | tr '\n' ' ')" = "src/a.txt src/c.txt src/e.txt " ] || fail "after the add ($round): $(cat out)"
   done
+  # A file said to be a duplicate of an unreadable one stays out, as said.
+  mkdir dup && printf 'D' >dup/DUP.TXT && printf 'd' >dup/dup.txt && chmod 000 dup/DUP.TXT
+  setpriv --reuid=nobody --regid=nogroup --clear-groups "$PAK" add -q d.pak dup >out 2>err </dev/null
+  status=$?
+  expect_status 1 "add of an unreadable file and its duplicate"
+  expect_err "0 files added, 2 skipped (1 duplicate, 1 unreadable)" "the summary with a duplicate"
+  [ ! -e d.pak ] || fail "the duplicate of an unreadable file went in: $(cat err)"
 }
 
 # An archive larger than 1 GiB (sparse): listed, extracted from and deleted
