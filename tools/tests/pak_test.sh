@@ -482,6 +482,19 @@ test_add() {
     [ "$(listing odd.pak | tr '\n' ' ')" = "1 odd/file.txt 1 odd/filelink 1 odd/sub/f.txt " ] ||
       fail "odd sources: $(listing odd.pak)"
   fi
+
+  # A source that another program holds when its turn comes is left out;
+  # the files behind it still go in.
+  if native && command -v flock >/dev/null; then
+    mkdir -p held && printf 'a' >held/a.txt && printf 'b' >held/b.txt && printf 'c' >held/c.txt
+    exec 8<held/b.txt
+    flock -x 8
+    run add held.pak held 8<&-
+    exec 8<&-
+    expect_status 1 "add with a held source"
+    expect_err "pak: held/b.txt: cannot open source file (another program has it open); left out" "a held source"
+    [ "$(listing held.pak | tr '\n' ' ')" = "1 held/a.txt 1 held/c.txt " ] || fail "after a held source: $(listing held.pak)"
+  fi
 }
 
 # Names beyond ASCII: on disk and on the command line they are UTF-8, inside
