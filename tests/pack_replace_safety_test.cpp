@@ -188,8 +188,9 @@ class FailingSourceTest : public ReplaceSafetyTest, public testing::WithParamInt
 
 // In a replacing add every file is copied before anything is removed: a
 // source that fails at any position leaves the archive as it was, byte for
-// byte, with its message and FALSE. Only a file shorter than reported that
-// replaces nothing is no failure: it is added with the bytes it has.
+// byte, with its message and FALSE. A file shorter than reported is no
+// failure, whether it replaces an entry or not: it is added with the bytes it
+// has.
 TEST_P(FailingSourceTest, LeavesTheArchiveAsItWasAtEveryPosition) {
   const FailureCase& c = GetParam();
   if (c.failure == Failure::ReadFails) SKIP_WITHOUT_FAULT_SWITCH();
@@ -215,7 +216,7 @@ TEST_P(FailingSourceTest, LeavesTheArchiveAsItWasAtEveryPosition) {
       if (run.lock != INVALID_HANDLE_VALUE) CloseHandle(run.lock);
       run.lock = INVALID_HANDLE_VALUE;
 
-      if (c.failure == Failure::ShorterThanReported && Mixed[at].replaces.empty()) {
+      if (c.failure == Failure::ShorterThanReported) {
         EXPECT_EQ(result, TRUE);
         ExpectNothingLost(before, Mixed);
         EXPECT_EQ(AddedNames(before).size(), Mixed.size());
@@ -240,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"VanishesAtItsTurn", Failure::VanishesAtItsTurn, texts::CannotOpenSource},
                     FailureCase{"LockedAtItsTurn", Failure::LockedAtItsTurn, texts::CannotOpenSource},
                     FailureCase{"ReadFails", Failure::ReadFails, texts::CannotReadSource},
-                    FailureCase{"ShorterThanReported", Failure::ShorterThanReported, texts::CannotReadSource}),
+                    FailureCase{"ShorterThanReported", Failure::ShorterThanReported, nullptr}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.what); });
 
 // Without replacements a missing source ends the adding at its turn; the

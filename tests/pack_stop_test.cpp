@@ -79,6 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "dir 296+256, file 552: a@12+100 b@112+100 c@212+50 d@262+4",
                     {{"a", RepeatedBytes(100, 'a')}, {"b", RepeatedBytes(100, 'b')}, {"c", RepeatedBytes(50, 'c')}, {"d", "dddd"}},
                     {}},
+        // The same for a file that replaces an entry: its record holds the
+        // bytes it has, and the space of the rest stays in front of the directory.
+        AddStopCase{"ReplacingShorterThanReported", {{"a", RepeatedBytes(20, 'n')}},
+                    {{"a", false, 30}}, "", TRUE, "dir 142+128, file 270: b@12+100 a@112+20",
+                    {{"b", RepeatedBytes(100, 'b')}, {"a", RepeatedBytes(20, 'n')}}, {}},
         AddStopCase{"LongerThanReported", {{"c", "0123456789"}}, {{"c", false, 4}}, "", TRUE,
                     "dir 216+192, file 408: a@12+100 b@112+100 c@212+4",
                     {{"a", RepeatedBytes(100, 'a')}, {"b", RepeatedBytes(100, 'b')}, {"c", "0123"}}, {}}),

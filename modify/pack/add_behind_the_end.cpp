@@ -53,11 +53,9 @@ Outcome AddBehindTheEnd(PackWork* work, HostServices* host, const char* sourceDi
     AddItem& item = *list.cursor;
     host->SetProgressText(text.For(item));
     DWORD read = 0;
-    Outcome copied = CopySource(&item, view, pos, &read);
-    // A replacement must be whole: a file shorter than the host reported is
-    // not the file that was chosen to take the entry's place.
-    if (copied.GoesOn() && item.replaces && read < RequestedBytes(item.size))
-      copied = Outcome::Failure(MsgAddingCaption, MsgCannotReadSource);
+    // A file shorter than the host reported is no failure: its record holds
+    // the bytes it had, as in the other order.
+    const Outcome copied = CopySource(&item, view, pos, &read);
     if (!copied.GoesOn()) {
       RestoreOldSize(work);
       return copied.BeforeDisplayEnds();

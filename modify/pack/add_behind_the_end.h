@@ -13,9 +13,9 @@ namespace pak {
 // size, every requested byte and the whole new directory.
 
 // Reads every file, in the order of the add list, into the view behind the
-// archive's old end, with one progress line and step each. A file that does
-// not open, cannot be read, or replaces an entry and is shorter than its
-// reported size stops the pack with its message (MsgCannotOpenSource,
+// archive's old end, with one progress line and step each; a file shorter
+// than its reported size gives the bytes it has. A file that does not open
+// or cannot be read stops the pack with its message (MsgCannotOpenSource,
 // MsgCannotReadSource), shown before the display ends, and FALSE: the file
 // gets its old size back, and the archive is as it was, byte for byte. The
 // user's stop ends the copy behind the file just copied; the pack goes on
