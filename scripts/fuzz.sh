@@ -12,9 +12,13 @@ jobs=${PAK_JOBS:-$(nproc)}
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(list_fuzzer extract_fuzzer delete_fuzzer pack_fuzzer)
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAK_TESTS=OFF >/dev/null
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAK_TESTS=OFF -DPAK_FUZZ=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_all >"$build/build.log" 2>&1 ||
   { tail -n 60 "$build/build.log"; echo "fuzz: the build failed"; exit 1; }
+
+# The targets and the corpus maker refuse what they do not know, as every program does.
+programs=("$build/fuzz/make_corpus" "$build"/fuzz/*_fuzzer)
+bash "$root/tests/program_arguments_test.sh" "${programs[@]}"
 
 rm -rf "$build/seeds"
 "$build/fuzz/make_corpus" "$build/seeds"

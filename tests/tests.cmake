@@ -30,13 +30,12 @@ set(PAK_TEST_SOURCES
   platform/mapping_test.cpp platform/paths_test.cpp platform/strings_test.cpp
   platform/temp_names_test.cpp platform/text_test.cpp)
 list(TRANSFORM PAK_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tests/)
-# pak check's reading of an archive, for the table that holds it against the plug-in.
-list(APPEND PAK_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tools/archive_check.cpp)
 add_executable(pak_tests ${PAK_TEST_SOURCES})
-target_link_libraries(pak_tests PRIVATE pak_options pak_testsupport)
+# pak_console_lib: pak check's reading of an archive, for the table that holds it against the plug-in.
+target_link_libraries(pak_tests PRIVATE pak_options pak_testsupport pak_console_lib)
 if(WIN32)
   target_sources(pak_tests PRIVATE $<TARGET_OBJECTS:pakcore>)
-  target_link_libraries(pak_tests PRIVATE pak_gtest)
+  target_link_libraries(pak_tests PRIVATE pak_archive pak_gtest)
   target_link_options(pak_tests PRIVATE ${PAK_STATIC_RUNTIME})
   add_dependencies(pak_tests pak)
   set(PAK_SUITE win32)
@@ -56,4 +55,22 @@ if(WIN32)
   add_test(NAME win32.DllExportsAndImports
            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=i686-w64-mingw32-objdump
                    -DDLL=$<TARGET_FILE:pak> -P ${CMAKE_SOURCE_DIR}/tests/check_dll.cmake)
+endif()
+
+# Every program of the project refuses an unknown option and makes nothing;
+# the fuzz targets and the corpus maker are checked where they are built (scripts/fuzz.sh).
+if(WIN32)
+  add_test(NAME win32.ProgramArguments
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/program_arguments_test.sh
+                   $<TARGET_FILE:pak_tests>:no-operands $<TARGET_FILE:pak_console>:no-operands
+                   $<TARGET_FILE:pak_fixture>)
+  set_tests_properties(win32.ProgramArguments PROPERTIES ENVIRONMENT "PAK_RUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}")
+else()
+  set(PAK_PROGRAMS $<TARGET_FILE:pak_tests>:no-operands $<TARGET_FILE:pak_console>:no-operands
+                   $<TARGET_FILE:pak_fixture>)
+  foreach(bench bench_commands bench_delete bench_pack bench_read bench_replace bench_scale bench_update)
+    list(APPEND PAK_PROGRAMS $<TARGET_FILE:${bench}>:no-operands)
+  endforeach()
+  add_test(NAME native.ProgramArguments
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/program_arguments_test.sh ${PAK_PROGRAMS})
 endif()
