@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "tests/support/program_arguments.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -255,17 +256,13 @@ void BenchSafe(const fs::path& work) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--minimal-reader") == 0) return MinimalReader(argv[2]);
-  fs::path work = fs::temp_directory_path();
-  bool large = true;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--skip-large") == 0) {
-      large = false;
-    } else {
-      work = argv[i];
-    }
-  }
-  work /= "bench_commands." + std::to_string(Clock::now().time_since_epoch().count());
-  fs::create_directories(work);
+  ProgramArguments arguments("bench_commands",
+                             "pak delete / a rewrite, pak list / a minimal reader; 1 GiB: --safe / in place");
+  arguments.Flag("--skip-large", "leave out the 1 GiB archive")
+      .Option("--work", "DIR", "make the work folder in DIR (default: the temporary folder)");
+  arguments.Parse(argc, argv);
+  const bool large = !arguments.Given("--skip-large");
+  const fs::path work = MakeWorkFolder(arguments.Value("--work"), "bench_commands");
   const std::string pristine = (work / "pristine.pak").string();
   WriteBenchArchive(pristine, SpreadArchive());
   Settle();

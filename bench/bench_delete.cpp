@@ -22,6 +22,7 @@
 
 #include "plugin/exports.h"
 #include "bench/bench_support.h"
+#include "tests/support/program_arguments.h"
 #include "hostapi/host_interface.h"
 
 namespace {
@@ -131,14 +132,12 @@ void CopyUntimed(const std::string& from, const std::string& to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path work = fs::temp_directory_path();
-  bool large = true;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--skip-large") == 0) large = false;
-    else work = argv[i];
-  }
-  work /= "bench_delete." + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-  fs::create_directories(work);
+  ProgramArguments arguments("bench_delete", "delete all / list, and 1 GiB: delete first or last / copy");
+  arguments.Flag("--skip-large", "leave out the 1 GiB archive")
+      .Option("--work", "DIR", "make the work folder in DIR (default: the temporary folder)");
+  arguments.Parse(argc, argv);
+  const bool large = !arguments.Given("--skip-large");
+  const fs::path work = MakeWorkFolder(arguments.Value("--work"), "bench_delete");
   const std::string pristine = (work / "pristine.pak").string();
   const std::string archive = (work / "archive.pak").string();
   const int rounds = 7, largeRounds = 5;

@@ -20,6 +20,7 @@
 
 #include "plugin/exports.h"
 #include "bench/bench_support.h"
+#include "tests/support/program_arguments.h"
 #include "hostapi/host_interface.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/files.h"
@@ -121,9 +122,10 @@ double TimeCopy(const std::string& target, const std::string& source, const Sour
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A folder of its own inside the given one, which may hold other files.
-  const fs::path work = (argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path()) /
-                        ("bench_pack." + std::to_string(Clock::now().time_since_epoch().count()));
+  ProgramArguments arguments("bench_pack", "add N files / copy the same bytes into one file");
+  arguments.Option("--work", "DIR", "make the work folder in DIR (default: the temporary folder)");
+  arguments.Parse(argc, argv);
+  const fs::path work = MakeWorkFolder(arguments.Value("--work"), "bench_pack");
   std::printf("%8s %12s %12s %8s\n", "files", "add ms", "copy ms", "ratio");
   for (const std::uint32_t n : {1000u, 10000u, 60000u}) {
     fs::remove_all(work);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "tests/support/program_arguments.h"
 #include "hostlib/directory_work.h"
 #include "hostlib/wildcard_mask.h"
 #include "tests/support/archive_builder.h"
@@ -309,7 +310,13 @@ void BenchExtraction(const TempDir& dir, std::uint64_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::uint64_t mib = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
+  ProgramArguments arguments("bench_read", "listing growth per entry; extraction / a plain copy");
+  arguments.Option("--mib", "N", "the size of the extracted archive in MiB (default 1024)");
+  arguments.Parse(argc, argv);
+  char* end = nullptr;
+  const std::string text = arguments.Value("--mib", "1024");
+  const std::uint64_t mib = std::strtoull(text.c_str(), &end, 10);
+  if (*end != '\0' || mib == 0 || mib > 4000) arguments.Refuse("--mib takes a number from 1 to 4000: " + text);
   TempDir dir;
   BenchListing(dir);
   BenchNamedSelection(dir);

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "bench/bench_support.h"
+#include "tests/support/program_arguments.h"
 #include "hostapi/host_interface.h"
 #include "plugin/exports.h"
 #include "tests/support/files.h"
@@ -129,9 +130,10 @@ void Report(const char* what, const std::string& pristine, const std::string& ar
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path work = (argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path()) /
-                        ("bench_replace." + std::to_string(Clock::now().time_since_epoch().count()));
-  fs::create_directories(work);
+  ProgramArguments arguments("bench_replace", "a replacing add / the remove-first order");
+  arguments.Option("--work", "DIR", "make the work folder in DIR (default: the temporary folder)");
+  arguments.Parse(argc, argv);
+  const fs::path work = MakeWorkFolder(arguments.Value("--work"), "bench_replace");
   const std::string pristine = (work / "pristine.pak").string();
   const std::string archive = (work / "a.pak").string();
   std::printf("%-44s %12s %12s %8s\n", "case", "adds ms", "today ms", "ratio");

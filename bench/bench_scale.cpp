@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "tests/support/program_arguments.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/files.h"
 
@@ -334,15 +335,17 @@ void BenchSmallEntries(const fs::path& work, int rounds) {
   fs::remove(pristine);
 }
 
-std::vector<std::size_t> ParseSizes(const char* text) {
+// Entry counts separated by commas; empty when the text is not such a list.
+std::vector<std::size_t> ParseSizes(const std::string& text) {
   std::vector<std::size_t> sizes;
-  for (const char* at = text; *at != '\0';) {
+  for (const char* at = text.c_str();;) {
     char* end = nullptr;
-    sizes.push_back(std::strtoul(at, &end, 10));
-    at = *end == ',' ? end + 1 : end;
-    if (end == at && *at != '\0') break;
+    const unsigned long size = std::strtoul(at, &end, 10);
+    if (end == at || size == 0 || (*end != ',' && *end != '\0')) return {};
+    sizes.push_back(size);
+    if (*end == '\0') return sizes;
+    at = end + 1;
   }
-  return sizes;
 }
 
 // A command line of 100,000 names is longer than the usual limit of the
@@ -364,21 +367,17 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--reference-extract") == 0) return ReferenceExtract(argv[2], argv[3]);
   if (argc == 4 && std::strcmp(argv[1], "--reference-concatenate") == 0)
     return ReferenceConcatenate(argv[2], argv[3]);
-  fs::path work = fs::temp_directory_path();
-  std::vector<std::size_t> sizes = {1000, 10000, 100000};
-  int rounds = 3;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--sizes") == 0 && i + 1 < argc) {
-      sizes = ParseSizes(argv[++i]);
-    } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
-      rounds = std::max(1, std::atoi(argv[++i]));
-    } else {
-      work = argv[i];
-    }
-  }
+  ProgramArguments arguments("bench_scale", "every command at 1,000 to 100,000 entries");
+  arguments.Option("--sizes", "N,N,...", "the entry counts (default 1000,10000,100000)")
+      .Option("--rounds", "N", "rounds per figure (default 3)")
+      .Option("--work", "DIR", "make the work folder in DIR (default: the temporary folder)");
+  arguments.Parse(argc, argv);
+  const std::vector<std::size_t> sizes = ParseSizes(arguments.Value("--sizes", "1000,10000,100000"));
+  const int rounds = std::atoi(arguments.Value("--rounds", "3").c_str());
+  if (sizes.empty()) arguments.Refuse("--sizes takes entry counts separated by commas");
+  if (rounds < 1) arguments.Refuse("--rounds takes a number of at least 1");
   AllowLongCommandLines();
-  work /= "bench_scale." + std::to_string(Clock::now().time_since_epoch().count());
-  fs::create_directories(work);
+  const fs::path work = MakeWorkFolder(arguments.Value("--work"), "bench_scale");
   BenchSmallEntries(work, 5);
   BenchNamedAgainstFolder(work, rounds);
   std::map<std::size_t, Figures> bySize;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "tests/support/program_arguments.h"
 
 namespace {
 
@@ -53,9 +54,10 @@ double Timed(const std::string& command, const fs::path& archive) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
-  const fs::path work = base / "pak-bench-update";
-  fs::remove_all(work);
+  ProgramArguments arguments("bench_update", "add --update of one changed file of a 500 MB tree / a full re-add");
+  arguments.Option("--work", "DIR", "make the work folder in DIR (default: the temporary folder)");
+  arguments.Parse(argc, argv);
+  const fs::path work = MakeWorkFolder(arguments.Value("--work"), "bench_update");
   fs::create_directories(work / "tree" / "textures");
   for (int i = 0; i < Files; ++i)
     WriteFile(work / "tree" / "textures" / ("t" + std::to_string(i) + ".bin"), static_cast<char>('a' + i % 26));

@@ -9,6 +9,7 @@
 
 #include "tests/support/archive_builder.h"
 #include "tests/support/files.h"
+#include "tests/support/program_arguments.h"
 
 namespace fs = std::filesystem;
 
@@ -107,11 +108,10 @@ void Write(const fs::path& directory, const std::string& name, const std::string
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
-    return 2;
-  }
-  const fs::path out = argv[1];
+  ProgramArguments arguments("make_corpus", "writes the fuzz targets' seed inputs into DIRECTORY/<target>/");
+  arguments.Operands("DIRECTORY", 1, 1);
+  arguments.Parse(argc, argv);
+  const fs::path out = arguments.operands()[0];
   unsigned count = 0;
   for (const Seed& seed : Archives()) {
     for (const char* target : {"list_fuzzer", "extract_fuzzer"}) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -64,5 +65,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   testing::InitGoogleTest(&argc, argv);
+  // GoogleTest takes its own flags out of argv but leaves its help flags
+  // there (it has printed the help and runs no test); anything else left is a
+  // usage error, refused before any test makes anything.
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h" || argument == "-?" || argument == "/?") continue;
+    std::fprintf(stderr, "%s: unknown argument %s (see --help)\n", argv[0], argv[i]);
+    return 2;
+  }
   return RUN_ALL_TESTS();
 }

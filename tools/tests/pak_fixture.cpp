@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/archive_builder.h"
+#include "tests/support/program_arguments.h"
 
 namespace {
 
@@ -51,10 +52,15 @@ void Patch(std::string& bytes, const std::string& kind, const std::string& what)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc % 2 != 0) Usage("usage: pak_fixture FILE [--header F=V | --record N:F=V]...");
-  const std::string file = argv[1];
+  ProgramArguments arguments("pak_fixture",
+                             "writes FILE from the NAME=DATA lines of the standard input, or patches its fields");
+  arguments.Option("--header", "FIELD=VALUE", "set a header field (magic, dirOffset, dirLength)", true)
+      .Option("--record", "N:FIELD=VALUE", "set a field of record N (offset, size)", true)
+      .Operands("FILE", 1, 1);
+  arguments.Parse(argc, argv);
+  const std::string file = arguments.operands()[0];
   std::string bytes;
-  if (argc == 2) {
+  if (arguments.given().empty()) {
     ArchiveBuilder builder;
     for (std::string line; std::getline(std::cin, line);) {
       const std::size_t equals = line.find('=');
@@ -67,7 +73,7 @@ int main(int argc, char** argv) {
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) Usage("cannot read " + file);
     try {
-      for (int i = 2; i < argc; i += 2) Patch(bytes, argv[i], argv[i + 1]);
+      for (const auto& [option, value] : arguments.given()) Patch(bytes, option, value);
     } catch (const std::exception& e) {
       Usage(e.what());
     }
