@@ -15,6 +15,8 @@ if [ "${1:-}" = "--quick" ]; then
   exit 0
 fi
 
+# What git does not ignore before the run; the run may add nothing to it.
+untracked_before=$(git -C "$root" status --porcelain --untracked-files=all 2>/dev/null || true)
 bash scripts/setup.sh
 bash scripts/build.sh
 
@@ -31,4 +33,12 @@ echo "== scripts/sanitize.sh =="
 bash scripts/sanitize.sh
 echo "== scripts/fuzz.sh =="
 bash scripts/fuzz.sh
+echo "== the source tree =="
+untracked_after=$(git -C "$root" status --porcelain --untracked-files=all 2>/dev/null || true)
+left=$(comm -13 <(printf '%s\n' "$untracked_before" | sort) <(printf '%s\n' "$untracked_after" | sort) | grep . || true)
+if [ -n "$left" ]; then
+  echo "the build or the tests left files in the source tree (they belong under build/ or the temporary folder):"
+  printf '%s\n' "$left" | head -n 20
+  exit 1
+fi
 echo "== all tests passed =="
