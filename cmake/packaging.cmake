@@ -1,8 +1,8 @@
 # Packages made by CPack: a zip of pak.exe, pak.dll and a user's README from
 # the Windows build, a Debian package of pak from the native build.
 set(CPACK_PACKAGE_NAME pak)
-set(CPACK_PACKAGE_VENDOR "PAK plug-in developers")
-set(CPACK_PACKAGE_CONTACT "PAK plug-in developers <pak-developers@example.org>")
+set(CPACK_PACKAGE_VENDOR "The pak developers")
+set(CPACK_PACKAGE_CONTACT "The pak developers <pak-developers@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "List, extract, add to and delete from PAK archives")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)

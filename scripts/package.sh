@@ -34,9 +34,11 @@ command -v lintian >/dev/null || problem "lintian is missing (bash scripts/setup
 # Errors fail the check (exit status 1 or more of lintian's own); warnings
 # are shown.
 lintian --fail-on error --allow-root "$deb" || problem "lintian reports errors on $deb"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/pak/copyright | grep -q "^License: Expat" ||
+  problem "$deb does not state the MIT (Expat) licence"
 
 unzip -Z1 "$zip" >"$scratch/zip.txt"
-for f in pak.dll pak.exe README.txt pak.md; do
+for f in pak.dll pak.exe README.txt pak.md LICENSE.txt; do
   grep -q "/$f\$" "$scratch/zip.txt" || problem "$zip lacks $f"
 done
 ! grep -q "README.md\$" "$scratch/zip.txt" || problem "$zip carries the developers' README"
