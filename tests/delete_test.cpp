@@ -233,16 +233,20 @@ TEST_F(DeleteTest, NestedNamesSelectFilesAndDirectoriesBelowTheCurrentPath) {
   });
 }
 
-TEST_F(DeleteTest, TwoEntriesOfOneNameLoseOnlyTheOneWithTheLowerOffset) {
+// Two entries of one name are one name to the host: a delete of it removes
+// both, and the name is no longer listed.
+TEST_F(DeleteTest, TwoEntriesOfOneNameAreBothRemoved) {
   // The second record of the directory holds the lower offset.
-  std::string bytes = ArchiveBuilder().Add("same", "first").Add("same", "other").Build();
+  std::string bytes = ArchiveBuilder().Add("same", "first").Add("same", "other").Add("k", "kk").Build();
   PatchRecord(bytes, 1, RecordField::Offset, 12);
   PatchRecord(bytes, 0, RecordField::Offset, 17);
   Write(bytes);
   ASSERT_EQ(Delete({{"same"}}), TRUE);
   const ParsedArchive after = ParseArchive(Now());
-  ASSERT_EQ(after.entries.size(), 1u);
-  EXPECT_EQ(after.entries[0].data, "other");
+  EXPECT_EQ(Contents(after), (std::vector<std::pair<std::string, std::string>>{{"k", "kk"}}));
+  EXPECT_EQ(host.progressTexts,
+            (std::vector<std::string>{"creating file list ...", "deleting: same", "deleting: same"}));
+  EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(DeleteTest, EntriesSharingAnOffsetAreEachRemovedByIdentity) {

@@ -204,16 +204,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"read.me", "new"}}}),
     [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.what); });
 
-// Of two entries of one name regardless of case, the one with the lower data
-// offset is replaced, also when it comes second in the directory.
-TEST_F(PackTest, ReplacesTheEqualEntryWithTheLowerDataOffset) {
+// Two entries of one name regardless of case are both replaced, whichever
+// comes first in the directory or in the data: no old bytes stay under the
+// name.
+TEST_F(PackTest, ReplacesEveryEntryOfTheNameRegardlessOfCase) {
   std::string bytes = ArchiveBuilder().Add("x.txt", RepeatedBytes(100, 'p')).Add("X.TXT", RepeatedBytes(100, 'q')).Build();
   PatchRecord(bytes, 0, RecordField::Offset, 112);  // x.txt now holds the q bytes at 112
   PatchRecord(bytes, 1, RecordField::Offset, 12);  // X.TXT the p bytes at 12
   WriteArchive(bytes);
   SourceSelection selection = Files({{"x.txt", "new"}});
   ASSERT_EQ(Pack(selection), TRUE);
-  EXPECT_EQ(EntriesOf(Now()), (Contents{{"x.txt", RepeatedBytes(100, 'q')}, {"x.txt", "new"}}));
+  EXPECT_EQ(EntriesOf(Now()), (Contents{{"x.txt", "new"}}));
+  EXPECT_EQ(host.progressTexts,
+            (std::vector<std::string>{"creating file list ...", "adding files ...", "adding: x.txt",
+                                      "deleting files which will be overwritten ...",
+                                      "deleting: X.TXT", "deleting: x.txt"}));
 }
 
 struct DuplicateCase {
@@ -426,10 +431,10 @@ TEST_F(PackTest, WrittenArchiveReadsBackThroughListingAndExtraction) {
                                                               {"pak/top.dat", "top"}}));
 }
 
-// Many names against many entries: the result equals what a walk over the
-// records in data order (signed offset, then record number) with
-// CompareStringA finds for each name, duplicates included.
-TEST_F(PackTest, FindsWhatAWalkInDataOrderFinds) {
+// Many names against many entries: each file replaces every record that a
+// walk over the records with CompareStringA finds for its name, and a second
+// file of a name is left out, duplicates in the archive included.
+TEST_F(PackTest, ReplacesEveryRecordThatAWalkWithCompareStringAFinds) {
   std::uint32_t seed = 12345;
   auto random = [&seed](std::uint32_t below) {
     seed = seed * 1103515245u + 12345u;
@@ -501,15 +506,13 @@ TEST_F(PackTest, FindsWhatAWalkInDataOrderFinds) {
     const std::string stored = lower(name);
     WriteSource(name, "s" + stored);
     selection.items.push_back({name, false, static_cast<double>(stored.size() + 1)});
-    const Record* match = nullptr;
+    std::vector<const Record*> matches;
     for (const Record* r : walk)
-      if (same(r->name, stored)) {
-        match = r;
-        break;
-      }
+      if (same(r->name, stored)) matches.push_back(r);
     bool duplicate = false;
-    if (match) {
-      duplicate = !replaced.insert(match).second;
+    if (!matches.empty()) {
+      duplicate = replaced.count(matches[0]) != 0;
+      if (!duplicate) replaced.insert(matches.begin(), matches.end());
     } else {
       for (const std::string& other : added) duplicate = duplicate || same(other, stored);
       if (!duplicate) added.push_back(stored);

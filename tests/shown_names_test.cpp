@@ -166,40 +166,123 @@ TEST_F(ShownNamesPack, AReplacingAddReplacesTheEntryShownThere) {
   }
 }
 
-// Two records that the listing shows under one name are records of one name:
-// the first in directory order is the one extracted; the one a walk in data
-// order meets first is deleted and replaced.
-TEST(ShownNames, RecordsShownUnderOneNameAreRecordsOfOneName) {
-  const std::string archive =
-      ArchiveBuilder().Add("maps\\x", "first").Add("maps/x", "second").Add("z", "z").Build();
+// Two records that the listing shows under one name, the first stored
+// before the second; the host reaches them by `name` in `folder`.
+struct NameShared {
+  const char* what;
+  const char* first;   // stored first in the directory and in the data
+  const char* second;
+  const char* folder;  // the host's path of their directory
+  const char* name;    // the name the listing shows there
+  const char* added;   // the name a file of that name added there is stored under
+};
+
+const NameShared shared[] = {
+    {"leading slash", "/x", "x", "", "x", "x"},
+    {"empty component", "a//b", "a/b", "a", "b", "a/b"},
+    {"backslash", "maps\\x", "maps/x", "maps", "x", "maps/x"},
+    {"exactly alike", "dup", "dup", "", "dup", "dup"},
+    {"exactly alike below a directory", "d/dup", "d/dup", "d", "dup", "d/dup"},
+};
+
+std::string ArchiveOf(const NameShared& row) {
+  return ArchiveBuilder().Add(row.first, "first").Add(row.second, "second").Add("z", "z").Build();
+}
+
+std::string HostPathOf(const NameShared& row) {
+  return row.folder[0] == '\0' ? std::string(row.name) : std::string(row.folder) + "\\" + row.name;
+}
+
+// What every lookup of the host finds under the name: the listing, one
+// entry, a selection and a mask; empty when the name is gone.
+void ExpectTheNameHolds(const std::string& path, const NameShared& row, const std::string& data) {
+  const std::string archive = ReadFileBytes(path);
+  {
+    TestHost host;
+    TestListing listing(host);
+    ASSERT_EQ(Plugin().ListArchive(&host, path.c_str(), &listing), TRUE);
+    unsigned shown = 0;
+    for (const auto& record : listing.records)
+      if (record.name == row.name) ++shown;
+    EXPECT_EQ(shown, data.empty() ? 0u : 1u) << "records the listing shows under the name";
+  }
+  const Tree expected = data.empty() ? Tree{} : Tree{{row.name, data}};
   {
     Scene scene(archive);
     TestHost host;
-    EXPECT_EQ(Plugin().UnpackOneFile(&host, scene.archive.c_str(), "maps\\x", scene.target.c_str()),
-              TRUE);
-    EXPECT_EQ(scene.Target(), (Tree{{"x", "first"}}));
+    Plugin().UnpackOneFile(&host, scene.archive.c_str(), HostPathOf(row).c_str(), scene.target.c_str());
+    EXPECT_EQ(scene.Target(), expected) << "one entry";
   }
   {
-    TempDir dir;
-    const std::string path = dir.Path("d.pak");
-    WriteFileBytes(path, archive);
+    Scene scene(archive);
     TestHost host;
-    Selection selection{{"x", false, 0}};
-    EXPECT_EQ(Plugin().DeleteFromArchive(&host, path.c_str(), "maps", &Selection::Next,
-                                         selection.Context()),
-              TRUE);
-    EXPECT_EQ(packing::EntriesOf(ReadFileBytes(path)),
-              (packing::Contents{{"maps/x", "second"}, {"z", "z"}}));
+    Selection selection{{row.name, false, 0}};
+    Plugin().UnpackArchive(&host, scene.archive.c_str(), scene.target.c_str(), row.folder,
+                           &Selection::Next, selection.Context());
+    EXPECT_EQ(scene.Target(), expected) << "a selection";
+  }
+  {
+    Scene scene(archive);
+    TestHost host;
+    Plugin().UnpackWholeArchive(&host, scene.archive.c_str(), HostPathOf(row).c_str(),
+                                scene.target.c_str());
+    const Tree fromMask = data.empty() ? Tree{} : Tree{{row.added, data}};
+    EXPECT_EQ(scene.Target(), fromMask) << "a mask";
   }
 }
 
-TEST_F(ShownNamesPack, AShownNameTwoRecordsShareReplacesTheFirstInDataOrder) {
-  WriteArchive(ArchiveBuilder().Add("maps\\x", "first").Add("maps/x", "second").Build());
-  SourceSelection selection = Files({{"x", "NEW"}});
-  EXPECT_EQ(Pack(selection, "maps"), TRUE);
-  // The first record in data order is replaced; the other keeps its bytes.
-  EXPECT_EQ(packing::EntriesOf(Now()),
-            (packing::Contents{{"maps/x", "second"}, {"maps/x", "NEW"}}));
+// Records shown under one name are records of one name: one entry takes the
+// first in directory order; a delete of the name removes them all, and the
+// name is gone from every lookup.
+TEST(ShownNames, ADeleteRemovesEveryRecordShownUnderTheName) {
+  for (const NameShared& row : shared) {
+    SCOPED_TRACE(row.what);
+    {
+      Scene scene(ArchiveOf(row));
+      TestHost host;
+      EXPECT_EQ(Plugin().UnpackOneFile(&host, scene.archive.c_str(), HostPathOf(row).c_str(),
+                                       scene.target.c_str()),
+                TRUE);
+      EXPECT_EQ(scene.Target(), (Tree{{row.name, "first"}}));
+    }
+    TempDir dir;
+    const std::string path = dir.Path("d.pak");
+    WriteFileBytes(path, ArchiveOf(row));
+    TestHost host;
+    Selection selection{{row.name, false, 0}};
+    EXPECT_EQ(Plugin().DeleteFromArchive(&host, path.c_str(), row.folder, &Selection::Next,
+                                         selection.Context()),
+              TRUE);
+    EXPECT_EQ(packing::EntriesOf(ReadFileBytes(path)), (packing::Contents{{"z", "z"}}));
+    EXPECT_TRUE(host.messages.empty());
+    ExpectTheNameHolds(path, row, "");
+  }
+}
+
+// A replacing add replaces every record shown under the name: afterwards
+// every lookup finds the new file, and no old bytes stay behind it.
+TEST_F(ShownNamesPack, AReplacingAddReplacesEveryRecordShownUnderTheName) {
+  for (const NameShared& row : shared) {
+    SCOPED_TRACE(row.what);
+    WriteArchive(ArchiveOf(row));
+    host.messages.clear();
+    SourceSelection selection = Files({{row.name, "NEW"}});
+    EXPECT_EQ(Pack(selection, row.folder), TRUE);
+    EXPECT_EQ(packing::EntriesOf(Now()), (packing::Contents{{"z", "z"}, {row.added, "NEW"}}));
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    ExpectTheNameHolds(archive, row, "NEW");
+  }
+}
+
+// Two files of one add under one name: the second is left out with the
+// duplicate notice, also when the name already holds two records.
+TEST_F(ShownNamesPack, ASecondFileOfANameTwoRecordsShareIsLeftOut) {
+  WriteArchive(ArchiveBuilder().Add("/x", "first").Add("x", "second").Build());
+  SourceSelection selection = Files({{"x", "NEW"}, {"X", "NEW"}});
+  EXPECT_EQ(Pack(selection), TRUE);
+  EXPECT_EQ(packing::EntriesOf(Now()), (packing::Contents{{"x", "NEW"}}));
+  EXPECT_EQ(Messages(), std::vector<std::string>{packing::Message(
+                            (std::string("x") + texts::DuplicateName).c_str(), StyleNotice)});
 }
 
 }  // namespace

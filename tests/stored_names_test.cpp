@@ -171,10 +171,9 @@ TEST_F(StoredNamesDeletion, NamesWithABackslashAreFoundAndNeverRewritten) {
   EXPECT_TRUE(host.messages.empty());
 }
 
-// Of two records of one name, a selection takes the one a walk in data order
-// meets first: the lower data offset, at equal offsets the lower record
-// number. Selected again, the name takes the next.
-TEST_F(StoredNamesDeletion, ANameTwoRecordsShareTakesTheFirstInDataOrderThenTheNext) {
+// Of two records of one name, a selection takes both, whichever lies first
+// in the data and however often the name is selected.
+TEST_F(StoredNamesDeletion, ANameTwoRecordsShareTakesBoth) {
   // Records in directory order: dup "second" (at the higher offset), dup "first".
   ArchiveBuilder builder;
   std::string swapped = builder.Add("dup", "first").Add("dup", "second").Add("z", "z").Build();
@@ -192,11 +191,10 @@ TEST_F(StoredNamesDeletion, ANameTwoRecordsShareTakesTheFirstInDataOrderThenTheN
     unsigned times;  // the name selected this often
     std::vector<std::pair<std::string, std::string>> left;
   } cases[] = {
-      {"lower offset first", swapped, 1, {{"dup", "second"}, {"z", "z"}}},
-      {"both when selected twice", swapped, 2, {{"z", "z"}}},
-      {"lower record number at one offset", sameOffset, 1, {{"dup", ""}, {"z", "z"}}},
-      {"both at one offset when selected twice", sameOffset, 2, {{"z", "z"}}},
-      {"a third selection finds nothing more", sameOffset, 3, {{"z", "z"}}},
+      {"the higher offset first in the directory", swapped, 1, {{"z", "z"}}},
+      {"selected twice", swapped, 2, {{"z", "z"}}},
+      {"at one offset", sameOffset, 1, {{"z", "z"}}},
+      {"at one offset, selected three times", sameOffset, 3, {{"z", "z"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -16,20 +16,16 @@ void SelectForRemoval(const RecordsByShownName& names, OpenPositions* open, cons
   key[keyLength] = '\0';
 
   // Every record is queued here, so the open positions are exactly the
-  // records not queued yet.
+  // records not queued yet. The records a key takes follow each other in
+  // this order: every record shown under a file's name, every record whose
+  // name begins with a directory's key.
+  auto taken = [&](std::uint32_t at) {
+    return directory ? std::strncmp(names.NameAt(at), key, keyLength) == 0
+                     : std::strcmp(names.NameAt(at), key) == 0;
+  };
   const std::uint32_t end = names.Count();
-  const std::uint32_t first = names.FirstNotBelow(key);
-  if (directory) {
-    // Names that begin with the key follow each other in this order.
-    for (std::uint32_t at = open->From(first);
-         at != end && std::strncmp(names.NameAt(at), key, keyLength) == 0; at = open->From(at + 1)) {
-      removal->Queue(names.Record(at));
-      open->Take(at);
-    }
-    return;
-  }
-  const std::uint32_t at = open->From(first);
-  if (at != end && std::strcmp(names.NameAt(at), key) == 0) {
+  for (std::uint32_t at = open->From(names.FirstNotBelow(key)); at != end && taken(at);
+       at = open->From(at + 1)) {
     removal->Queue(names.Record(at));
     open->Take(at);
   }

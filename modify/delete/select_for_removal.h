@@ -11,11 +11,13 @@ namespace pak {
 
 // Queues into `removal` what the pattern of one selection (the key of the
 // current directory prefix and the name) takes: for a directory, every
-// record whose key begins with the pattern and '/'; for a file, the first
-// record of exactly that name not queued yet, so that a name selected again
-// takes the next record of that name. Names are compared with case. `open`
-// holds the positions of `names` not queued yet: a queued record is passed
-// over at once, however often it is selected again.
+// record whose key begins with the pattern and '/'; for a file, every
+// record of exactly that key (all that the listing shows under the name:
+// stored with '\' or '/', with a leading '/' or an empty component, or
+// twice alike), so that nothing of the name is left behind. Names are
+// compared with case. `open` holds the positions of `names` not queued yet:
+// a queued record is passed over at once, however often it is selected
+// again.
 void SelectForRemoval(const RecordsByShownName& names, OpenPositions* open, const char* pattern,
                       std::size_t patternLength, bool directory, Removal* removal);
 

@@ -22,19 +22,20 @@ void RestoreOldSize(PackWork* work) {
 }
 
 // Takes the entries of the files that were not copied out of the removal:
-// they stay. Returns the bytes that the copied files read.
+// they stay, every record of their names. Returns the bytes that the copied
+// files read.
 std::uint32_t KeepEntriesOfFilesNotCopied(PackWork* work) {
   std::uint32_t copiedBytes = 0;
   std::uint32_t position = 0;
   for (AddItem* item = work->addList.head; item != nullptr; item = item->next, ++position) {
-    if (position < work->copiedCount) {
-      copiedBytes += item->copied;
-    } else if (item->replaces) {
-      work->removal.Unqueue(item->replacedRecord);
-      work->replacedTotal -= static_cast<std::int32_t>(
-          ArchiveEntry(work->archive, item->replacedRecord)->size.get());
-      item->replaces = false;
-    }
+    if (position < work->copiedCount) copiedBytes += item->copied;
+    else item->replaces = false;
+  }
+  Removal& removal = work->removal;
+  for (std::uint32_t record = 0; record < removal.RecordCount(); ++record) {
+    if (!removal.IsQueued(record) || work->replacedBy[record] < work->copiedCount) continue;
+    removal.Unqueue(record);
+    work->replacedTotal -= static_cast<std::int32_t>(ArchiveEntry(work->archive, record)->size.get());
   }
   return copiedBytes;
 }

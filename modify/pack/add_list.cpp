@@ -51,9 +51,36 @@ void NoticeDuplicate(HostServices* host, const char* archiveName) {
   host->ShowMessage(text, caption, StyleNotice);
 }
 
-// Names the item, asks about a long name, and looks for the entry it
-// replaces (queued then) or an item of the same name before it. *keep says
-// whether the item goes into the add list.
+// Queues every record of the name that a file replaces, unless the first of
+// them is queued already: then an earlier file of the add list carries the
+// name, and this one is a duplicate.
+class QueueForItem : public RecordMatches {
+ public:
+  QueueForItem(PackWork* work, AddItem* item) : work_(work), item_(item) {}
+
+  void Matched(std::uint32_t record) override {
+    if (!matched_) {
+      matched_ = true;
+      duplicate_ = work_->removal.IsQueued(record);
+    }
+    if (duplicate_ || !work_->removal.Queue(record)) return;
+    item_->replaces = true;
+    work_->replacedBy[record] = work_->addList.count;  // where the item will stand
+    work_->replacedTotal += static_cast<std::int32_t>(ArchiveEntry(work_->archive, record)->size.get());
+  }
+  bool Duplicate() const { return duplicate_; }
+
+ private:
+  PackWork* work_;
+  AddItem* item_;
+  bool matched_ = false;
+  bool duplicate_ = false;
+};
+
+// Names the item, asks about a long name, and looks for the entries it
+// replaces (every record shown under its name, queued then) or an item of
+// the same name before it. *keep says whether the item goes into the add
+// list.
 Outcome Judge(PackWork* work, HostServices* host, const RecordsByCaseBlindName& entries,
               ItemsByCaseBlindName* added, AddItem* item, const char* name, bool* keep) {
   *keep = false;
@@ -68,23 +95,18 @@ Outcome Judge(PackWork* work, HostServices* host, const RecordsByCaseBlindName& 
   CharLowerBuffA(item->archiveName, static_cast<DWORD>(length));
 
   // A record is queued once, by its identity; a second file of the same
-  // name, replacing an entry or not, is left out.
+  // name, replacing entries or not, is left out.
   // A look-up that cannot be made (no memory, or a comparison the system
   // could not make) stops the call before anything changes: a guess could
   // store a second record of a name instead of replacing it.
   bool duplicate = false;
   bool failed = false;
-  std::uint32_t record = 0;
   // One key serves both look-ups; without one, both walk.
   std::uint32_t key = 0;
   const std::uint32_t* hash = NameKeyHash(item->archiveName, length, &key) ? &key : nullptr;
-  if (entries.Find(work->archive, item->archiveName, hash, &record, &failed)) {
-    duplicate = !work->removal.Queue(record);
-    if (!duplicate) {
-      item->replaces = true;
-      item->replacedRecord = record;
-      work->replacedTotal += static_cast<std::int32_t>(ArchiveEntry(work->archive, record)->size.get());
-    }
+  QueueForItem queue(work, item);
+  if (entries.Find(work->archive, item->archiveName, hash, &queue, &failed)) {
+    duplicate = queue.Duplicate();
   } else if (!failed) {
     duplicate = added->Contains(work->addList, item, hash, &failed);
   }
@@ -103,7 +125,9 @@ Outcome CollectAddList(PackWork* work, HostServices* host, const char* sourceDir
                        SourceEnumerator enumerator, EnumeratorContext context) {
   RecordsByCaseBlindName entries;
   ItemsByCaseBlindName added;  // items whose name no existing entry carries
-  if (!entries.Build(work->archive, work->removal) || !added.Allocate()) return LowMemory();
+  if (!entries.Build(work->archive, work->removal) || !added.Allocate() ||
+      !work->replacedBy.Allocate(work->removal.RecordCount()))
+    return LowMemory();
 
   for (;;) {
     DWORD unused = 0;
@@ -118,7 +142,6 @@ Outcome CollectAddList(PackWork* work, HostServices* host, const char* sourceDir
     item->size = size;
     item->next = nullptr;
     item->replaces = false;
-    item->replacedRecord = 0;
     item->source = INVALID_HANDLE_VALUE;
     item->copied = 0;
     // A path that does not fit its field is refused when its file's turn

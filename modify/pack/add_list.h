@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "archive/heap_array.h"
 #include "archive/open_archive.h"
 #include "modify/removal/removal.h"
 #include "hostapi/host_interface.h"
@@ -19,8 +20,7 @@ struct AddItem {
   double size;                 // the size the enumerator reported
   AddItem* next;               // null in the last item
   bool pathTooLong;            // sourcePath did not fit: its open fails
-  bool replaces;               // an existing entry was queued for it: it must be added
-  std::uint32_t replacedRecord;  // the record it replaces, when it replaces one
+  bool replaces;               // existing entries were queued for it: it must be added
   HANDLE source;               // held open from the check until its copy, else INVALID_HANDLE_VALUE
   DWORD copied;                // the bytes its copy read, once copied
 };
@@ -54,6 +54,9 @@ struct PackWork {
   std::size_t prefixLength = 0;  // of the prefix's key; 0 when it did not fit
   bool prefixTooLong = false;  // every name built on it is too long
   double replacedTotal = 0.0;  // data sizes of the queued records
+  // For each queued record, the position in the add list of the file that
+  // replaces it: every record shown under the file's name.
+  HeapArray<std::uint32_t> replacedBy;
   double addTotal = 0.0;       // reported sizes of the items
   std::uint64_t newSize = 0;   // the archive's size once every file is in
   std::uint64_t reserved = 0;  // bytes reserved for the new data in front of the directory

@@ -1,10 +1,9 @@
-// RecordsByCaseBlindName: the index in data order and the look-up of the
-// first record of a name.
+// RecordsByCaseBlindName: the index in data order and the look-up of every
+// record of a name.
 #include "modify/pack/records_by_case_blind_name.h"
 
 #include <cstring>
 
-#include "archive/data_order.h"
 #include "modify/pack/pack_names.h"
 
 namespace pak {
@@ -36,64 +35,50 @@ bool NameEquals(const PakEntry& entry, const char* name, bool* failed) {
   return SamePackedName(recordName, name, failed);
 }
 
-// Of the records offered in data order, the first whose name equals `name`;
-// of equal names at one offset, the lowest record number.
-class FirstMatch {
+// Hands every record offered whose name equals `name` to `matches`.
+// Candidates come in data order, from the walk and from one hash alike.
+class AllMatches {
  public:
-  FirstMatch(const char* name, bool* failed) : name_(name), failed_(failed) {}
+  AllMatches(const char* name, RecordMatches* matches, bool* failed)
+      : name_(name), matches_(matches), failed_(failed) {}
 
-  // False once no later record can be the match.
-  bool Offer(const OpenedArchive& archive, std::uint32_t record) {
-    const PakEntry& entry = *ArchiveEntry(archive, record);
-    const std::int32_t offset = DataOrderKey(entry.offset.get());
-    if (found_) {
-      if (offset != foundOffset_) return false;
-      if (record > record_) return true;
-    }
-    if (NameEquals(entry, name_, failed_)) {
+  void Offer(const OpenedArchive& archive, std::uint32_t record) {
+    if (*failed_) return;
+    if (NameEquals(*ArchiveEntry(archive, record), name_, failed_) && !*failed_) {
       found_ = true;
-      record_ = record;
-      foundOffset_ = offset;
+      matches_->Matched(record);
     }
-    return true;
   }
-  // False when no record matched or a comparison failed; else the match in
-  // *record.
-  bool Found(std::uint32_t* record) const {
-    if (found_) *record = record_;
-    return found_ && !*failed_;
-  }
+  bool Found() const { return found_ && !*failed_; }
 
  private:
   const char* name_;
+  RecordMatches* matches_;
   bool* failed_;
   bool found_ = false;
-  std::uint32_t record_ = 0;
-  std::int32_t foundOffset_ = 0;
 };
 
 }  // namespace
 
 bool RecordsByCaseBlindName::Walk(const OpenedArchive& archive, const char* name,
-                                  std::uint32_t* record, bool* failed) const {
-  FirstMatch match(name, failed);
+                                  RecordMatches* matches, bool* failed) const {
+  AllMatches match(name, matches, failed);
   const std::uint32_t* order = removal_->DataOrder();
   const std::uint32_t count = removal_->RecordCount();
-  for (std::uint32_t i = 0; i < count && match.Offer(archive, order[i]); ++i) {
-  }
-  return match.Found(record);
+  for (std::uint32_t i = 0; i < count; ++i) match.Offer(archive, order[i]);
+  return match.Found();
 }
 
 bool RecordsByCaseBlindName::Find(const OpenedArchive& archive, const char* name,
-                                  const std::uint32_t* hash, std::uint32_t* record, bool* failed) const {
-  if (!indexed_ || hash == nullptr) return Walk(archive, name, record, failed);
+                                  const std::uint32_t* hash, RecordMatches* matches,
+                                  bool* failed) const {
+  if (!indexed_ || hash == nullptr) return Walk(archive, name, matches, failed);
   // Candidates of one hash come in data order, as they were inserted.
-  FirstMatch match(name, failed);
+  AllMatches match(name, matches, failed);
   NameHashTable::Walk walk = table_.First(*hash);
   std::uintptr_t value = 0;
-  while (walk.Next(&value) && match.Offer(archive, static_cast<std::uint32_t>(value))) {
-  }
-  return match.Found(record);
+  while (walk.Next(&value)) match.Offer(archive, static_cast<std::uint32_t>(value));
+  return match.Found();
 }
 
 }  // namespace pak

@@ -165,9 +165,9 @@ Outcome CheckRoom(PackWork* work, HostServices* host, const char* archiveName) {
 }
 
 Outcome PrepareToWrite(PackWork* work) {
-  // Room for the kept records and one per added file; a replaced record's
-  // place is taken by its replacement.
-  const std::uint32_t extraRecords = work->addList.count - work->removal.QueuedCount() + 1;
+  // Room for the old-directory record; the records of the added files are
+  // written into the view.
+  const std::uint32_t extraRecords = 1;
   if (!work->removal.CopyDirectory(work->archive, extraRecords))
     return Outcome::Failure(MsgAddingCaption, MsgNoMemoryForIndexes);
 

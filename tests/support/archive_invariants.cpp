@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "archive/pak_format.h"
@@ -176,16 +177,20 @@ std::vector<std::string> CheckArchiveChange(const std::string& before, const std
     }
     --found->second;
   }
+  // One added record replaces every record of its name: several replaced
+  // entries of one name may share it.
+  std::set<std::pair<std::string, std::string>> replacements;
   for (const ParsedEntry* entry : replaced) {
     auto replacement = std::find_if(listed.begin(), listed.end(), [&](const auto& item) {
-      return item.second > 0 && sameName(entry->name, item.first.first) && isReplacement(item.first);
+      return (item.second > 0 || replacements.count(item.first) != 0) &&
+             sameName(entry->name, item.first.first) && isReplacement(item.first);
     });
     if (replacement == listed.end()) {
       violations.push_back(Describe(*entry) + " is listed neither with its bytes nor replaced" +
                            (allowed.wholeReplacements ? " by the whole new file" : ""));
       continue;
     }
-    --replacement->second;
+    if (replacements.insert(replacement->first).second) --replacement->second;
   }
   for (const ParsedEntry& entry : was.entries) {
     if (!removable(entry) || !Readable(entry)) continue;

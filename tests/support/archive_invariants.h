@@ -21,7 +21,8 @@ struct AllowedChange {
 
   // Entries listed before that the call may have replaced: each is still
   // listed with its bytes, or an added file of its name (as `sameName` rates
-  // names) is listed in its place.
+  // names) is listed in its place; one such record stands for every replaced
+  // entry of its name.
   std::function<bool(const ParsedEntry&)> mayReplace;
 
   // Files the call may have added: a new record names one of them (as
