@@ -14,11 +14,13 @@
 #include "tests/pack_fixture.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/message_texts.h"
-#include "tools/archive_check.h"
+#include "tools/reader/archive_check.h"
 
 namespace {
 
 using packing::PackTest;
+using pakcli::CheckArchive;
+using pakcli::CheckFault;
 
 // a at 12 (4 bytes), b at 16 (4 bytes), the empty e at 20, and the
 // directory of three records at 20.

@@ -1,0 +1,233 @@
+// pak add: the walk of the PATHs, an update's plan, then the packing calls a
+// file manager makes, group by group, and the summary of what went in.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "archive/pak_format.h"
+#include "hostlib/directory_work.h"
+#include "hostlib/path_forms.h"
+#include "tools/commands/add_checks.h"
+#include "tools/commands/add_sources.h"
+#include "tools/commands/command_support.h"
+#include "tools/commands/commands.h"
+#include "tools/commands/safe_change.h"
+#include "tools/host/archive_listing.h"
+#include "tools/host/selections.h"
+#include "tools/plan/name_order.h"
+#include "tools/plan/update_plan.h"
+#include "tools/reader/archive_directory.h"
+#include "tools/system/system.h"
+
+namespace pakcli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// True when `archive` is a PAK archive without entries: the header alone.
+bool HoldsNoEntries(const std::string& archive) {
+  std::error_code ec;
+  const fs::path local = LocalPath(archive);
+  if (fs::file_size(local, ec) != pak::PakHeaderSize || ec) return false;
+  std::ifstream in(local, std::ios::binary);
+  BYTE header[pak::PakHeaderSize];
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+  const pak::PakHeader h = pak::ReadPakHeader(header);
+  return h.magic == pak::PakMagic && h.dirLength == 0;
+}
+
+std::string Count(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The summary of an add: what went in, and what was left out and why; for
+// --update `unchanged` counts the files whose entries were left as they were.
+void SayAddSummary(ConsoleHost& host, bool update, unsigned unchanged) {
+  const AddCounts& counts = host.addCounts();
+  const struct {
+    const std::vector<std::string>& names;
+    const char* one;
+    const char* many;
+    const char* reason;  // for the names under --verbose
+  } kinds[] = {
+      {counts.tooLong, "name too long", "names too long", "name too long"},
+      {counts.duplicates, "duplicate", "duplicates", "duplicate name"},
+      {counts.notRegular, "not a regular file", "not regular files", "not a regular file"},
+      {counts.unreadable, "unreadable", "unreadable", "cannot be read"},
+  };
+  std::size_t skipped = 0;
+  std::string reasons;
+  for (const auto& kind : kinds) {
+    skipped += kind.names.size();
+    if (!kind.names.empty())
+      reasons += (reasons.empty() ? "" : ", ") + Count(kind.names.size(), kind.one, kind.many);
+  }
+  if (host.options().quiet && skipped == 0) return;
+  std::string line;
+  if (update) {
+    line = std::to_string(unchanged) + " unchanged, " + std::to_string(counts.replaced) +
+           " replaced, " + std::to_string(counts.added > counts.replaced ? counts.added - counts.replaced : 0) + " added, " +
+           std::to_string(counts.deleted) + " deleted";
+  } else {
+    line = Count(counts.added, "file", "files") + " added";
+    if (counts.replaced != 0) line += " (" + std::to_string(counts.replaced) + " replacing an entry)";
+  }
+  line += ", " + std::to_string(skipped) + " skipped";
+  if (skipped != 0) line += " (" + reasons + ")";
+  host.Say(line);
+  if (!host.options().verbose) return;
+  for (const auto& kind : kinds)
+    for (const std::string& name : kind.names) host.SayAbout(name, std::string("skipped: ") + kind.reason);
+}
+
+
+// True when a PATH of add stands for what is inside a folder: its last
+// component is ".".
+bool NamesFolderContents(const std::string& given) {
+  const std::string path = WithoutTrailingSeparators(given);
+  const std::size_t n = path.size();
+  return path == "." || (n >= 2 && path[n - 1] == '.' && (path[n - 2] == '/' || path[n - 2] == '\\'));
+}
+
+// The archive before an update: the plug-in's listing and the records read
+// beside it. False after saying why.
+bool ReadArchiveState(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
+                      const std::string& shownArchive, ArchiveState* state) {
+  if (ListInArchive(plugin, host, archive, shownArchive, &state->listed) != ExitSuccess) return false;
+  std::string error;
+  if (!FileReader(archive, &state->read, &state->directory.fileSize) ||
+      !ReadArchiveDirectory(state->read, state->directory.fileSize, &state->directory, &error)) {
+    host.SayAbout(shownArchive, error.empty() ? std::string("cannot be read") : error);
+    return false;
+  }
+  return true;
+}
+
+bool HasFiles(const SourceGroup& group) {
+  for (const SourceItem& item : group.items)
+    if (!item.directory) return true;
+  return false;
+}
+
+// Adds the files of `group`. Nothing is opened ahead of packing: a file that
+// does not open or read at its turn stops the call, which then keeps the
+// files before it (TRUE) or, when it replaces entries, leaves the archive as
+// it was (FALSE). That file is named as left out and the call is made again
+// with the files still to add, after a check of them all, so that one more
+// call at most follows for the files that are unreadable already.
+BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, const std::string& target,
+               const std::string& shownArchive, const std::string& into, SourceGroup* group) {
+  bool checked = false;
+  for (;;) {
+    SourceGroupSelection selection(*group);
+    host.BeginCall("call PAKPackToArchive (source directory " + Quoted(group->directory) + ", " +
+                       std::to_string(group->items.size()) + " items)",
+                   CallScope{shownArchive, "", into.empty() ? "" : ShownPath(into) + "/", &selection});
+    BOOL result;
+    {
+      const ChangeUnderWay underWay;
+      result = plugin.PackToArchive(&host, target.c_str(), into.c_str(), 0, group->directory.c_str(),
+                                    SourceGroupSelection::Next, selection.Context());
+    }
+    host.EndCall();
+    FailedSource failed;
+    if (!host.TakeFailedSource(&failed)) {
+      if (!result) host.ForgetCopiesOfCall();
+      return result;
+    }
+    LeaveOutFailed(host, *group, failed);
+    std::vector<SourceItem>& items = group->items;
+    const auto at = std::find_if(items.begin(), items.end(),
+                                 [&](const SourceItem& item) { return item.name == failed.item.name; });
+    if (at == items.end()) return result;
+    if (result) {
+      items.erase(items.begin(), at + 1);  // those before it are in
+    } else {
+      host.ForgetCopiesOfCall();
+      items.erase(at);
+    }
+    // What the call left out as a duplicate stays out: without the file it
+    // duplicated, the next call would add it after all.
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [&](const SourceItem& item) { return host.NotedAsDuplicate(item.shown); }),
+                items.end());
+    if (!checked) LeaveOutUnreadable(host, group);
+    checked = true;
+    if (!HasFiles(*group) || host.StopRequested()) return TRUE;
+  }
+}
+
+}  // namespace
+
+int RunAdd(const PluginApi& plugin, const CommandLine& line) {
+  CatchInterrupts();
+  ConsoleHost host(line.host);
+  SafeChange change(host, FullPath(line.archive), line.safe);
+  const std::string archive = HostPath(FullPath(line.archive));
+  std::error_code ec;
+  const bool existed = fs::exists(LocalPath(archive), ec);
+  SourceRequest request{line.paths, line.hasDirectory, line.directory, archive};
+  std::vector<SourceGroup> groups;
+  std::string error;
+  switch (CollectSources(request, host, &groups, &error)) {
+    case CollectSourcesResult::Collected:
+      break;
+    case CollectSourcesResult::Failed:
+      host.SayShown(error);
+      return ExitFailure;
+    case CollectSourcesResult::Interrupted:
+      TakeInterrupt();
+      host.Say("stopped before anything was added");
+      return ExitInterrupted;
+  }
+  // The plug-in stores files in the order it is given them.
+  SortByStoredName(&groups);
+  const std::string into = line.into;  // cleaned by the parser
+
+  UpdatePlan plan;
+  if (line.update && existed) {
+    ArchiveState state;
+    if (!ReadArchiveState(plugin, host, archive, line.archive, &state)) return ExitFailure;
+    bool contents = false;
+    for (const std::string& given : line.paths) contents = contents || NamesFolderContents(given);
+    const std::string stored = into.empty() ? std::string() : StoredName(into) + "/";
+    if (!PlanUpdate(state, stored, AddedFolders(groups, contents), line.deleteMissing, &groups,
+                    &plan, &error)) {
+      host.SayAbout(line.archive, error);
+      return ExitFailure;
+    }
+  }
+  SayWindowsNames(host, into, groups);
+  const bool anythingToAdd =
+      std::any_of(groups.begin(), groups.end(), [](const SourceGroup& g) { return HasFiles(g); });
+  if (line.update && !anythingToAdd && plan.deletions.empty()) {
+    SayAddSummary(host, true, plan.unchanged);
+    return ExitSuccess;
+  }
+
+  const int begun = change.Begin();
+  if (begun != ExitSuccess) return begun;
+  BOOL result = TRUE;
+  for (SourceGroup& group : groups) {
+    if (host.StopRequested()) break;
+    // An update hands over only what differs; a group left without files
+    // needs no call.
+    if (line.update && !HasFiles(group)) continue;
+    result = PackGroup(plugin, host, change.target(), line.archive, into, &group);
+    if (!result) break;
+  }
+  // The entries whose files are gone go in the same command, once
+  // everything else is in.
+  if (result && !host.failed() && !plan.deletions.empty() && !host.StopRequested())
+    result = DeleteItems(plugin, host, change.target(), line.archive, plan.deletions);
+  const int status = change.Finish(Outcome(result, host));
+  // The plug-in made the archive to add to; when nothing went in, no new
+  // empty archive stays behind.
+  if (!existed && HoldsNoEntries(archive)) fs::remove(LocalPath(archive), ec);
+  SayAddSummary(host, line.update, plan.unchanged);
+  return status;
+}
+
+}  // namespace pakcli

@@ -1,0 +1,26 @@
+// What add looks at around the plug-in's calls: the sources that cannot be
+// read, which are left out so that the others still go in, and the names
+// that Windows cannot hold.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/host/console_host.h"
+#include "tools/host/selections.h"
+
+namespace pakcli {
+
+// Leaves out every file of `group` that does not open for reading as
+// packing opens its sources, naming each; the command then fails.
+void LeaveOutUnreadable(ConsoleHost& host, SourceGroup* group);
+
+// Names `failed`, a file of `group` at which packing stopped because it did
+// not open or read at its turn, as left out; the command then fails.
+void LeaveOutFailed(ConsoleHost& host, const SourceGroup& group, const FailedSource& failed);
+
+// Says once for each name to be stored (`into` and the items' names, host
+// form) that Windows cannot hold it, and why.
+void SayWindowsNames(ConsoleHost& host, const std::string& into, const std::vector<SourceGroup>& groups);
+
+}  // namespace pakcli

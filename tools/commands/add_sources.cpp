@@ -1,0 +1,201 @@
+// CollectSources: the walk that collects the files and folders to add.
+#include "tools/commands/add_sources.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "hostlib/path_forms.h"
+#include "tools/host/console_host.h"
+#include "tools/plan/source_names.h"
+#include "tools/system/system.h"
+
+namespace pakcli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Walk {
+  fs::path archive;
+  bool archiveExists;
+  std::uintmax_t archiveSize;
+  ConsoleHost& host;
+  std::vector<SourceItem>* items;
+  std::string* error;
+};
+
+// `path` and `name` joined as the user writes paths.
+std::string Join(const std::string& path, const std::string& name) {
+  if (path.empty() || path == ".") return name;
+  const char last = path.back();
+  return last == '/' || last == PathSeparator ? path + name : path + PathSeparator + name;
+}
+
+bool IsTheArchive(const fs::path& path, const Walk& walk) {
+  std::error_code ec;
+  return walk.archiveExists && fs::equivalent(path, walk.archive, ec);
+}
+
+// Adds the file `own` of `directory`, of `size` (unless `sizeError`), under
+// `name`, unless it is the archive itself.
+CollectSourcesResult AddFile(const fs::path& directory, const fs::path& own, std::uintmax_t size,
+                             const std::error_code& sizeError, const std::string& name,
+                             const std::string& shown, Walk& walk) {
+  // Only a file of the archive's size can be the archive: the others need no
+  // second look at the file system.
+  if ((sizeError || size == walk.archiveSize) && IsTheArchive(directory / own, walk)) {
+    walk.host.Say("skipping " + shown + ": it is the archive itself");
+    return CollectSourcesResult::Collected;
+  }
+  if (sizeError) {
+    *walk.error = TerminalText(shown) + ": " + sizeError.message();
+    return CollectSourcesResult::Failed;
+  }
+  walk.items->push_back(SourceItem{name, false, static_cast<double>(size), shown});
+  return CollectSourcesResult::Collected;
+}
+
+struct Child {
+  DirectoryItem item;
+  std::string name;  // in the ANSI code page
+};
+
+// Adds the directory at `path` under `name` (none for the contents of a
+// directory put at the archive's top) and everything below it, each
+// directory's contents in the byte order of their names, so that archives
+// come out the same from one run and one system to the next.
+CollectSourcesResult AddDirectory(const fs::path& path, const std::string& name, const std::string& shown,
+                           Walk& walk) {
+  if (!name.empty()) walk.items->push_back(SourceItem{name, true, 0, shown});
+  std::error_code ec;
+  std::vector<DirectoryItem> listed;
+  if (!ReadDirectory(path, &listed, ec)) {
+    *walk.error = TerminalText(shown) + ": " + ec.message();
+    return CollectSourcesResult::Failed;
+  }
+  std::vector<Child> children;
+  children.reserve(listed.size());
+  for (DirectoryItem& item : listed) {
+    Child child{std::move(item), std::string()};
+    if (!AnsiPath(child.item.name, &child.name)) {
+      // The name has no ANSI form: it is shown as the file system has it.
+      *walk.error = Join(TerminalText(shown), child.item.name.string()) +
+                    ": the name cannot be written in the archive's code page (Windows-1252)";
+      return CollectSourcesResult::Failed;
+    }
+    children.push_back(std::move(child));
+  }
+  std::vector<const Child*> order;
+  order.reserve(children.size());
+  for (const Child& child : children) order.push_back(&child);
+  std::sort(order.begin(), order.end(), [](const Child* a, const Child* b) { return a->name < b->name; });
+  for (const Child* const next : order) {
+    const Child& child = *next;
+    if (InterruptPending()) return CollectSourcesResult::Interrupted;
+    const std::string childName = name.empty() ? child.name : name + "\\" + child.name;
+    const std::string childShown = Join(shown, child.name);
+    CollectSourcesResult result = CollectSourcesResult::Collected;
+    switch (child.item.kind) {
+      case DirectoryItem::Kind::Directory:
+        result = AddDirectory(path / child.item.name, childName, childShown, walk);
+        break;
+      case DirectoryItem::Kind::LinkToDirectory:
+        walk.host.SkippedSource(childShown, "skipped: a link to a directory", SkipKind::NotRegular);
+        break;
+      case DirectoryItem::Kind::File:
+        result = AddFile(path, child.item.name, child.item.size, child.item.sizeError, childName,
+                         childShown, walk);
+        break;
+      case DirectoryItem::Kind::Other:
+        walk.host.SkippedSource(childShown, "skipped: not a file or directory", SkipKind::NotRegular);
+        break;
+    }
+    if (result != CollectSourcesResult::Collected) return result;
+  }
+  return CollectSourcesResult::Collected;
+}
+
+// Adds what `local` holds under `name`: a file, or a directory with
+// everything below it; an empty name puts a directory's contents at the top.
+CollectSourcesResult AddPath(const fs::path& local, const std::string& name, const std::string& shown,
+                      Walk& walk) {
+  std::error_code ec;
+  if (!fs::exists(local, ec)) {
+    *walk.error = TerminalText(shown) + ": no such file or directory";
+    return CollectSourcesResult::Failed;
+  }
+  if (fs::is_directory(local, ec)) return AddDirectory(local, name, shown, walk);
+  if (!name.empty() && fs::is_regular_file(local, ec)) {
+    std::error_code sizeError;
+    const std::uintmax_t size = fs::file_size(local, sizeError);
+    return AddFile(local.parent_path(), local.filename(), size, sizeError, name, shown, walk);
+  }
+  *walk.error = TerminalText(shown) + ": not a file or directory";
+  return CollectSourcesResult::Failed;
+}
+
+// The PATH below the base, in host form without "." components: empty for the
+// base itself; false when it leaves the base.
+bool PathBelowBase(const std::string& given, std::string* relative) {
+  const fs::path normal = LocalPath(given).lexically_normal();
+  if (normal.is_absolute() || normal.has_root_name() || normal.has_root_directory()) return false;
+  std::string path;
+  if (!AnsiPath(normal, &path)) path = normal.string();
+  path = HostPath(path);
+  while (!path.empty() && path.back() == '\\') path.pop_back();
+  if (path == ".") path.clear();
+  if (path == ".." || path.compare(0, 3, "..\\") == 0) return false;
+  *relative = path;
+  return true;
+}
+
+}  // namespace
+
+CollectSourcesResult CollectSources(const SourceRequest& request, ConsoleHost& host,
+                             std::vector<SourceGroup>* groups, std::string* error) {
+  std::error_code ec;
+  const fs::path archive = LocalPath(request.archivePath);
+  const bool archiveExists = fs::exists(archive, ec);
+  const std::uintmax_t archiveSize = archiveExists ? fs::file_size(archive, ec) : 0;
+  if (request.hasBase) {
+    const std::string base = HostPath(FullPath(request.base));
+    if (!fs::is_directory(LocalPath(base), ec)) {
+      *error = TerminalText(request.base) + ": no such directory";
+      return CollectSourcesResult::Failed;
+    }
+    groups->push_back(SourceGroup{base, {}});
+    Walk walk{archive, archiveExists, archiveSize, host, &groups->back().items, error};
+    for (const std::string& given : request.paths) {
+      std::string relative;
+      if (!PathBelowBase(given, &relative)) {
+        *error = TerminalText(given + ": not inside " + request.base + " (with -C, PATHs are relative to it)");
+        return CollectSourcesResult::Failed;
+      }
+      const fs::path local = relative.empty() ? LocalPath(base) : LocalPath(base + "\\" + relative);
+      const CollectSourcesResult result = AddPath(local, relative, CleanShown(Join(request.base, given)), walk);
+      if (result != CollectSourcesResult::Collected) return result;
+    }
+    return CollectSourcesResult::Collected;
+  }
+
+  std::map<std::string, std::size_t> groupOf;
+  std::string said;
+  for (const std::string& given : request.paths) {
+    // Stored as tar stores members: below the folder the PATH is relative to.
+    const SourceSplit split = SplitSourcePath(given);
+    if (!split.dropped.empty() && split.dropped != said) {
+      host.Say("removing leading '" + split.dropped + "' from the names stored");
+      said = split.dropped;
+    }
+    const auto found = groupOf.emplace(split.directory, groups->size());
+    if (found.second) groups->push_back(SourceGroup{split.directory, {}});
+    Walk walk{archive, archiveExists, archiveSize, host, &(*groups)[found.first->second].items, error};
+    const std::string full = split.name.empty() ? split.directory : split.directory + "\\" + split.name;
+    const CollectSourcesResult result = AddPath(LocalPath(full), split.name, split.shown, walk);
+    if (result != CollectSourcesResult::Collected) return result;
+  }
+  return CollectSourcesResult::Collected;
+}
+
+}  // namespace pakcli

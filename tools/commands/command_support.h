@@ -1,0 +1,47 @@
+// What the commands share: the exit status of a run, the archive's presence,
+// and PATHs inside the archive resolved through a listing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hostlib/plugin_loader.h"
+#include "tools/base/step.h"
+#include "tools/host/console_host.h"
+#include "tools/plan/archive_items.h"
+
+namespace pakcli {
+
+// The exit status after the plug-in's result and what the host saw.
+int Outcome(BOOL result, const ConsoleHost& host);
+
+// The plug-in turns a missing archive into a new empty file even when it only
+// reads; a mistyped name must not leave such a file behind. Says so when the
+// archive is missing.
+bool ArchiveExists(ConsoleHost& host, const std::string& archive);
+
+// Every entry of the archive as the plug-in lists it, in directory order;
+// ExitFailure when the listing fails (the plug-in has said why).
+int ListInArchive(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
+                  const std::string& shownArchive, std::vector<ListedEntry>* entries);
+
+// The PATHs inside the archive as selected items, from a listing of it.
+// ExitFailure for a PATH that names nothing, ExitUsage for one that names
+// several entries or directories, each after saying so.
+int ResolveInArchive(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
+                     const std::string& shownArchive, const std::vector<std::string>& paths,
+                     std::vector<ArchiveItem>* items);
+
+// An item as pak shows names: '/' between components.
+std::string ShownPath(const std::string& hostPath);
+
+// `text` in double quotes, as the lines under --verbose name arguments.
+std::string Quoted(const std::string& text);
+
+// Deletes `items` from the archive `target` (host form) in as few calls as
+// their names allow (one, unless a name holds "__$UPDIR" inside): add
+// --delete-missing and delete.
+BOOL DeleteItems(const PluginApi& plugin, ConsoleHost& host, const std::string& target,
+                 const std::string& shownArchive, const std::vector<ArchiveItem>& items);
+
+}  // namespace pakcli

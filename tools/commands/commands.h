@@ -1,0 +1,39 @@
+// The commands of the console host, each a sequence of plug-in calls made the
+// way a file manager makes them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hostlib/plugin_loader.h"
+#include "tools/base/step.h"
+#include "tools/host/console_host.h"
+
+namespace pakcli {
+
+struct CommandLine {
+  std::string command;
+  std::string archive;
+  std::vector<std::string> paths;
+  HostOptions host;
+  bool json = false;           // list, check
+  bool hasDirectory = false;   // extract -C DIR; add -C DIR before the PATHs
+  std::string directory;
+  bool hasMasks = false;       // list, extract and delete --masks
+  std::string masks;
+  bool hasInto = false;        // add --into DIR
+  std::string into;
+  bool safe = false;           // add and delete --safe
+  bool update = false;         // add --update: only what differs from the disk
+  bool deleteMissing = false;  // add --update --delete-missing
+};
+
+int RunList(const PluginApi& plugin, const CommandLine& line);
+int RunExtract(const PluginApi& plugin, const CommandLine& line);
+int RunAdd(const PluginApi& plugin, const CommandLine& line);
+int RunDelete(const PluginApi& plugin, const CommandLine& line);
+int RunCat(const PluginApi& plugin, const CommandLine& line);
+int RunCheck(const CommandLine& line);
+int RunCompact(const CommandLine& line);
+
+}  // namespace pakcli

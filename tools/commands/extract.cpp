@@ -1,0 +1,195 @@
+// pak extract: the calls a file manager makes, then, after the plug-in stops
+// at an entry that it cannot write, the calls that ask again for the entries
+// behind it, so that every entry either arrives or is named with its reason.
+#include <cstdio>
+#include <filesystem>
+
+#include "hostlib/directory_work.h"
+#include "hostlib/path_forms.h"
+#include "tools/commands/command_support.h"
+#include "tools/commands/commands.h"
+#include "tools/host/selections.h"
+#include "tools/plan/extraction_plan.h"
+#include "tools/reader/archive_reader.h"
+#include "tools/system/system.h"
+
+namespace pakcli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The directories that making `path` creates, deepest first; empty when it
+// exists. They are removed again, if still empty, when the command fails.
+std::vector<fs::path> MissingDirectories(const std::string& path) {
+  std::vector<fs::path> missing;
+  std::error_code ec;
+  for (fs::path p = fs::absolute(LocalPath(path), ec).lexically_normal(); !p.empty();
+       p = p.parent_path()) {
+    if (fs::exists(p, ec) || p == p.parent_path()) break;
+    missing.push_back(p);
+  }
+  return missing;
+}
+
+void RemoveIfEmpty(const std::vector<fs::path>& directories) {
+  std::error_code ec;
+  for (const fs::path& directory : directories) fs::remove(directory, ec);  // fails unless empty
+}
+
+// An entry as pak names it: its name as the listing shows it, '/' between components.
+std::string EntryShown(const PlannedEntry& planned) {
+  return ShownPath(WrittenForm(planned.key, 0, planned.key.size()));
+}
+
+// The entries of `plan` behind the one at which a call stopped, `written`
+// entries after its start.
+std::vector<PlannedEntry> Behind(const std::vector<PlannedEntry>& plan, unsigned written) {
+  const std::size_t next = static_cast<std::size_t>(written) + 1;
+  return next >= plan.size() ? std::vector<PlannedEntry>()
+                             : std::vector<PlannedEntry>(plan.begin() + static_cast<std::ptrdiff_t>(next), plan.end());
+}
+
+// Asks again for `pending`, entries behind one that the plug-in could not
+// write, into `target` (host form): each run of entries in one folder is one
+// call that selects them by name in that folder. A name stored twice is named
+// without a call: selecting it would take the first entry of that name again.
+// False when a call failed or a stop came.
+bool ExtractPending(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
+                    const std::string& target, CallScope scope, std::vector<PlannedEntry> pending) {
+  while (!pending.empty()) {
+    if (host.StopRequested()) return false;
+    const PlannedEntry first = pending.front();
+    if (first.duplicate) {
+      host.NotDelivered(EntryShown(first), "the archive holds this name twice");
+      pending.erase(pending.begin());
+      continue;
+    }
+    // Grouped and selected by key, as the listing shows the names.
+    const std::string& name = first.key;
+    const std::size_t slash = name.rfind('/');
+    const std::size_t folderEnd = slash == std::string::npos || slash < first.baseLength ? first.baseLength : slash + 1;
+    std::vector<PlannedEntry> group;
+    std::vector<ArchiveItem> items;
+    for (const PlannedEntry& planned : pending) {
+      const std::string& other = planned.key;
+      if (planned.duplicate || planned.baseLength != first.baseLength || other.compare(0, folderEnd, name, 0, folderEnd) != 0 ||
+          other.find('/', folderEnd) != std::string::npos)
+        break;
+      group.push_back(planned);
+      items.push_back(ArchiveItem{std::string(), WrittenForm(other, folderEnd, other.size()), false,
+                                  static_cast<double>(planned.entry->size)});
+    }
+    const std::string parent = folderEnd == 0 ? std::string() : WrittenForm(name, 0, folderEnd - 1);
+    for (ArchiveItem& item : items) item.parent = parent;
+    // The folder below the target where the first call put these entries.
+    const std::string below = folderEnd > first.baseLength ? WrittenForm(name, first.baseLength, folderEnd - 1) : std::string();
+    const std::string into = below.empty() ? target : target + "\\" + below;
+    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(group.size()));
+    if (!MakeDirectoryTree(into)) {
+      for (const PlannedEntry& planned : group)
+        host.NotDelivered(EntryShown(planned), "a file is in the way of its folder in " + scope.target);
+      continue;
+    }
+    scope.entryBase = parent.empty() ? std::string() : ShownPath(parent) + "/";
+    host.BeginCall("call PAKUnpackArchive (current path " + Quoted(ShownPath(parent)) + ", " +
+                       std::to_string(items.size()) + " selected)",
+                   scope);
+    ArchiveSelection selection(items);
+    const BOOL result = plugin.UnpackArchive(&host, archive.c_str(), into.c_str(),
+                                             CurrentPathOf(parent).c_str(), ArchiveSelection::Next,
+                                             selection.Context());
+    host.EndCall();
+    if (!result) return false;
+    if (host.writerFailed()) {
+      std::vector<PlannedEntry> rest = Behind(group, host.entriesWritten());
+      rest.insert(rest.end(), pending.begin(), pending.end());
+      pending.swap(rest);
+    } else {
+      // Names that no selection reaches (a '\' stored in a folder's name).
+      for (std::size_t i = host.entriesWritten(); i < group.size(); ++i)
+        host.NotDelivered(EntryShown(group[i]), "its name cannot be selected in its folder");
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunExtract(const PluginApi& plugin, const CommandLine& line) {
+  CatchInterrupts();
+  ConsoleHost host(line.host);
+  if (!ArchiveExists(host, line.archive)) return ExitFailure;
+  const std::string archive = HostPath(FullPath(line.archive));
+  std::vector<ArchiveItem> items;
+  if (!line.paths.empty()) {
+    const int resolved = ResolveInArchive(plugin, host, archive, line.archive, line.paths, &items);
+    if (resolved != ExitSuccess) return resolved;
+  }
+  if (host.StopRequested()) return ExitInterrupted;
+  // Without a plan (an archive that pak cannot read, whose faults the
+  // plug-in reports) the calls are made all the same.
+  StoredArchive reader;
+  const bool planned = reader.Open(line.archive);
+  const std::string masks = line.hasMasks ? line.masks : "*";
+  if (line.paths.empty() && line.hasMasks && planned && PlanByMasks(reader, masks).empty()) {
+    host.Say("nothing matched " + Quoted(masks));
+    return ExitFailure;
+  }
+
+  const std::string targetGiven = line.hasDirectory ? line.directory : ".";
+  const std::vector<fs::path> made = MissingDirectories(targetGiven);
+  for (auto it = made.rbegin(); it != made.rend(); ++it) {
+    std::string path;
+    if (AnsiPath(*it, &path)) RemoveOnEnd(path, true);
+  }
+  if (!MakeDirectoryTree(targetGiven)) {
+    RemoveIfEmpty(made);
+    host.SayAbout(targetGiven, "cannot create the directory");
+    return ExitFailure;
+  }
+  const std::string target = HostPath(FullPath(targetGiven));
+  if (!made.empty()) host.TargetMadeForThisCommand(target);
+  CallScope scope{line.archive, targetGiven, "", nullptr};
+  BOOL result = TRUE;
+  if (line.paths.empty()) {
+    host.BeginCall("call PAKUnpackWholeArchive (masks " + Quoted(masks) + ")", scope);
+    result = plugin.UnpackWholeArchive(&host, archive.c_str(), masks.c_str(), target.c_str());
+    host.EndCall();
+    if (result && planned && host.writerFailed())
+      result = ExtractPending(plugin, host, archive, target, scope,
+                              Behind(PlanByMasks(reader, masks), host.entriesWritten()));
+  } else {
+    // Each PATH lands under its own name: one call per directory that holds
+    // some of them, with that directory as the current path.
+    for (const std::vector<ArchiveItem>& group : GroupByParent(items)) {
+      if (host.StopRequested()) break;
+      const std::string parent = group.front().parent;
+      scope.entryBase = parent.empty() ? std::string() : ShownPath(parent) + "/";
+      host.BeginCall("call PAKUnpackArchive (current path " + Quoted(ShownPath(parent)) + ", " +
+                         std::to_string(group.size()) + " selected)",
+                     scope);
+      ArchiveSelection selection(group);
+      result = plugin.UnpackArchive(&host, archive.c_str(), target.c_str(),
+                                    CurrentPathOf(parent).c_str(), ArchiveSelection::Next,
+                                    selection.Context());
+      host.EndCall();
+      if (result && planned && host.writerFailed())
+        result = ExtractPending(plugin, host, archive, target, scope,
+                                Behind(PlanBySelection(reader, parent, group), host.entriesWritten()));
+      if (!result) break;
+    }
+  }
+  if (host.notDelivered() != 0)
+    host.Say(std::to_string(host.notDelivered()) + (host.notDelivered() == 1 ? " entry" : " entries") +
+             " not extracted");
+  const int status = Outcome(result, host);
+  if (status != ExitSuccess) RemoveIfEmpty(made);
+  for (const fs::path& directory : made) {
+    std::string path;
+    if (AnsiPath(directory, &path)) KeepOnEnd(path);
+  }
+  return status;
+}
+
+}  // namespace pakcli

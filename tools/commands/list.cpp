@@ -1,0 +1,38 @@
+// pak list: one listing call, printed as it comes, through a filter for
+// PATHs or masks.
+#include <cstdio>
+
+#include "hostlib/path_forms.h"
+#include "tools/commands/command_support.h"
+#include "tools/commands/commands.h"
+#include "tools/commands/listing_printer.h"
+#include "tools/plan/entry_filter.h"
+#include "tools/system/system.h"
+
+namespace pakcli {
+
+int RunList(const PluginApi& plugin, const CommandLine& line) {
+  ConsoleHost host(line.host);
+  if (!ArchiveExists(host, line.archive)) return ExitFailure;
+  const std::string archive = HostPath(FullPath(line.archive));
+  // PATHs are found as extract finds them, from a first listing.
+  std::vector<ArchiveItem> items;
+  if (!line.paths.empty()) {
+    const int resolved = ResolveInArchive(plugin, host, archive, line.archive, line.paths, &items);
+    if (resolved != ExitSuccess) return resolved;
+  }
+  const EntryFilter filter =
+      line.hasMasks ? EntryFilter::ForMasks(line.masks) : EntryFilter::ForItems(items);
+  ListingPrinter printer(host, line.json ? ListingForm::Json : ListingForm::Lines, stdout);
+  if (line.hasMasks || !line.paths.empty()) printer.SetFilter(&filter);
+  host.BeginCall("call PAKListArchive", CallScope{line.archive, "", "", nullptr});
+  const BOOL result = plugin.ListArchive(&host, archive.c_str(), &printer);
+  host.EndCall();
+  if (!printer.Finish()) {
+    host.Say("cannot write the listing");
+    return ExitFailure;
+  }
+  return Outcome(result, host);
+}
+
+}  // namespace pakcli

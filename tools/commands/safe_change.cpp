@@ -1,0 +1,144 @@
+// SafeChange: the copy beside the archive, the rename that puts it in the
+// archive's place, and the removal of copies that stopped runs left behind.
+#include "tools/commands/safe_change.h"
+
+#include <filesystem>
+#include <random>
+
+#include "hostlib/path_forms.h"
+#include "tools/system/system.h"
+
+namespace pakcli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A copy of a.pak is named .a.pak.pak-safe-XXXXXX, with six characters of
+// SuffixCharacters; no other file is ever taken for one.
+const char CopyMark[] = ".pak-safe-";
+const char SuffixCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t SuffixLength = 6;
+
+std::string CopyPrefix(const std::string& archiveName) { return "." + archiveName + CopyMark; }
+
+bool IsCopyName(const std::string& fileName, const std::string& archiveName) {
+  const std::string prefix = CopyPrefix(archiveName);
+  if (fileName.size() != prefix.size() + SuffixLength || fileName.compare(0, prefix.size(), prefix))
+    return false;
+  for (std::size_t i = prefix.size(); i < fileName.size(); ++i) {
+    const char c = fileName[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
+  }
+  return true;
+}
+
+std::string RandomSuffix() {
+  static std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof SuffixCharacters - 2);
+  std::string suffix;
+  for (std::size_t i = 0; i < SuffixLength; ++i) suffix += SuffixCharacters[pick(random)];
+  return suffix;
+}
+
+}  // namespace
+
+SafeChange::SafeChange(ConsoleHost& host, const std::string& archive, bool safe)
+    : host_(host), safe_(safe), archive_(archive) {
+  // Through a link, the copy goes beside the file and replaces the file:
+  // the link stays a link.
+  std::error_code ec;
+  if (fs::is_symlink(LocalPath(archive_), ec)) {
+    const fs::path file = fs::canonical(LocalPath(archive_), ec);
+    std::string ansi;
+    if (!ec && AnsiPath(file, &ansi)) archive_ = ansi;
+  }
+  const std::string::size_type slash = archive_.find_last_of("/\\");
+  folder_ = slash == std::string::npos ? std::string() : archive_.substr(0, slash + 1);
+  name_ = archive_.substr(folder_.size());
+  target_ = HostPath(archive_);
+  RemoveLeftovers();
+}
+
+SafeChange::~SafeChange() {
+  if (copy_.empty()) return;
+  held_.RemoveAndRelease();
+  KeepOnEnd(copy_);
+}
+
+int SafeChange::Begin() { return MakeCopy(true, 0); }
+
+int SafeChange::BeginEmpty(std::uint64_t bytes) { return MakeCopy(false, bytes); }
+
+int SafeChange::MakeCopy(bool copyContents, std::uint64_t bytes) {
+  if (!safe_) return ExitSuccess;
+  std::error_code ec;
+  archiveExists_ = fs::exists(LocalPath(archive_), ec);
+  if (archiveExists_ && !archiveHold_.Take(archive_)) {
+    host_.Say(archive_ + ": " + archiveHold_.error());
+    return ExitFailure;
+  }
+  const std::uintmax_t size =
+      !copyContents ? bytes : archiveExists_ ? fs::file_size(LocalPath(archive_), ec) : 0;
+  if (ec) {
+    host_.Say(archive_ + ": " + ec.message());
+    return ExitFailure;
+  }
+  // The host's own rule for free space; it tells why when it refuses.
+  if (!host_.CheckFreeSpace(HostPath(folder_).c_str(), static_cast<double>(size), "pak --safe"))
+    return ExitFailure;
+  for (int attempt = 0; copy_.empty(); ++attempt) {
+    const std::string copy = folder_ + CopyPrefix(name_) + RandomSuffix();
+    if (held_.Create(copy, archive_)) {
+      copy_ = copy;
+      RemoveOnEnd(copy_, false);
+    } else if (attempt == 100 || !fs::exists(LocalPath(copy), ec)) {
+      host_.Say("cannot make a copy of " + archive_ + " beside it: " + held_.error());
+      return ExitFailure;
+    }
+  }
+  const CopyResult copied =
+      archiveExists_ && copyContents ? held_.CopyFrom(archiveHold_) : CopyResult::Copied;
+  if (copied == CopyResult::Interrupted) {
+    host_.Say("stopped before anything was changed");
+    return ExitInterrupted;
+  }
+  if (copied == CopyResult::Failed) {
+    host_.Say("cannot copy " + archive_ + ": " + held_.error());
+    return ExitFailure;
+  }
+  target_ = HostPath(copy_);
+  return ExitSuccess;
+}
+
+int SafeChange::Finish(int outcome) {
+  if (copy_.empty()) return outcome;
+  if (outcome != ExitSuccess) {
+    host_.Say("the archive stays as it was (--safe)");
+    return outcome;
+  }
+  if (!held_.Flush() ||
+      !held_.ReplaceAndRelease(archive_, archiveExists_ ? &archiveHold_ : nullptr)) {
+    host_.Say("cannot put the changed copy in the place of " + archive_ + ": " + held_.error() +
+              "; the archive stays as it was");
+    return ExitFailure;
+  }
+  KeepOnEnd(copy_);
+  copy_.clear();
+  std::string error;
+  if (!FlushFolder(folder_, &error)) {
+    host_.Say("the archive was changed, but its folder could not be written to disk: " + error);
+    return ExitFailure;
+  }
+  return ExitSuccess;
+}
+
+void SafeChange::RemoveLeftovers() {
+  for (const std::string& fileName : FileNamesStartingWith(folder_, CopyPrefix(name_))) {
+    if (!IsCopyName(fileName, name_)) continue;
+    const std::string path = folder_ + fileName;
+    if (RemoveIfUnused(path)) host_.Say("removed " + path + ", left behind by a --safe run that was stopped");
+  }
+}
+
+}  // namespace pakcli

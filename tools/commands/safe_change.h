@@ -1,0 +1,58 @@
+// How add and delete change an archive: in place by default; with --safe on
+// a copy beside it, which takes the archive's place only when the command
+// succeeded, so that a crash at any moment leaves the old or the new archive
+// whole. Both ways remove the copies that stopped --safe runs left behind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/base/step.h"
+#include "tools/host/console_host.h"
+#include "tools/system/held_file.h"
+
+namespace pakcli {
+
+class SafeChange {
+ public:
+  // `archive` is the archive's full path (ANSI code page). Removes the copies
+  // of it that stopped --safe runs left behind, and says so.
+  SafeChange(ConsoleHost& host, const std::string& archive, bool safe);
+  ~SafeChange();  // removes a copy that did not take the archive's place
+  SafeChange(const SafeChange&) = delete;
+  SafeChange& operator=(const SafeChange&) = delete;
+
+  // With --safe: holds the archive against other writers until Finish and
+  // makes the copy when the disk can hold it. ExitSuccess, or the status to
+  // end with before anything changed.
+  int Begin();
+  // Begin for a command that writes the new archive itself: holds the
+  // archive and makes an empty copy when the disk can hold `bytes`.
+  int BeginEmpty(std::uint64_t bytes);
+  // The held archive, from a Begin with --safe until Finish.
+  ArchiveHold& hold() { return archiveHold_; }
+  // The archive the plug-in is to change, in host form: the copy or the
+  // archive itself.
+  const std::string& target() const { return target_; }
+  // Ends the change with the command's status `outcome`: with --safe the
+  // copy takes the archive's place after a success and is removed
+  // otherwise. Returns the command's final status.
+  int Finish(int outcome);
+
+ private:
+  void RemoveLeftovers();
+  int MakeCopy(bool copyContents, std::uint64_t bytes);
+
+  ConsoleHost& host_;
+  bool safe_;
+  std::string archive_;  // a link resolved to its file
+  std::string folder_;
+  std::string name_;
+  std::string copy_;     // empty while there is none
+  std::string target_;
+  bool archiveExists_ = false;
+  ArchiveHold archiveHold_;
+  HeldFile held_;
+};
+
+}  // namespace pakcli

@@ -1,0 +1,544 @@
+// ConsoleHost: the host services of the console program.
+#include "tools/host/console_host.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "hostlib/directory_work.h"
+#include "hostlib/path_forms.h"
+#include "hostlib/wildcard_mask.h"
+#include "tools/host/plugin_messages.h"
+#include "tools/host/selections.h"
+#include "tools/plan/extraction_plan.h"
+#include "tools/system/failure_reasons.h"
+#include "tools/system/fresh_target.h"
+#include "tools/system/system.h"
+
+namespace pakcli {
+
+namespace {
+
+constexpr int BarCells = 20;
+
+std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
+
+// A name in host form as pak shows names: '/' between components.
+std::string Shown(std::string name) {
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  return name;
+}
+
+// A plug-in text as a clause behind "pak: SUBJECT: ": its first word in lower
+// case, and no full stop at the end of a one-line text.
+std::string Clause(std::string text) {
+  if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
+      std::islower(static_cast<unsigned char>(text[1])))
+    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  if (text.find('\n') == std::string::npos && !text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
+// Takes `prefix` off the front of `text`; false when it is not there.
+// A path in host form without the separators at its end.
+std::string TrimmedHostPath(std::string path) {
+  while (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  return path;
+}
+
+bool TakePrefix(const char* text, pak::MessageId id, std::string* rest) {
+  const char* const prefix = PluginMessageText(id);
+  const std::size_t length = std::strlen(prefix);
+  if (std::strncmp(text, prefix, length) != 0) return false;
+  rest->assign(text + length);
+  return true;
+}
+
+}  // namespace
+
+ConsoleHost::ConsoleHost(const HostOptions& options)
+    : options_(options), barMode_(StderrIsTerminal()), stdinTerminal_(StdinIsTerminal()) {}
+
+bool ConsoleHost::StopRequested() {
+  if (TakeInterrupt()) interrupted_ = true;
+  return interrupted_;
+}
+
+void ConsoleHost::Say(const std::string& text) {
+  ClearBar();
+  PrintErr("pak: %s\n", TerminalText(text).c_str());
+}
+
+void ConsoleHost::SayShown(const std::string& text) {
+  ClearBar();
+  PrintErr("pak: %s\n", text.c_str());
+}
+
+void ConsoleHost::SayAbout(const std::string& subject, const std::string& text) {
+  Say(subject.empty() ? text : subject + ": " + text);
+}
+
+void ConsoleHost::BeginCall(const std::string& trace, const CallScope& scope) {
+  if (options_.verbose) Say(trace);
+  scope_ = scope;
+  addedBeforeCall_ = addCounts_.added;
+  replacedBeforeCall_ = addCounts_.replaced;
+  lastProgressName_.clear();
+  lastProgressAdds_ = lastProgressDeletes_ = lastProgressExtracts_ = false;
+  entriesWritten_ = 0;
+  writerFailed_ = false;
+  tempDirectory_.clear();
+  madeDirectory_.clear();
+}
+
+void ConsoleHost::SkippedSource(const std::string& shown, const std::string& reason, SkipKind kind) {
+  SayAbout(shown, reason);
+  if (kind == SkipKind::Unreadable) {
+    addCounts_.unreadable.push_back(shown);
+    failed_ = true;
+  } else {
+    addCounts_.notRegular.push_back(shown);
+  }
+}
+
+void ConsoleHost::NotDelivered(const std::string& entry, const std::string& reason) {
+  SayAbout(entry, "not extracted: " + reason);
+  ++notDelivered_;
+  failed_ = true;
+}
+
+void ConsoleHost::EndCall() {
+  if (!tempDirectory_.empty()) KeepOnEnd(tempDirectory_);
+  if (!leftOver_.empty()) {
+    RemoveTree(leftOver_);
+    leftOver_.clear();
+  }
+  scope_ = CallScope{};
+}
+
+void ConsoleHost::ForgetCopiesOfCall() {
+  addCounts_.added = addedBeforeCall_;
+  addCounts_.replaced = replacedBeforeCall_;
+}
+
+bool ConsoleHost::TakeFailedSource(FailedSource* failed) {
+  if (!sourceFailed_) return false;
+  sourceFailed_ = false;
+  *failed = std::move(failedSource_);
+  return true;
+}
+
+const SourceItem* ConsoleHost::SourceOfFailure() const {
+  if (scope_.sources == nullptr) return nullptr;
+  if (!lastProgressName_.empty()) return scope_.sources->Find(lastProgressName_);
+  // Refused before the first file was copied: the file that does not open.
+  return scope_.sources->FirstNotOpening();
+}
+
+std::string ConsoleHost::ShownSource(const std::string& name) const {
+  const SourceItem* item = scope_.sources ? scope_.sources->Find(name) : nullptr;
+  return item ? item->shown : Shown(name);
+}
+
+std::string ConsoleHost::SubjectOf(pak::MessageId id, const std::string& name) const {
+  switch (id) {
+    case pak::MsgCannotCreateTargetDirectory:
+    case pak::MsgCannotCreateTargetFile:
+    case pak::MsgCannotWriteTargetFile:
+      return lastProgressName_.empty() ? scope_.archive : scope_.entryBase + lastProgressName_;
+    case pak::MsgCannotObtainTempName:
+    case pak::MsgCannotCreateTempDirectory:
+      return scope_.target;
+    case pak::MsgNameTooLong:
+    case pak::MsgDuplicateName: {
+      // Asked about the name the enumerator has just handed over.
+      const SourceItem* item = scope_.sources ? scope_.sources->Last() : nullptr;
+      return item ? item->shown : name;
+    }
+    case pak::MsgCannotOpenSource:
+    case pak::MsgCannotReadSource: {
+      const SourceItem* item = SourceOfFailure();
+      if (item != nullptr) return item->shown;
+      return lastProgressName_.empty() ? scope_.archive : Shown(lastProgressName_);
+    }
+    case pak::MsgUserBreak:
+      return std::string();
+    default:
+      return scope_.archive;
+  }
+}
+
+int ConsoleHost::OnShowMessage(const char* text, const char* caption, int style) {
+  ClearBar();
+  const RecognisedMessage message = RecogniseMessage(text);
+  if (message.id == pak::MsgCannotOpenSource || message.id == pak::MsgCannotReadSource) {
+    // The caller names the file as left out and goes on with the others.
+    if (const SourceItem* item = SourceOfFailure()) {
+      failedSource_ = FailedSource{*item, message.id};
+      sourceFailed_ = true;
+      return 1;
+    }
+  }
+  const std::string subject = message.id != pak::MsgNone ? SubjectOf(message.id, message.name) : Text(caption);
+  if ((message.id == pak::MsgNameTooLong || message.id == pak::MsgDuplicateName) &&
+      !sourceNotes_.emplace(message.id, subject).second) {
+    // Said in an earlier call of this add; a long name was to be skipped then.
+    return style == StyleQuestion ? AnswerYes : 1;
+  }
+  std::string clause = Clause(message.body);
+  if ((message.id == pak::MsgCannotCreateTargetFile ||
+       message.id == pak::MsgCannotCreateTargetDirectory ||
+       message.id == pak::MsgCannotWriteTargetFile) && !tempDirectory_.empty()) {
+    writerFailed_ = true;
+    ++notDelivered_;
+    clause += WriterFailureReason(message.id);
+  }
+  const std::string reason = ReasonFor(message.id, subject);
+  // The reason goes behind the first line of a text of several.
+  if (!reason.empty()) clause.insert(std::min(clause.find('\n'), clause.size()), " (" + reason + ")");
+  if (style == StyleQuestion) return Ask(subject, clause, message.id);
+  if (message.id == pak::MsgDuplicateName) addCounts_.duplicates.push_back(subject);
+  SayAbout(subject, clause);
+  if (style == StyleError) failed_ = true;
+  return 1;
+}
+
+std::string ConsoleHost::ReasonFor(pak::MessageId id, const std::string& subject) const {
+  std::error_code ec;
+  switch (id) {
+    case pak::MsgCannotOpenPak: {
+      const std::string why = WhyFileDoesNotOpen(scope_.archive);
+      if (!why.empty() || std::filesystem::exists(LocalPath(scope_.archive), ec)) return why;
+      // A missing archive is made in its folder.
+      const std::filesystem::path folder = std::filesystem::absolute(LocalPath(scope_.archive), ec).parent_path();
+      std::string ansi;
+      return AnsiPath(folder, &ansi) ? WhyFolderTakesNoFile(ansi) : std::string();
+    }
+    case pak::MsgCannotObtainTempName:
+    case pak::MsgCannotCreateTempDirectory:
+      return WhyFolderTakesNoFile(tempDirectory_.empty() ? scope_.target : tempDirectory_);
+    case pak::MsgCannotOpenSource:
+      return WhyFileDoesNotOpen(subject);
+    case pak::MsgCannotResize: {
+      // Offsets are signed 32-bit where the plug-in resizes the file.
+      const std::uintmax_t size = std::filesystem::file_size(LocalPath(scope_.archive), ec);
+      if (!ec && static_cast<double>(size) + lastSpaceAsked_ >= 2147483648.0)
+        return "the archive would reach 2 GiB, the most a PAK archive can hold";
+      return std::string();
+    }
+    default:
+      return std::string();
+  }
+}
+
+// Extraction writes into a fresh temporary directory of its own, so what is
+// in the way there comes from the archive itself.
+std::string ConsoleHost::WriterFailureReason(pak::MessageId id) const {
+  std::error_code ec;
+  const std::filesystem::path written =
+      LocalPath(tempDirectory_ + WrittenForm(lastProgressName_, 0, lastProgressName_.size()));
+  if (id == pak::MsgCannotCreateTargetFile) {
+    if (std::filesystem::is_directory(written, ec)) return " (the archive holds a folder of this name)";
+    if (std::filesystem::exists(written, ec)) return " (it exists: the archive holds this name twice)";
+    return " (this system cannot hold the name)";
+  }
+  if (id == pak::MsgCannotCreateTargetDirectory) {
+    const std::filesystem::path temp = LocalPath(tempDirectory_);
+    for (std::filesystem::path folder = written.parent_path();
+         folder.native().size() > temp.native().size(); folder = folder.parent_path())
+      if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec))
+        return " (the archive holds a file of the name of its folder)";
+    return " (this system cannot hold the folder's name)";
+  }
+  return std::string();
+}
+
+int ConsoleHost::Ask(const std::string& subject, const std::string& text, pak::MessageId id) {
+  const bool confirmsStop = stopAsked_;
+  stopAsked_ = false;
+  const bool longName = id == pak::MsgNameTooLong;
+  // The long-name question is asked once in a command; its answer stands
+  // for every later long name.
+  if (longName && skipAllLongNames_ && !confirmsStop) {
+    addCounts_.tooLong.push_back(subject);
+    return AnswerYes;
+  }
+  SayAbout(subject, text);
+  int answer;
+  if (confirmsStop && !(options_.answers == AnswerMode::Ask && stdinTerminal_)) {
+    // The Ctrl-C was the answer already; --no must not make it be ignored.
+    PrintErr("%s", "(answered yes: Ctrl-C asked to stop)\n");
+    answer = AnswerYes;
+  } else if (options_.answers == AnswerMode::Ask && stdinTerminal_) {
+    const Answer given =
+        longName ? AskTerminal("[y]es skip it and every later long name, [N]o stop ",
+                               Choices::YesNoAll, confirmsStop)
+                 : AskTerminal("[y/N] ", Choices::YesNo, confirmsStop);
+    if (given == Answer::All) skipAllLongNames_ = true;
+    answer = given == Answer::Yes || given == Answer::All ? AnswerYes : AnswerNo;
+  } else if (options_.answers == AnswerMode::Yes) {
+    PrintErr("%s", "(answered yes: --yes)\n");
+    answer = AnswerYes;
+  } else if (options_.answers == AnswerMode::No) {
+    PrintErr("%s", "(answered no: --no)\n");
+    answer = AnswerNo;
+  } else {
+    PrintErr("%s", "(no terminal to ask: answered no; give --yes or --no to choose)\n");
+    answer = AnswerNo;
+  }
+  if (confirmsStop && answer == AnswerNo) interrupted_ = false;
+  if (longName && answer == AnswerYes) {
+    addCounts_.tooLong.push_back(subject);
+    skipAllLongNames_ = true;
+  }
+  return answer;
+}
+
+ConsoleHost::Answer ConsoleHost::AskTerminal(const char* prompt, Choices choices, bool confirmsStop) {
+  for (;;) {
+    PrintErr("%s", prompt);
+    std::fflush(stderr);
+    char line[64];
+    if (std::fgets(line, sizeof line, stdin) == nullptr) {
+      std::clearerr(stdin);
+      // A Ctrl-C at the question: it confirms a stop, and refuses anything else.
+      const bool interrupt = confirmsStop ? TakeInterrupt() : InterruptPending();
+      PrintErr("%s", interrupt ? "(Ctrl-C)\n" : "(no answer)\n");
+      return interrupt && confirmsStop ? Answer::Yes : Answer::No;
+    }
+    // Whatever did not fit the buffer belongs to the same answer.
+    if (std::strchr(line, '\n') == nullptr) {
+      int c;
+      while ((c = std::fgetc(stdin)) != EOF && c != '\n') {
+      }
+    }
+    std::string answer(line);
+    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r' || answer.back() == ' '))
+      answer.pop_back();
+    for (char& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (answer == "y" || answer == "yes") return Answer::Yes;
+    if (answer.empty() || answer == "n" || answer == "no") return Answer::No;
+    if (choices != Choices::YesNo && (answer == "a" || answer == "all")) return Answer::All;
+    if (choices == Choices::YesNoAllNone && (answer == "o" || answer == "none")) return Answer::None;
+  }
+}
+
+bool ConsoleHost::ReplaceExisting(const std::string& relative) {
+  const std::string entry = scope_.entryBase + Shown(relative);
+  bool replace = false;
+  if (options_.existing == ExistingPolicy::Overwrite || replaceAll_) {
+    replace = true;
+  } else if (options_.existing == ExistingPolicy::Skip) {
+    SayAbout(entry, "kept the file that is already in " + scope_.target);
+    return false;
+  } else if (options_.answers == AnswerMode::Yes) {
+    replace = true;
+  } else if (options_.answers == AnswerMode::Ask && stdinTerminal_ && !refuseAll_) {
+    SayAbout(entry, "a file of this name is already in " + scope_.target + "; replace it?");
+    switch (AskTerminal("[y]es, [N]o, [a]ll, n[o]ne ", Choices::YesNoAllNone, false)) {
+      case Answer::All:
+        replaceAll_ = true;
+        replace = true;
+        break;
+      case Answer::Yes:
+        replace = true;
+        break;
+      case Answer::None:
+        refuseAll_ = true;
+        break;
+      case Answer::No:
+        break;
+    }
+  }
+  if (replace) {
+    if (options_.verbose) SayAbout(entry, "replacing the file in " + scope_.target);
+    return true;
+  }
+  SayAbout(entry, "cannot create target file (it exists)");
+  failed_ = true;
+  return false;
+}
+
+int ConsoleHost::OnMakeDirectory(const char* path, int) {
+  const std::string directory = Text(path);
+  if (!madeDirectory_.empty() && directory == madeDirectory_) return 1;
+  if (!MakeDirectoryTree(directory)) return 0;
+  madeDirectory_ = directory;
+  return 1;
+}
+
+int ConsoleHost::OnCheckFreeSpace(const char* directory, double bytes, const char*) {
+  if (!scope_.target.empty()) {
+    tempDirectory_ = Text(directory);
+    RemoveOnEnd(tempDirectory_, false);
+  }
+  lastSpaceAsked_ = bytes;
+  const double available = FreeSpaceAt(Text(directory));
+  if (available < 0 || available >= bytes) return 1;
+  char figures[96];
+  std::snprintf(figures, sizeof figures, "%.0f bytes needed, %.0f available", bytes, available);
+  SayAbout(scope_.target.empty() ? scope_.archive : scope_.target,
+           std::string("not enough free space: ") + figures);
+  failed_ = true;
+  return 0;
+}
+
+void ConsoleHost::OnBeginProgress(const char*) {
+  progressOpen_ = true;
+  total_ = 0;
+  done_ = 0;
+  progressText_.clear();
+}
+
+void ConsoleHost::OnSetProgressTotal(double total) {
+  total_ = total;
+  DrawBar();
+}
+
+void ConsoleHost::OnSetProgressText(const char* text) {
+  const char* const line = text != nullptr ? text : "";
+  lastProgressAdds_ = lastProgressDeletes_ = false;
+  // Lines that name an entry or a file name it in full.
+  pak::MessageId prefix = pak::MsgNone;
+  if (TakePrefix(line, pak::MsgExtractingPrefix, &lastProgressName_)) {
+    prefix = pak::MsgExtractingPrefix;
+    lastProgressExtracts_ = true;
+  } else if (TakePrefix(line, pak::MsgDeletingPrefix, &lastProgressName_)) {
+    prefix = pak::MsgDeletingPrefix;
+    lastProgressDeletes_ = true;
+  } else if (TakePrefix(line, pak::MsgAddingPrefix, &lastProgressName_)) {
+    prefix = pak::MsgAddingPrefix;
+    lastProgressAdds_ = true;
+  }
+  // Only a shown line needs its names as pak shows them.
+  if (options_.quiet) return;
+  if (prefix == pak::MsgNone) {
+    progressText_ = line;
+  } else {
+    progressText_ = PluginMessageText(prefix);
+    progressText_ += prefix == pak::MsgAddingPrefix ? ShownSource(lastProgressName_)
+                                                    : scope_.entryBase + lastProgressName_;
+  }
+  if (barMode_) {
+    DrawBar();
+  } else {
+    PrintErr("%s\n", TerminalText(progressText_).c_str());
+  }
+}
+
+int ConsoleHost::OnStepProgress(DWORD amount) {
+  done_ += amount;
+  // The entry of the last line is done: an added file is in the archive, and
+  // during an add a removed entry is one that a file replaces.
+  if (lastProgressAdds_) ++addCounts_.added;
+  if (lastProgressDeletes_) ++(scope_.sources != nullptr ? addCounts_.replaced : addCounts_.deleted);
+  if (lastProgressExtracts_) ++entriesWritten_;
+  lastProgressAdds_ = lastProgressDeletes_ = lastProgressExtracts_ = false;
+  if (TakeInterrupt()) {
+    interrupted_ = true;
+    stopAsked_ = true;
+    return 0;
+  }
+  stopAsked_ = false;
+  DrawBar();
+  return 1;
+}
+
+void ConsoleHost::OnEndProgress() {
+  ClearBar();
+  progressOpen_ = false;
+  stopAsked_ = false;
+}
+
+void ConsoleHost::DrawBar() {
+  if (!barMode_ || options_.quiet || !progressOpen_) return;
+  double fraction = total_ > 0 ? done_ / total_ : 0;
+  if (fraction > 1) fraction = 1;
+  const int cells = static_cast<int>(fraction * BarCells);
+  std::string line = "[" + std::string(cells, '#') + std::string(BarCells - cells, '.') + "] ";
+  char percent[8];
+  std::snprintf(percent, sizeof percent, "%3d%% ", static_cast<int>(fraction * 100));
+  line += percent;
+  line += progressText_;
+  // One column stays free so that the cursor never wraps to the next line.
+  const std::size_t width = static_cast<std::size_t>(StderrColumns() - 1);
+  if (line.size() > width) line.resize(width);
+  line.resize(width, ' ');
+  // Cut in ANSI characters, one byte each, before it takes the terminal's form.
+  PrintErr("\r%s\r", TerminalText(line).c_str());
+  std::fflush(stderr);
+  barShown_ = true;
+}
+
+void ConsoleHost::ClearBar() {
+  if (!barShown_) return;
+  const std::size_t width = static_cast<std::size_t>(StderrColumns() - 1);
+  PrintErr("\r%s\r", std::string(width, ' ').c_str());
+  std::fflush(stderr);
+  barShown_ = false;
+}
+
+void ConsoleHost::OnRemoveDirectoryTree(const char* directory) {
+  madeDirectory_.clear();
+  RemoveTree(Text(directory));
+}
+
+int ConsoleHost::OnMoveTree(const char* source, const char* target, const char*, const char*) {
+  madeDirectory_.clear();
+  if (!freshTarget_.empty() && TrimmedHostPath(Text(target)) == TrimmedHostPath(freshTarget_)) {
+    freshTarget_.clear();
+    if (MoveInPlaceOfTarget(Text(source), Text(target))) return 1;
+  }
+  MoveReport report;
+  const bool moved = MoveTreeInto(
+      Text(source), Text(target),
+      [this](const std::string& relative) {
+        return ReplaceExisting(relative) ? ExistingFile::Replace : ExistingFile::Keep;
+      },
+      &report);
+  for (const std::string& relative : report.failed)
+    SayAbout(relative.empty() ? scope_.archive : scope_.entryBase + Shown(relative),
+             "cannot move the extracted file into " + scope_.target);
+  for (const BlockedItem& blocked : report.blocked)
+    NotDelivered(scope_.entryBase + Shown(blocked.relative),
+                 blocked.folderInTheWay
+                     ? "a folder is in the way in " + scope_.target
+                     : "the file " + Shown(blocked.inTheWay) + " in " + scope_.target +
+                           " is in the way of its folder");
+  if (moved) return 1;
+  // Told the truth, the plug-in leaves the temporary directory; the call's
+  // end removes it, so that none stays in the target.
+  failed_ = true;
+  leftOver_ = Text(source);
+  return 0;
+}
+
+void ConsoleHost::OnCompileMask(char* slot, const char* mask) {
+  CompileWildcardMask(slot, mask);
+}
+
+int ConsoleHost::OnMatchMask(const char* name, const char* slot, int hasDot) {
+  return MatchWildcardMask(name, slot, hasDot) ? 1 : 0;
+}
+
+void* ConsoleHost::OnAllocMemory(DWORD bytes) {
+  if (!nameBlockUsed_ && bytes <= sizeof nameBlock_) {
+    nameBlockUsed_ = true;
+    return nameBlock_;
+  }
+  return std::malloc(bytes ? bytes : 1);
+}
+
+void ConsoleHost::OnFreeMemory(void* memory) {
+  if (memory == nameBlock_) {
+    nameBlockUsed_ = false;
+    return;
+  }
+  std::free(memory);
+}
+
+}  // namespace pakcli

@@ -1,0 +1,207 @@
+// The console's side of the host interface: messages and questions on the
+// terminal, the progress display on stderr, and the real directory work.
+#pragma once
+
+#include <cstddef>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hostapi/host_interface.h"
+#include "hostapi/message_ids.h"
+#include "hostlib/pausing_callbacks.h"
+#include "tools/host/selections.h"
+
+namespace pakcli {
+
+// How questions (style 2) are answered.
+enum class AnswerMode { Ask, Yes, No };
+
+// What an extraction does with files that are already in the target.
+enum class ExistingPolicy {
+  Default,    // ask on a terminal; without one (or with --no) refuse; --yes replaces
+  Overwrite,  // replace them
+  Skip        // keep them and say so; no failure
+};
+
+struct HostOptions {
+  AnswerMode answers = AnswerMode::Ask;
+  ExistingPolicy existing = ExistingPolicy::Default;
+  bool quiet = false;    // no progress output
+  bool verbose = false;  // a line per plug-in call, the names behind a summary
+};
+
+// What the plug-in call under way concerns, so that its messages can name it.
+struct CallScope {
+  std::string archive;    // the archive as the user named it
+  std::string target;     // extraction: the target directory as the user named it
+  // Where the names of progress lines and of extracted files start inside the
+  // archive: the current path as pak shows names, with '/' behind it.
+  std::string entryBase;
+  const SourceGroupSelection* sources = nullptr;  // add: the files handed over
+};
+
+// Why add left a file out before the plug-in saw it.
+enum class SkipKind { NotRegular, Unreadable };
+
+// What the calls of an add did, counted from what the plug-in showed.
+struct AddCounts {
+  unsigned added = 0;     // files copied into the archive
+  unsigned replaced = 0;  // entries removed because an added file replaced them
+  unsigned deleted = 0;   // entries removed by a deletion (add --update --delete-missing)
+  std::vector<std::string> tooLong;     // files left out for their long names
+  std::vector<std::string> duplicates;  // files left out as duplicates
+  std::vector<std::string> notRegular;  // neither files nor folders, or links to folders
+  std::vector<std::string> unreadable;  // files that do not open for reading
+};
+
+// A source at which packing stopped: it did not open (MsgCannotOpenSource)
+// or read (MsgCannotReadSource) when its turn came.
+struct FailedSource {
+  SourceItem item;
+  pak::MessageId message;
+};
+
+class ConsoleHost : public PausingHostServices {
+ public:
+  explicit ConsoleHost(const HostOptions& options);
+  ConsoleHost(const ConsoleHost&) = delete;
+  ConsoleHost& operator=(const ConsoleHost&) = delete;
+
+  // A StepProgress returned the stop request of a Ctrl-C, and the user did
+  // not take it back, or a Ctrl-C came between two calls of the plug-in.
+  bool interrupted() const { return interrupted_; }
+  // Something went wrong that the plug-in's result may not show: an error
+  // message, a refused free-space check, a file that was not overwritten.
+  bool failed() const { return failed_; }
+  void MarkFailed() { failed_ = true; }
+  // Takes a Ctrl-C that no StepProgress has seen; true when the work must
+  // stop, for this one or an earlier one.
+  bool StopRequested();
+  // A message of the console host itself, on stderr; `text` is in the ANSI
+  // code page, as every name the console host keeps.
+  void Say(const std::string& text);
+  // Say for text that is in the terminal's form already.
+  void SayShown(const std::string& text);
+  // `text` about `subject`, as "pak: SUBJECT: text".
+  void SayAbout(const std::string& subject, const std::string& text);
+  // Under --verbose: a line about a plug-in call before it is made; every
+  // call also sets what its messages concern.
+  void BeginCall(const std::string& trace, const CallScope& scope);
+  // After the call: removes a temporary directory that the move left, so
+  // that none stays in the target.
+  void EndCall();
+  const AddCounts& addCounts() const { return addCounts_; }
+  // A source that add leaves out, named with the reason; an unreadable one
+  // makes the command fail.
+  void SkippedSource(const std::string& shown, const std::string& reason, SkipKind kind);
+  // Extraction: the entries the call wrote, counted by their steps, and
+  // whether the plug-in stopped at one that it could not write.
+  unsigned entriesWritten() const { return entriesWritten_; }
+  bool writerFailed() const { return writerFailed_; }
+  // Names an entry that the extraction does not deliver, and why.
+  void NotDelivered(const std::string& entry, const std::string& reason);
+  unsigned notDelivered() const { return notDelivered_; }
+  // A call that returned FALSE left the archive as it was: the files it
+  // copied and the entries it removed on the way count for nothing.
+  void ForgetCopiesOfCall();
+  // Extraction: `target` (host form) is a folder that this command made; a
+  // move into it while it holds nothing but the temporary folder puts that
+  // folder in its place.
+  void TargetMadeForThisCommand(const std::string& target) { freshTarget_ = target; }
+  // Add: the source at which the last call stopped, if it stopped at one;
+  // its message was held back for the caller to name it. Taken once.
+  bool TakeFailedSource(FailedSource* failed);
+  // Add: a call of this command left `shown` out as a duplicate name.
+  bool NotedAsDuplicate(const std::string& shown) const {
+    return sourceNotes_.count({pak::MsgDuplicateName, shown}) != 0;
+  }
+  const HostOptions& options() const { return options_; }
+
+  // The host services, through the pausing slots.
+ protected:
+  int OnShowMessage(const char* text, const char* caption, int style) override;
+  int OnMakeDirectory(const char* path, int flag) override;
+  int OnCheckFreeSpace(const char* directory, double bytes, const char* caption) override;
+  void OnBeginProgress(const char* caption) override;
+  void OnSetProgressTotal(double total) override;
+  void OnSetProgressText(const char* text) override;
+  int OnStepProgress(DWORD amount) override;
+  void OnEndProgress() override;
+  void OnRemoveDirectoryTree(const char* directory) override;
+  int OnMoveTree(const char* source, const char* target, const char* sourceAgain,
+                 const char* archiveName) override;
+  void OnCompileMask(char* slot, const char* mask) override;
+  int OnMatchMask(const char* name, const char* slot, int hasDot) override;
+  void* OnAllocMemory(DWORD bytes) override;
+  void OnFreeMemory(void* memory) override;
+
+ private:
+  enum class Answer { Yes, No, All, None };
+  enum class Choices { YesNo, YesNoAll, YesNoAllNone };
+  // Asks on the terminal until one of `choices` is given; Enter is no. A
+  // Ctrl-C at the question answers yes when it confirms a stop, else no.
+  Answer AskTerminal(const char* prompt, Choices choices, bool confirmsStop);
+  int Ask(const std::string& subject, const std::string& text, pak::MessageId id);
+  bool ReplaceExisting(const std::string& relative);
+  std::string SubjectOf(pak::MessageId id, const std::string& name) const;
+  // The system's reason behind the plug-in's message `id` about `subject`.
+  std::string ReasonFor(pak::MessageId id, const std::string& subject) const;
+  std::string WriterFailureReason(pak::MessageId id) const;
+  std::string ShownSource(const std::string& name) const;
+  // The file that a MsgCannotOpenSource or MsgCannotReadSource concerns.
+  const SourceItem* SourceOfFailure() const;
+  void DrawBar();
+  void ClearBar();
+
+  HostOptions options_;
+  bool barMode_;        // stderr is a terminal: one redrawn line
+  bool stdinTerminal_;
+  bool interrupted_ = false;
+  bool failed_ = false;
+  // The last StepProgress asked to stop: the next question confirms that stop.
+  bool stopAsked_ = false;
+  // The long-name question was answered yes: skip every later long name.
+  bool skipAllLongNames_ = false;
+  double lastSpaceAsked_ = 0;  // the bytes of the last free-space check
+  // "all" and "none" to the question about an existing file.
+  bool replaceAll_ = false;
+  bool refuseAll_ = false;
+
+  CallScope scope_;
+  std::string lastProgressName_;  // the entry or file of the last progress line
+  bool lastProgressAdds_ = false; // that line was "adding: "
+  bool lastProgressDeletes_ = false;
+  bool lastProgressExtracts_ = false;
+  unsigned entriesWritten_ = 0;
+  bool writerFailed_ = false;
+  unsigned notDelivered_ = 0;
+  std::string tempDirectory_;     // the extraction's temporary directory
+  // The directory MakeDirectory made or found last, until a tree is moved or
+  // removed: an extraction asks for the folder of every entry in turn.
+  std::string madeDirectory_;
+  std::string leftOver_;          // a temporary directory the move did not empty
+  std::string freshTarget_;       // a target folder this command made, until a move fills it
+  AddCounts addCounts_;
+  bool sourceFailed_ = false;
+  FailedSource failedSource_;
+  // The long-name and duplicate notes said so far, by message and file: a
+  // call that goes on after a failed source hands the later files again.
+  std::set<std::pair<pak::MessageId, std::string>> sourceNotes_;
+  unsigned addedBeforeCall_ = 0;     // addCounts_ when the call began
+  unsigned replacedBeforeCall_ = 0;
+
+  bool progressOpen_ = false;
+  bool barShown_ = false;
+  double total_ = 0;
+  double done_ = 0;
+  std::string progressText_;
+
+  // A listing hands over one name after the other, and pak frees each before
+  // the next comes: one block serves them all without the general heap.
+  alignas(std::max_align_t) char nameBlock_[64];
+  bool nameBlockUsed_ = false;
+};
+
+}  // namespace pakcli

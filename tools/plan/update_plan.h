@@ -1,0 +1,42 @@
+// pak add --update: which files the plug-in is to add because their entries
+// differ from them, and, with --delete-missing, which entries below the
+// added folders have no file on disk any more.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/plan/source_items.h"
+#include "tools/plan/archive_items.h"
+#include "tools/reader/archive_directory.h"
+
+namespace pakcli {
+
+// The archive as it stands before the update: its listing (names as the host
+// shows them) and its directory records, one for each listed entry.
+struct ArchiveState {
+  std::vector<ListedEntry> listed;
+  ArchiveDirectory directory;
+  ArchiveReader read;
+};
+
+struct UpdatePlan {
+  unsigned unchanged = 0;             // files left out: their entries hold their bytes
+  std::vector<ArchiveItem> deletions; // entries whose files are gone (--delete-missing)
+};
+
+// Takes out of `groups` every file whose entry (the one the plug-in would
+// replace: the first of that name regardless of case, in data order) has the
+// file's size and bytes. `into` is the current path of the add in stored
+// form, with '/' behind it unless empty; `folders` are the added folders in
+// stored form below it ("" for a folder's contents at the top). False, with
+// *error set, when a file or the archive cannot be read.
+bool PlanUpdate(const ArchiveState& archive, const std::string& into,
+                const std::vector<std::string>& folders, bool deleteMissing,
+                std::vector<SourceGroup>* groups, UpdatePlan* plan, std::string* error);
+
+// The added folders of a walk in stored form: each directory item, and ""
+// when a PATH stood for the contents of a folder.
+std::vector<std::string> AddedFolders(const std::vector<SourceGroup>& groups, bool contents);
+
+}  // namespace pakcli

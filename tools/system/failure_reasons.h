@@ -1,0 +1,19 @@
+// The system's reasons behind the plug-in's messages: why a file does not
+// open, why a folder takes no new file. pak adds them to the plug-in's text.
+// Paths are in the ANSI code page, as every name the console host keeps.
+#pragma once
+
+#include <string>
+
+namespace pakcli {
+
+// Why the file at `path` cannot be opened without sharing, for reading and
+// then for writing: "it is a folder", "another program has it open", "no
+// permission to read it", "the file is read-only", "no permission to write
+// it"; empty when it opens both ways or when the system does not say.
+std::string WhyFileDoesNotOpen(const std::string& path);
+
+// Why no new file can be made in `folder`; empty when one can.
+std::string WhyFolderTakesNoFile(const std::string& folder);
+
+}  // namespace pakcli

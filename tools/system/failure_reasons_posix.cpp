@@ -1,0 +1,53 @@
+// The reasons on POSIX systems, from errno and the file's mode; "held" is the
+// exclusive flock that the platform layer takes for opens without sharing.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/posix/ansi_names.h"
+#include "tools/system/failure_reasons.h"
+
+namespace pakcli {
+
+namespace {
+
+std::string Local(const std::string& path) { return posix_layer::AnsiToUtf8(path); }
+
+std::string ReasonOf(int error, const char* permission) {
+  if (error == EACCES || error == EPERM) return permission;
+  if (error == EROFS) return "it is on a read-only file system";
+  return std::strerror(error);
+}
+
+}  // namespace
+
+std::string WhyFileDoesNotOpen(const std::string& path) {
+  const std::string local = Local(path);
+  struct stat info;
+  if (stat(local.c_str(), &info) != 0) return errno == ENOENT ? std::string() : std::strerror(errno);
+  if (S_ISDIR(info.st_mode)) return "it is a folder";
+  const int reading = open(local.c_str(), O_RDONLY | O_CLOEXEC);
+  if (reading < 0) return ReasonOf(errno, "no permission to read it");
+  const bool held = flock(reading, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(reading);
+  if (held) return "another program has it open";
+  const int writing = open(local.c_str(), O_RDWR | O_CLOEXEC);
+  if (writing >= 0) {
+    close(writing);
+    return std::string();
+  }
+  if (errno == EACCES && (info.st_mode & 0222) == 0) return "the file is read-only";
+  return ReasonOf(errno, "no permission to write it");
+}
+
+std::string WhyFolderTakesNoFile(const std::string& folder) {
+  if (access(Local(folder).c_str(), W_OK | X_OK) == 0) return std::string();
+  if (errno == ENOENT) return "the folder does not exist";
+  return ReasonOf(errno, "the folder is not writable");
+}
+
+}  // namespace pakcli

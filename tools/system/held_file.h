@@ -1,0 +1,86 @@
+// The system's part of a safe change of an archive: the archive held against
+// other writers, a temporary file that this run holds so that other runs can
+// tell it is in use, its flush to disk, and the rename that puts it in the
+// archive's place. Paths are in the ANSI code page, as every name the
+// console host keeps; they are converted where the system is called.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pakcli {
+
+// An existing archive, opened so that no other program writes it and no
+// other run holds it until Release.
+class ArchiveHold {
+ public:
+  ArchiveHold() = default;
+  ~ArchiveHold() { Release(); }
+  ArchiveHold(const ArchiveHold&) = delete;
+  ArchiveHold& operator=(const ArchiveHold&) = delete;
+
+  // False, with error() telling why, when the archive cannot be opened or
+  // another program has it open.
+  bool Take(const std::string& path);
+  void Release();
+  // Reads `length` bytes from `offset` of the held archive; false, with
+  // error() telling why, when the file holds fewer or the read fails.
+  bool ReadAt(std::uint64_t offset, void* buffer, std::size_t length);
+
+  std::intptr_t handle() const { return handle_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::intptr_t handle_ = -1;  // the system's handle, -1 when none
+  std::string error_;
+};
+
+// How a copy into a held file ended.
+enum class CopyResult { Copied, Failed, Interrupted };
+
+// A file made and held by this run. While it is held, RemoveIfUnused in any
+// other run leaves it alone.
+class HeldFile {
+ public:
+  HeldFile() = default;
+  ~HeldFile() { Release(); }  // the file stays
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+  // Makes `path`, which must not exist yet, with the owner and permissions
+  // of the file at `model` when there is one, and holds it.
+  bool Create(const std::string& path, const std::string& model);
+  // Writes the whole of the held archive into the file; stops with
+  // Interrupted as soon as a Ctrl-C is pending.
+  CopyResult CopyFrom(const ArchiveHold& archive);
+  // Writes what anyone wrote into the file through to the disk.
+  bool Flush();
+  // Renames the file to `target`, which it replaces when `archive` holds
+  // it; with no archive held, an existing `target` makes it fail. Releases
+  // both holds.
+  bool ReplaceAndRelease(const std::string& target, ArchiveHold* archive);
+  // Removes the file and releases the hold.
+  void RemoveAndRelease();
+
+  const std::string& error() const { return error_; }
+
+ private:
+  void Release();
+
+  std::intptr_t handle_ = -1;
+  std::string path_;
+  std::string error_;
+};
+
+// Writes the names in `folder` through to the disk where the system allows
+// it; true when done or not possible there.
+bool FlushFolder(const std::string& folder, std::string* error);
+
+// Removes the file at `path` unless a run holds it; true when it was removed.
+bool RemoveIfUnused(const std::string& path);
+
+// The names of the files in `folder` that begin with `prefix`.
+std::vector<std::string> FileNamesStartingWith(const std::string& folder, const std::string& prefix);
+
+}  // namespace pakcli

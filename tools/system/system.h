@@ -1,0 +1,107 @@
+// What differs between the two systems the console host runs on: the
+// terminal, Ctrl-C and the full form of disk paths.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace pakcli {
+
+bool StdinIsTerminal();
+bool StderrIsTerminal();
+// Columns of the terminal on stderr; 80 when unknown.
+int StderrColumns();
+
+// Ctrl-C and Ctrl-Break (natively SIGINT, SIGTERM and SIGHUP) set a stop
+// request instead of ending the process; signals that arrive together count as
+// one. A second one ends pak at once, after removing what RemoveOnEnd names,
+// except while a ChangeUnderWay lives: then it only asks again to stop, and
+// pak says once that it is finishing the step that keeps the archive whole.
+void CatchInterrupts();
+// True once, for each stop request: reading it takes the request.
+bool TakeInterrupt();
+// True while a stop request is waiting to be taken.
+bool InterruptPending();
+
+// While one lives, the plug-in changes an archive, and no signal ends pak.
+class ChangeUnderWay {
+ public:
+  ChangeUnderWay();
+  ~ChangeUnderWay();
+  ChangeUnderWay(const ChangeUnderWay&) = delete;
+  ChangeUnderWay& operator=(const ChangeUnderWay&) = delete;
+};
+
+// What pak made and an end at once removes: a tree, or a folder only when it
+// is empty. KeepOnEnd takes a path off the list again.
+void RemoveOnEnd(const std::string& path, bool onlyIfEmpty);
+void KeepOnEnd(const std::string& path);
+
+// For the handlers. NoteInterrupt is safe in a signal handler: it sets the
+// stop request and says what else the signal asks for. EndAtOnce, in a thread
+// of its own, removes what RemoveOnEnd named and ends the process with 130.
+enum class InterruptAction { None, SayFinishing, EndNow };
+InterruptAction NoteInterrupt(long long nowMilliseconds);
+void EndAtOnce();
+// What a signal during a change writes to stderr, once.
+extern const char FinishingText[];
+extern const unsigned FinishingLength;
+
+// One item of a directory as add's walk takes it.
+struct DirectoryItem {
+  enum class Kind { File, Directory, LinkToDirectory, Other };
+  std::filesystem::path name;  // its own name
+  Kind kind = Kind::Other;     // links to files count as files
+  std::uintmax_t size = 0;     // a file's size
+  std::error_code sizeError;   // a file whose size could not be read
+};
+
+// The items of `directory`, in no particular order; false with `ec` when it
+// cannot be read. Natively the kind comes from the directory itself and a
+// file's size from a look by name inside the open directory, which spares
+// the walk down the whole path that a look by path makes for every item.
+bool ReadDirectory(const std::filesystem::path& directory, std::vector<DirectoryItem>* items,
+                   std::error_code& ec);
+
+// The separator of paths as the system writes them, for paths shown to the user.
+extern const char PathSeparator;
+
+// Standard output passes bytes unchanged (no line-end translation).
+void WriteStdoutAsBytes();
+// After a failed write to stdout: true when its reader went away (a closed pipe).
+bool StdoutReaderGone();
+
+// The arguments after the program's name, in the ANSI code page the plug-in
+// works in (natively converted from UTF-8; on Windows from the wide command
+// line). False, with the argument as given in *refused, when one holds a
+// character that the code page cannot represent.
+bool AnsiArguments(int argc, char** argv, std::vector<std::string>* arguments,
+                   std::string* refused);
+
+// `text`, in the ANSI code page, as the terminal and the files written take
+// text: natively UTF-8; on Windows unchanged.
+std::string TerminalText(const std::string& text);
+// PutTerminalCharacter writes one character of ANSI text at `out` in that
+// form, at most TerminalCharacterMost bytes, and returns the end.
+extern const std::size_t TerminalCharacterMost;
+char* PutTerminalCharacter(char* out, char c);
+
+// Writes `length` bytes of text in the terminal's form (see TerminalText) to
+// `stream`, stdout or stderr: on Windows to a console in its Unicode form
+// (WriteConsoleW), so that it shows right whatever the console's code page;
+// redirected, as the bytes they are. Returns false when the write failed.
+bool WriteText(std::FILE* stream, const char* text, std::size_t length);
+// printf through WriteText, to stdout and to stderr.
+void PrintOut(const char* format, ...);
+void PrintErr(const char* format, ...);
+
+// The full path of `path` on disk, without a trailing separator except at a
+// root ("/", "C:\").
+std::string FullPath(const std::string& path);
+
+}  // namespace pakcli

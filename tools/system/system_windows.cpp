@@ -1,0 +1,152 @@
+// The console host's system part on Windows.
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <shellapi.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "hostlib/path_forms.h"
+
+#include "tools/system/system.h"
+
+namespace pakcli {
+
+namespace {
+
+// The console calls this in a thread of its own, where the end at once may
+// remove what pak made.
+BOOL WINAPI ConsoleHandler(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  switch (NoteInterrupt(static_cast<long long>(GetTickCount64()))) {
+    case InterruptAction::SayFinishing: {
+      DWORD written = 0;
+      WriteFile(GetStdHandle(STD_ERROR_HANDLE), FinishingText, FinishingLength, &written, nullptr);
+      break;
+    }
+    case InterruptAction::EndNow:
+      EndAtOnce();
+      break;
+    case InterruptAction::None:
+      break;
+  }
+  return TRUE;
+}
+
+bool IsConsole(DWORD standardHandle) {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(standardHandle), &mode) != 0;
+}
+
+}  // namespace
+
+const char PathSeparator = '\\';
+
+void WriteStdoutAsBytes() { _setmode(_fileno(stdout), _O_BINARY); }
+
+bool StdoutReaderGone() {
+  const DWORD error = GetLastError();
+  return errno == EPIPE || error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+         error == ERROR_PIPE_NOT_CONNECTED;
+}
+
+bool StdinIsTerminal() { return IsConsole(STD_INPUT_HANDLE); }
+bool StderrIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
+
+int StderrColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return 80;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns > 0 ? columns : 80;
+}
+
+void CatchInterrupts() { SetConsoleCtrlHandler(ConsoleHandler, TRUE); }
+
+bool AnsiArguments(int argc, char** argv, std::vector<std::string>* arguments,
+                   std::string* refused) {
+  // The ANSI arguments of main hold a best fit of what does not map; the wide
+  // command line shows it.
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  arguments->assign(argv + 1, argv + argc);
+  if (wide == nullptr) return true;
+  bool mapped = true;
+  if (count == argc) {
+    for (int i = 1; i < count && mapped; ++i) {
+      if (!AnsiPath(std::filesystem::path(wide[i]), &(*arguments)[static_cast<std::size_t>(i - 1)])) {
+        *refused = argv[i];
+        mapped = false;
+      }
+    }
+  }
+  LocalFree(wide);
+  return mapped;
+}
+
+std::string TerminalText(const std::string& text) { return text; }
+
+const std::size_t TerminalCharacterMost = 1;
+
+char* PutTerminalCharacter(char* out, char c) {
+  *out++ = c;
+  return out;
+}
+
+std::string FullPath(const std::string& path) {
+  // The ANSI call, so that names keep the code page the plug-in works in.
+  std::vector<char> full(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()),
+                                          full.data(), nullptr);
+    if (length == 0) return path;
+    if (length < full.size()) {
+      std::string result(full.data(), length);
+      // "C:\" keeps its separator; every other path loses a trailing one.
+      while (result.size() > 3 && (result.back() == '\\' || result.back() == '/'))
+        result.pop_back();
+      return result;
+    }
+    full.resize(length + 1);
+  }
+}
+
+bool WriteText(std::FILE* stream, const char* text, std::size_t length) {
+  HANDLE console = GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (length == 0 || !GetConsoleMode(console, &mode))
+    return std::fwrite(text, 1, length, stream) == length;
+  // What the stream holds goes first; then the text in UTF-16, converted
+  // from the ANSI code page the console host keeps its names in.
+  std::fflush(stream);
+  const int wide = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0);
+  std::vector<wchar_t> buffer(static_cast<std::size_t>(wide > 0 ? wide : 1));
+  MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), buffer.data(), wide);
+  DWORD written = 0;
+  return wide > 0 && WriteConsoleW(console, buffer.data(), static_cast<DWORD>(wide), &written, nullptr) != 0;
+}
+
+bool ReadDirectory(const std::filesystem::path& directory, std::vector<DirectoryItem>* items,
+                   std::error_code& ec) {
+  namespace fs = std::filesystem;
+  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    DirectoryItem item;
+    item.name = it->path().filename();
+    std::error_code kindError;
+    if (it->is_directory(kindError)) {
+      item.kind = it->is_symlink(kindError) ? DirectoryItem::Kind::LinkToDirectory
+                                            : DirectoryItem::Kind::Directory;
+    } else if (it->is_regular_file(kindError)) {
+      item.kind = DirectoryItem::Kind::File;
+      item.size = fs::file_size(it->path(), item.sizeError);
+    }
+    items->push_back(std::move(item));
+  }
+  return !ec;
+}
+
+}  // namespace pakcli
