@@ -6,6 +6,7 @@
 // file that replaces it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -118,42 +119,82 @@ std::set<std::string> Names(const std::vector<Item>& items, const std::vector<st
   return names;
 }
 
-class StopAtEveryStep : public ReplaceSafetyTest, public testing::WithParamInterface<Layout> {};
+// The order a replacing add takes: the new data behind the end first, or,
+// when the file cannot be grown or mapped at its largest size (the fault
+// switch fails the view of the grown file), the replaced entries first.
+enum class Order { AddFirst, RemoveFirst };
 
-TEST_P(StopAtEveryStep, KeepsEveryEntryWhoseReplacementWasNotCopied) {
-  const std::string before = Archive(GetParam());
+struct StopCase {
+  Layout layout;
+  Order order;
+};
+
+class StopAtEveryStep : public ReplaceSafetyTest, public testing::WithParamInterface<StopCase> {};
+
+// What a stop at each step leaves, and every text the host is shown about
+// it. Adding first, steps 1 to 6 copy the files and 7 to 9 remove r1, r2,
+// r3; removing first, steps 1 to 3 remove them and 4 to 9 read the files.
+// A stop leaves out the files that replace nothing and are not in yet;
+// "User break" is shown exactly when it left one out: before the display
+// ends for a stop while adding, after it for one during the removal, as an
+// interrupted removal ends. Nothing is asked: the removal always ends, since
+// the files that replace its entries must still go in.
+TEST_P(StopAtEveryStep, KeepsEveryEntryAndSaysWhatTheStopDid) {
+  const StopCase& c = GetParam();
+  if (c.order == Order::RemoveFirst) SKIP_WITHOUT_FAULT_SWITCH();
+  const std::string before = Archive(c.layout);
   for (unsigned step = 0; step <= 9; ++step) {
     SCOPED_TRACE("stop at step " + std::to_string(step));
-    // With the directory first, r3 is the last record removed: a stop there
-    // is not asked about and stops nothing.
-    const bool noStop = step == 0 || (step == 9 && GetParam() == Layout::DirectoryFirst);
     WriteArchive(before);
     SourceSelection selection = Select(Mixed);
     TestHost run;
     run.stopAtStep = step;
-    run.answers = {AnswerYes};
-    ASSERT_EQ(PackWith(&run, selection), TRUE);
+    FaultReset();
+    if (c.order == Order::RemoveFirst) FaultArm(FaultFunction::MapViewOfFile, 2, ERROR_NOT_ENOUGH_MEMORY);
+    const BOOL result = PackWith(&run, selection);
+    FaultReset();
+    ASSERT_EQ(result, TRUE);
     ExpectNothingLost(before, Mixed);
 
-    // The files copied up to the stop, and no other; every file once the
-    // copy is done.
+    // The files in when the stop came: none during the removal of the
+    // remove-first order, else those up to the one just copied.
+    const bool inRemoval = step != 0 && (c.order == Order::AddFirst ? step > 6 : step <= 3);
+    const std::size_t copying = c.order == Order::AddFirst ? step : step - 3;  // 1-based, while adding
     std::vector<std::size_t> added;
-    for (std::size_t at = 0; at < Mixed.size(); ++at)
-      if (noStop || step > 6 || at < step) added.push_back(at);
+    bool leftOut = false;
+    for (std::size_t at = 0; at < Mixed.size(); ++at) {
+      const bool in = step == 0 || !Mixed[at].replaces.empty() ||
+                      (c.order == Order::AddFirst && inRemoval) || (!inRemoval && at < copying);
+      const bool lost = c.order == Order::AddFirst && !inRemoval && step != 0 && at >= copying;
+      if (in && !lost) added.push_back(at);
+      else leftOut = true;
+    }
     EXPECT_EQ(AddedNames(before), Names(Mixed, added));
 
-    std::vector<std::string> expected;
-    if (!noStop && step >= 7) expected.push_back("Confirm Action|2|" + std::string(texts::InterruptQuestion));
-    if (!noStop) expected.push_back(Message(texts::UserBreak, StyleNotice));
-    EXPECT_EQ(MessagesOf(run), expected);
+    const std::vector<std::string> shown = MessagesOf(run);
+    if (leftOut) {
+      EXPECT_EQ(shown, std::vector<std::string>{Message(texts::UserBreak, StyleNotice)});
+      const std::vector<std::string> calls = run.CallNames();
+      const auto message = std::find(calls.begin(), calls.end(), "ShowMessage");
+      const auto end = std::find(calls.begin(), calls.end(), "EndProgress");
+      if (inRemoval) EXPECT_LT(end, message) << "the display ends before the message";
+      else EXPECT_LT(message, end) << "the message comes before the display ends";
+    } else {
+      EXPECT_EQ(shown, std::vector<std::string>{}) << "a stop that left nothing out stops nothing";
+    }
     EXPECT_EQ(run.endProgressCount, 1u);
     EXPECT_TRUE(OpenableExclusively(archive));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, StopAtEveryStep,
-                         testing::Values(Layout::DirectoryLast, Layout::DirectoryFirst, Layout::WithGaps),
-                         [](const testing::TestParamInfo<Layout>& info) { return LayoutName(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, StopAtEveryStep,
+    testing::Values(StopCase{Layout::DirectoryLast, Order::AddFirst}, StopCase{Layout::DirectoryFirst, Order::AddFirst},
+                    StopCase{Layout::WithGaps, Order::AddFirst}, StopCase{Layout::DirectoryLast, Order::RemoveFirst},
+                    StopCase{Layout::DirectoryFirst, Order::RemoveFirst}, StopCase{Layout::WithGaps, Order::RemoveFirst}),
+    [](const testing::TestParamInfo<StopCase>& info) {
+      return LayoutName(info.param.layout) + (info.param.order == Order::AddFirst ? "AddingFirst" : "RemovingFirst");
+    });
 
 // How a source fails at its turn.
 enum class Failure { Missing, VanishesAtItsTurn, LockedAtItsTurn, ReadFails, ShorterThanReported };

@@ -161,8 +161,7 @@ TEST_P(PackUserStopTest, StopsAtEachStepWithAConsistentArchive) {
   EXPECT_EQ(Shape(Now()), c.shape);
   EXPECT_EQ(EntriesOf(Now()), c.contents);
   std::vector<std::string> expected;
-  if (c.step >= 5) expected.push_back("Confirm Action|2|" + std::string(texts::InterruptQuestion));
-  if (c.step != 0) expected.push_back(Message(texts::UserBreak, StyleNotice));
+  if (c.step != 0 && c.step < 4) expected.push_back(Message(texts::UserBreak, StyleNotice));
   EXPECT_EQ(Messages(), expected);
   EXPECT_EQ(host.endProgressCount, 1u);
   EXPECT_TRUE(OpenableExclusively(archive));
@@ -186,10 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
         UserStopCase{2, ShapeReplaced, Replaced},
         UserStopCase{3, "dir 117+256, file 373: c@12+50 b@62+20 a@82+30 x@112+5",
                      {{"c", RepeatedBytes(50, 'c')}, {"b", RepeatedBytes(20, 'B')}, {"a", RepeatedBytes(30, 'A')}, {"x", "xxxxx"}}},
-        // After the last file: all is added, and the stop is still reported.
+        // After the last file: all is added, and a stop that left nothing
+        // out is no stop.
         UserStopCase{4, AllAddedShape, AllAdded},
-        // Stopped in the removal: the question comes, and the removal
-        // completes whatever the answer, with every file in.
+        // Stopped in the removal: every file is in by then, so nothing is
+        // asked and nothing said; the removal and the call complete.
         UserStopCase{5, AllAddedShape, AllAdded},
         UserStopCase{6, AllAddedShape, AllAdded},
         UserStopCase{0, AllAddedShape, AllAdded}),
@@ -197,27 +197,20 @@ INSTANTIATE_TEST_SUITE_P(
       return "Step" + std::to_string(info.param.step);
     });
 
-TEST_F(PackTest, AnsweringNoToTheInterruptQuestionGoesOn) {
-  WriteArchive(ThreeEntries());
-  SourceSelection selection =
-      Files({{"B", RepeatedBytes(20, 'B')}, {"A", RepeatedBytes(30, 'A')}, {"x", "xxxxx"}, {"y", "yyyyyyy"}});
-  host.stopAtStep = 5;  // the removal of a
-  host.answers = {AnswerNo};
-  EXPECT_EQ(Pack(selection), TRUE);
-  EXPECT_EQ(EntriesOf(Now()), AllAdded);
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Confirm Action|2|" + std::string(texts::InterruptQuestion)});
-}
-
 // A replacing add grows the file to its largest size (the old archive, the
-// new data and the new directory) before anything is removed; a failure of
-// any of the four calls leaves the archive as it was. It cuts the file at
-// the end, whether the archive has grown or shrunk; a cut that fails leaves
-// the complete archive with unreferenced bytes behind its directory.
+// new data and the new directory) before anything is removed. Where that
+// size cannot be set or mapped, it removes first, with every source open,
+// and grows the file only to its new size: a failure there, too, leaves the
+// archive as it was. It cuts the file at the end, whether the archive has
+// grown or shrunk; a cut that fails leaves the complete archive with
+// unreferenced bytes behind its directory.
 struct ResizeFaultCase {
+  const char* what;
   FaultFunction function;
-  unsigned nth;  // the call of the resize; the open made the ones before
+  unsigned nth;    // the call of the resize; the open made the ones before
+  unsigned times;  // calls that fail from the nth on
   DWORD error;
-  bool grows;    // a of 300 bytes (the archive grows), or of 30 (it shrinks)
+  bool grows;      // a of 300 bytes (the archive grows), or of 30 (it shrinks)
   BOOL result;
   const char* shape;
 };
@@ -230,7 +223,7 @@ TEST_P(PackResizeFaultTest, LosesNoEntry) {
   WriteArchive(TwoEntries());
   SourceSelection selection = Files({{"a", RepeatedBytes(c.grows ? 300 : 30, 'A')}, {"c", "cc"}});
   FaultReset();
-  FaultArm(c.function, c.nth, c.error);
+  FaultArm(c.function, c.nth, c.error, c.times);
   const BOOL result = Pack(selection);
   const unsigned calls = FaultCalls(c.function);
   FaultReset();
@@ -242,6 +235,9 @@ TEST_P(PackResizeFaultTest, LosesNoEntry) {
     EXPECT_EQ(Messages(), std::vector<std::string>{Message(texts::CannotResize)});
   } else {
     EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(EntriesOf(Now()), (Contents{{"b", RepeatedBytes(100, 'b')},
+                                          {"a", RepeatedBytes(c.grows ? 300 : 30, 'A')},
+                                          {"c", "cc"}}));
   }
   EXPECT_EQ(host.endProgressCount, 1u);
   EXPECT_TRUE(OpenableExclusively(archive));
@@ -252,22 +248,36 @@ const char* const Unchanged = "dir 212+128, file 340: a@12+100 b@112+100";
 // the new data and three records.
 const char* const GrownUncut = "dir 414+192, file 834: b@12+100 a@112+300 c@412+2";
 const char* const ShrunkUncut = "dir 144+192, file 564: b@12+100 a@112+30 c@142+2";
+// Removed first: the file grown to its new size only, or cut to it.
+const char* const GrownRemovingFirst = "dir 414+192, file 606: b@12+100 a@112+300 c@412+2";
+const char* const ShrunkRemovingFirst = "dir 144+192, file 336: b@12+100 a@112+30 c@142+2";
+// Removed first, and the cut failed: the file keeps its old size.
+const char* const ShrunkRemovingFirstUncut = "dir 144+192, file 340: b@12+100 a@112+30 c@142+2";
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, PackResizeFaultTest,
-    testing::Values(ResizeFaultCase{FaultFunction::SetFilePointer, 1, ERROR_NEGATIVE_SEEK, true, FALSE, Unchanged},
-                    ResizeFaultCase{FaultFunction::SetEndOfFile, 1, ERROR_DISK_FULL, true, FALSE, Unchanged},
-                    ResizeFaultCase{FaultFunction::CreateFileMappingA, 2, ERROR_NOT_ENOUGH_MEMORY, true, FALSE, Unchanged},
-                    ResizeFaultCase{FaultFunction::MapViewOfFile, 2, ERROR_NOT_ENOUGH_MEMORY, true, FALSE, Unchanged},
-                    ResizeFaultCase{FaultFunction::SetFilePointer, 1, ERROR_NEGATIVE_SEEK, false, FALSE, Unchanged},
-                    ResizeFaultCase{FaultFunction::SetFilePointer, 2, ERROR_NEGATIVE_SEEK, true, TRUE, GrownUncut},
-                    ResizeFaultCase{FaultFunction::SetEndOfFile, 2, ERROR_DISK_FULL, true, TRUE, GrownUncut},
-                    ResizeFaultCase{FaultFunction::SetFilePointer, 2, ERROR_NEGATIVE_SEEK, false, TRUE, ShrunkUncut},
-                    ResizeFaultCase{FaultFunction::SetEndOfFile, 2, ERROR_DISK_FULL, false, TRUE, ShrunkUncut}),
-    [](const testing::TestParamInfo<ResizeFaultCase>& info) {
-      return std::string(FaultName(info.param.function)) + (info.param.nth == 2 && info.param.result ? "WhileCutting" : "WhileGrowing") +
-             (info.param.grows ? "Larger" : "Smaller");
-    });
+    testing::Values(
+        // The largest size cannot be set or mapped once: removed first.
+        ResizeFaultCase{"SetFilePointerAtTheLargestSize", FaultFunction::SetFilePointer, 1, 1, ERROR_NEGATIVE_SEEK, true, TRUE, GrownRemovingFirst},
+        ResizeFaultCase{"SetEndOfFileAtTheLargestSize", FaultFunction::SetEndOfFile, 1, 1, ERROR_DISK_FULL, true, TRUE, GrownRemovingFirst},
+        ResizeFaultCase{"CreateFileMappingAAtTheLargestSize", FaultFunction::CreateFileMappingA, 2, 1, ERROR_NOT_ENOUGH_MEMORY, true, TRUE, GrownRemovingFirst},
+        ResizeFaultCase{"MapViewOfFileAtTheLargestSize", FaultFunction::MapViewOfFile, 2, 1, ERROR_NOT_ENOUGH_MEMORY, true, TRUE, GrownRemovingFirst},
+        ResizeFaultCase{"MapViewOfFileAtTheLargestSizeShrinking", FaultFunction::MapViewOfFile, 2, 1, ERROR_NOT_ENOUGH_MEMORY, false, TRUE, ShrunkRemovingFirst},
+        ResizeFaultCase{"SetFilePointerAtTheLargestSizeShrinking", FaultFunction::SetFilePointer, 1, 1, ERROR_NEGATIVE_SEEK, false, TRUE, ShrunkRemovingFirst},
+        // Neither the largest size nor the new one: nothing changes.
+        ResizeFaultCase{"SetEndOfFileAtEverySize", FaultFunction::SetEndOfFile, 1, kFaultForever, ERROR_DISK_FULL, true, FALSE, Unchanged},
+        ResizeFaultCase{"MapViewOfFileAtEverySize", FaultFunction::MapViewOfFile, 2, kFaultForever, ERROR_NOT_ENOUGH_MEMORY, true, FALSE, Unchanged},
+        ResizeFaultCase{"CreateFileMappingAAtEverySize", FaultFunction::CreateFileMappingA, 2, kFaultForever, ERROR_NOT_ENOUGH_MEMORY, true, FALSE, Unchanged},
+        // The new size of the remove-first order is set but cannot be mapped.
+        ResizeFaultCase{"MapViewOfFileAtBothSizes", FaultFunction::MapViewOfFile, 2, 3, ERROR_NOT_ENOUGH_MEMORY, true, FALSE, Unchanged},
+        // The archive shrinks: removing first needs no growth, only the cut fails.
+        ResizeFaultCase{"SetEndOfFileAtEverySizeShrinking", FaultFunction::SetEndOfFile, 1, kFaultForever, ERROR_DISK_FULL, false, TRUE, ShrunkRemovingFirstUncut},
+        // The cut at the end.
+        ResizeFaultCase{"SetFilePointerWhileCuttingLarger", FaultFunction::SetFilePointer, 2, 1, ERROR_NEGATIVE_SEEK, true, TRUE, GrownUncut},
+        ResizeFaultCase{"SetEndOfFileWhileCuttingLarger", FaultFunction::SetEndOfFile, 2, 1, ERROR_DISK_FULL, true, TRUE, GrownUncut},
+        ResizeFaultCase{"SetFilePointerWhileCuttingSmaller", FaultFunction::SetFilePointer, 2, 1, ERROR_NEGATIVE_SEEK, false, TRUE, ShrunkUncut},
+        ResizeFaultCase{"SetEndOfFileWhileCuttingSmaller", FaultFunction::SetEndOfFile, 2, 1, ERROR_DISK_FULL, false, TRUE, ShrunkUncut}),
+    [](const testing::TestParamInfo<ResizeFaultCase>& info) { return std::string(info.param.what); });
 
 struct HugeSizeCase {
   const char* what;

@@ -237,29 +237,35 @@ TEST_F(RemovalTest, InterruptedRemovalSetsTheEndOfWhatWasCompacted) {
   EXPECT_EQ(host.messages[0].caption, texts::ConfirmActionCaption);
 }
 
-// Packing's rule: a confirmed stop is remembered, the removal completes and
-// nothing more is asked.
-TEST_F(RemovalTest, StopThatFinishesTheRemovalAsksOnceAndRemovesEverything) {
+// Packing's rule: a stop is remembered without a question and the removal
+// completes; a stop at the last record counts too.
+TEST_F(RemovalTest, StopThatFinishesTheRemovalAsksNothingAndRemovesEverything) {
   MemoryArchive memory(ThreeEntries());
   Prepared p(memory);
   p.removal.Queue(0);
   p.removal.Queue(1);
   TestHost host;
   host.stopAtSteps = {1, 2};
-  ASSERT_TRUE(p.Remove(host, StopRule::FinishRemoval)) << "completed after a stop";
-  EXPECT_EQ(host.messages.size(), 1u) << "asked once";
+  ASSERT_TRUE(p.Remove(host, StopRule::Finish)) << "completed after a stop";
+  EXPECT_TRUE(host.messages.empty()) << "nothing asked";
   EXPECT_TRUE(p.removal.IsRemoved(0) && p.removal.IsRemoved(1) && p.removal.IsRemoved(3));
   EXPECT_EQ(p.removal.DataEnd(), 62u) << "c moved down to 12";
   EXPECT_EQ(memory.bytes.substr(12, 50), std::string(50, 'c'));
 
-  // Answered no, the stop is no stop.
+  // The directory first: b is the last record removed.
+  MemoryArchive first(ArchiveBuilder().DirectoryFirst().Add("a", "aa").Add("b", "b").Build());
+  Prepared q(first);
+  q.removal.Queue(1);
+  TestHost last;
+  last.stopAtStep = 1;
+  EXPECT_TRUE(q.Remove(last, StopRule::Finish)) << "a stop at the last record";
+  EXPECT_TRUE(last.messages.empty());
+
   MemoryArchive again(ArchiveBuilder().Add("a", "aa").Add("b", "b").Build());
-  Prepared q(again);
-  q.removal.Queue(0);
-  TestHost no;
-  no.stopAtStep = 1;
-  no.answers = {AnswerNo};
-  EXPECT_FALSE(q.Remove(no, StopRule::FinishRemoval)) << "completed without a stop";
+  Prepared r(again);
+  r.removal.Queue(0);
+  TestHost none;
+  EXPECT_FALSE(r.Remove(none, StopRule::Finish)) << "completed without a stop";
 }
 
 // The end that the removal predicts, in layouts where the old directory is

@@ -64,7 +64,8 @@ Outcome AddBehindTheEnd(PackWork* work, HostServices* host, const char* sourceDi
     item.copied = read;
     ++work->copiedCount;
     pos += read;
-    if (host->StepProgress(RequestedBytes(item.size)) == 0) {
+    // A stop behind the last file leaves nothing out: it stops nothing.
+    if (host->StepProgress(RequestedBytes(item.size)) == 0 && item.next != nullptr) {
       work->stopped = true;
       break;
     }
@@ -78,9 +79,10 @@ Outcome RemoveReplacedAndSettle(PackWork* work, HostServices* host) {
   const std::uint32_t copiedBytes = KeepEntriesOfFilesNotCopied(work);
 
   if (work->replacedTotal != 0.0) host->SetProgressText(LoadMessage(MsgDeletingOverwritten));
-  if (removal.Remove(archive, host, work->prefixLength,
-                     work->stopped ? StopRule::AfterStop : StopRule::FinishRemoval))
-    work->stopped = true;
+  // Every file to add is copied by now: a stop during the removal comes too
+  // late to leave one out, and the call completes.
+  const bool stoppedInRemoval = removal.Remove(archive, host, work->prefixLength, StopRule::Finish);
+  static_cast<void>(stoppedInRemoval);
 
   // The new data follow the kept data. A complete pack keeps the space of
   // every requested byte in front of the directory, a stopped one puts the

@@ -19,15 +19,17 @@ namespace pak {
 // MsgCannotReadSource), shown before the display ends, and FALSE: the file
 // gets its old size back, and the archive is as it was, byte for byte. The
 // user's stop ends the copy behind the file just copied; the pack goes on
-// with the files copied so far.
+// with the files copied so far. A stop behind the last file stops nothing.
 Outcome AddBehindTheEnd(PackWork* work, HostServices* host, const char* sourceDirectory);
 
 // Removes the entries that the copied files replace and the old directory
 // area (the entries of files not copied stay), moves the new data down
 // behind the kept data, writes the kept records and one record per copied
-// file behind them, and cuts the file there. A stop of the user, while
-// adding or in the removal, ends with TRUE and MsgUserBreak, shown before
-// the display ends; the directory then follows the copied data directly.
+// file behind them, and cuts the file there. After the user's stop while
+// the files were copied, the call ends with TRUE and MsgUserBreak, shown
+// before the display ends; the directory then follows the copied data
+// directly. Nothing is asked during the removal, and a stop there leaves
+// nothing out: every file is in by then, and the call completes.
 Outcome RemoveReplacedAndSettle(PackWork* work, HostServices* host);
 
 }  // namespace pak

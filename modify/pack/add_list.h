@@ -60,7 +60,10 @@ struct PackWork {
   double addTotal = 0.0;       // reported sizes of the items
   std::uint64_t newSize = 0;   // the archive's size once every file is in
   std::uint64_t reserved = 0;  // bytes reserved for the new data in front of the directory
-  bool stopped = false;        // the user stopped and confirmed, while adding or removing
+  bool stopped = false;        // the user stopped while the files were copied behind the end
+  // The user stopped during the removal of the remove-first order: the files
+  // that replace nothing are left out.
+  bool stoppedInRemoval = false;
   // A replacing add whose largest size stays below 2 GiB copies the new data
   // behind the end of the file before anything is removed.
   bool addsBeforeRemoving = false;

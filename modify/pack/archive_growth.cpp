@@ -36,16 +36,21 @@ bool SetFileSize(HANDLE file, std::uint64_t size) {
   return SetFilePosition(file, size) && SetEndOfFile(file) != FALSE;
 }
 
-bool GrowArchive(OpenedArchive* archive, std::uint64_t size) {
-  const std::uint64_t oldSize = archive->size;
-  UnmapArchive(archive);
-  if (!SetFileSize(archive->fileHandle, size)) return false;
+bool MapArchiveAgain(OpenedArchive* archive) {
   archive->mappingHandle =
       CreateFileMappingA(archive->fileHandle, nullptr, PAGE_READWRITE, 0, 0, nullptr);
   if (archive->mappingHandle != nullptr)
     archive->view = static_cast<BYTE*>(MapViewOfFile(archive->mappingHandle, FILE_MAP_WRITE, 0, 0, 0));
-  if (archive->view == nullptr) {
-    UnmapArchive(archive);
+  if (archive->view != nullptr) return true;
+  UnmapArchive(archive);
+  return false;
+}
+
+bool GrowArchive(OpenedArchive* archive, std::uint64_t size) {
+  const std::uint64_t oldSize = archive->size;
+  UnmapArchive(archive);
+  if (!SetFileSize(archive->fileHandle, size)) return false;
+  if (!MapArchiveAgain(archive)) {
     SetFileSize(archive->fileHandle, oldSize);
     return false;
   }

@@ -35,6 +35,10 @@ bool SetFileSize(HANDLE file, std::uint64_t size);
 // again. On a failure the file gets its old size back and stays unmapped.
 bool GrowArchive(OpenedArchive* archive, std::uint64_t size);
 
+// Maps the whole file again, read-write, after UnmapArchive; archive->size
+// stays. False, with nothing mapped, when it cannot.
+bool MapArchiveAgain(OpenedArchive* archive);
+
 // The progress line of a file: "adding: " and its name as the enumerator
 // gave it (its source path behind the source directory and its '\').
 class AddingText {

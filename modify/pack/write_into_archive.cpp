@@ -72,16 +72,19 @@ bool OpenSources(AddList* list) {
 class Adding {
  public:
   Adding(PackWork* work, HostServices* host, std::uint32_t directory, std::uint32_t length,
-         std::uint32_t pos, bool stopped)
+         std::uint32_t pos, bool stoppedInRemoval)
       : work_(work), host_(host), directory_(directory), length_(length), pos_(pos),
-        userBreak_(stopped) {}
+        removalStop_(stoppedInRemoval) {}
 
   void AddAll(const char* sourceDirectory) {
     AddingText text(sourceDirectory);
     AddList& list = work_->addList;
     for (list.cursor = list.head; list.cursor != nullptr; list.cursor = list.cursor->next) {
       AddItem& item = *list.cursor;
-      if (Stopped() && !item.replaces) continue;
+      if (Skipping() && !item.replaces) {
+        leftOut_ = true;
+        continue;
+      }
       host_->SetProgressText(text.For(item));
       const Outcome added = AddFile(&item);
       if (!added.GoesOn()) {
@@ -93,14 +96,18 @@ class Adding {
     }
   }
 
-  bool Stopped() const { return userBreak_ || !failure_.GoesOn(); }
+  // The call ends short of a complete pack: a source failed, or the user's
+  // stop left a file out. A stop that left nothing out (every file behind
+  // it replaces an entry) stops nothing: the call completed.
+  bool Stopped() const { return !failure_.GoesOn() || ((removalStop_ || userBreak_) && leftOut_); }
   // The first source that failed, else MsgUserBreak after the user's stop;
-  // once the removal has begun the call returns TRUE.
+  // once the removal has begun the call returns TRUE. A stop while adding
+  // shows its message before the display ends, a stop during the removal
+  // after it, as an interrupted removal does.
   Outcome Stop() const {
-    const Outcome stop = !failure_.GoesOn()
-                             ? failure_.WithResult(TRUE)
-                             : Outcome::Stop(TRUE, MsgAddingCaption, MsgUserBreak, StyleNotice);
-    return stop.BeforeDisplayEnds();
+    if (!failure_.GoesOn()) return failure_.WithResult(TRUE).BeforeDisplayEnds();
+    const Outcome stop = Outcome::Stop(TRUE, MsgAddingCaption, MsgUserBreak, StyleNotice);
+    return removalStop_ ? stop : stop.BeforeDisplayEnds();
   }
 
   // Moves the directory down behind the data copied so far and cuts the file
@@ -138,7 +145,12 @@ class Adding {
   std::uint32_t directory_;
   std::uint32_t length_;
   std::uint32_t pos_;
-  bool userBreak_;
+  // Files that replace nothing are left out once the user stopped or a source failed.
+  bool Skipping() const { return removalStop_ || userBreak_ || !failure_.GoesOn(); }
+
+  bool removalStop_;        // the user stopped during the removal
+  bool userBreak_ = false;  // the user stopped while adding
+  bool leftOut_ = false;    // a file that replaces nothing was left out
   Outcome failure_ = Outcome::GoOn();  // the first source that could not be opened or read
 };
 
@@ -177,9 +189,14 @@ Outcome PrepareToWrite(PackWork* work) {
   if (work->addsBeforeRemoving) {
     // Each source is checked at its turn: its failure then costs nothing.
     std::uint64_t peak = 0;
-    if (!PeakSize(*work, &peak) || !GrowArchive(&work->archive, peak))
-      return Outcome::Failure(MsgAddingCaption, MsgCannotResize);
-    return Outcome::GoOn();
+    if (PeakSize(*work, &peak) && GrowArchive(&work->archive, peak)) return Outcome::GoOn();
+    // The file cannot take its largest size, or a view of it cannot be
+    // mapped (in a 32-bit address space the old archive and the new data may
+    // find no room in one view where each archive alone does): the pack
+    // removes first, with every source open, as near 2 GiB. It needs no more
+    // room than the archive had or will have.
+    work->addsBeforeRemoving = false;
+    if (!MapArchiveAgain(&work->archive)) return Outcome::Failure(MsgAddingCaption, MsgCannotResize);
   }
   if (work->removal.QueuedCount() != 0 && !OpenSources(&work->addList))
     return Outcome::Failure(MsgAddingCaption, MsgCannotOpenSource);
@@ -191,8 +208,8 @@ Outcome PrepareToWrite(PackWork* work) {
 Outcome RemoveReplaced(PackWork* work, HostServices* host) {
   if (work->replacedTotal != 0.0) host->SetProgressText(LoadMessage(MsgDeletingOverwritten));
   host->SetProgressTotal(work->replacedTotal + work->addTotal);
-  work->stopped = work->removal.Remove(work->archive, host, work->prefixLength,
-                                       StopRule::FinishRemoval);
+  work->stoppedInRemoval = work->removal.Remove(work->archive, host, work->prefixLength,
+                                                StopRule::Finish);
   return Outcome::GoOn();
 }
 
@@ -209,7 +226,7 @@ Outcome AddFiles(PackWork* work, HostServices* host, const char* sourceDirectory
   WritePakHeader(archive.view, archive.header);
 
   host->SetProgressText(LoadMessage(MsgAddingFiles));
-  Adding adding(work, host, directory, length, dataEnd, work->stopped);
+  Adding adding(work, host, directory, length, dataEnd, work->stoppedInRemoval);
   adding.AddAll(sourceDirectory);
   if (adding.Stopped()) {
     adding.CloseGap();

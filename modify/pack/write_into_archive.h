@@ -18,8 +18,9 @@ namespace pak {
 // The archive's directory must be named by the archive name (else
 // MsgUnexpectedPackName, shown before the display ends); chooses the order
 // (work->addsBeforeRemoving: a replacing add whose file stays below 2 GiB
-// at its largest); and the host must find room there for what the file
-// grows by at its largest (else a stop without a message).
+// at its largest, unless PrepareToWrite cannot grow it so far); and the host
+// must find room there for what the file grows by at its largest (else a
+// stop without a message).
 Outcome CheckRoom(PackWork* work, HostServices* host, const char* archiveName);
 
 // The working copy of the directory (else MsgNoMemoryForIndexes), the new
@@ -27,19 +28,23 @@ Outcome CheckRoom(PackWork* work, HostServices* host, const char* archiveName);
 // anything is removed (else MsgCannotResize): with the new data added
 // first, to its largest size; else to its new size, after every source file
 // has been opened when an entry is replaced (else MsgCannotOpenSource), the
-// replacing ones held open until their copy.
+// replacing ones held open until their copy. Where the file cannot be grown
+// or mapped at its largest size, the pack takes the remove-first order
+// (work->addsBeforeRemoving becomes false).
 Outcome PrepareToWrite(PackWork* work);
 
 // Removes the entries that added files replace, and the old directory area.
-// A stop that the user confirms is remembered in work->stopped; the removal
-// goes on to the end.
+// Nothing is asked: a stop of the user is remembered in
+// work->stoppedInRemoval, and the removal goes on to the end.
 Outcome RemoveReplaced(PackWork* work, HostServices* host);
 
 // Writes the directory behind the space for the new data and reads every
-// file into that space, one record each. After a stop (the user's, or a
-// source that cannot be opened or read) only files that replace an entry
-// are added; the call then stops with TRUE and the stop's message, shown
-// before the display ends.
+// file into that space, one record each. After a stop (the user's, during
+// the removal or here, or a source that cannot be opened or read) only files
+// that replace an entry are added; the call then stops with TRUE and the
+// stop's message, shown before the display ends, or after it for a stop
+// during the removal. A stop during the removal that leaves no file out
+// stops nothing.
 Outcome AddFiles(PackWork* work, HostServices* host, const char* sourceDirectory);
 
 }  // namespace pak

@@ -17,11 +17,15 @@
 
 namespace pak {
 
-// What a confirmed stop of the user does to a removal.
+// What a stop of the user does to a removal.
 enum class StopRule {
-  Interrupt,      // deletion: the removal ends there; write the directory back
-  FinishRemoval,  // packing: the stop is remembered and the removal goes on
-  AfterStop,      // packing after the user's stop while adding: nothing is asked, the removal goes on
+  // Deletion: the user is asked (MsgInterruptQuestion); a yes ends the
+  // removal there, and the directory is written back.
+  Interrupt,
+  // Packing: nothing is asked, since what the question promises cannot be
+  // kept (the files that replace the removed entries must still go in); the
+  // stop is remembered and the removal goes on to its end.
+  Finish,
 };
 
 // One removal over an archive opened read-write. The records are addressed
@@ -77,18 +81,18 @@ class Removal {
   // Adds the old-directory record and removes every queued record in data
   // order (RemoveEntries): for each, unless it is the old directory,
   // "deleting: " and its name behind the first `prefixLength` characters of
-  // its key (StoredPositionBehind) as progress text; the run of kept records up to the next queued one moves down over
-  // the space removed so far; then, unless it is the old directory, a
-  // progress step of its size, and on a step of 0 with more to go the
-  // MsgInterruptQuestion; a yes is handled by `rule`, and once a stop is
-  // remembered nothing more is asked. An entry of size 0 holds no bytes: it
+  // its key (StoredPositionBehind) as progress text; the run of kept records
+  // up to the next queued one moves down over the space removed so far;
+  // then, unless it is the old directory, a progress step of its size. A
+  // step of 0 is handled by `rule`: under StopRule::Interrupt, with more to
+  // go, the MsgInterruptQuestion, and a yes ends the removal there; under
+  // StopRule::Finish it is remembered. An entry of size 0 holds no bytes: it
   // never widens a run, and a kept one keeps its place among the data (one
   // inside a removed area goes where that area's place ends up, one behind
   // every area or beyond the file goes to DataEnd() once the removal is
-  // complete). Needs CopyDirectory. True when the user
-  // stopped and confirmed: under StopRule::Interrupt the removal ended there
-  // (write the directory back), under FinishRemoval it went on to the end;
-  // always under AfterStop, which asks nothing and goes on to the end.
+  // complete). Needs CopyDirectory. True when the user stopped: under
+  // Interrupt the removal ended there (write the directory back), under
+  // Finish it went on to the end.
   [[nodiscard]] bool Remove(const OpenedArchive& archive, HostServices* host,
                             std::size_t prefixLength, StopRule rule);
 

@@ -77,8 +77,7 @@ bool Removal::Remove(const OpenedArchive& archive, HostServices* host, std::size
   std::uint32_t removed = 0;        // R: bytes removed so far
   std::uint32_t compactEnd = 0;     // where the data compacted so far end
   std::uint32_t removedEnd = 0;     // the old end of the last removed area that holds data
-  // A stop confirmed under StopRule::FinishRemoval, or the one before AfterStop.
-  bool stopped = rule == StopRule::AfterStop;
+  bool stopped = false;  // a stop remembered under StopRule::Finish
   // The queue is walked in data order: from one queued position to the next.
   std::uint32_t position = 0;
   while (position < count && !queued(position)) ++position;
@@ -123,13 +122,14 @@ bool Removal::Remove(const OpenedArchive& archive, HostServices* host, std::size
       compactEnd = end - removed;
     }
 
-    if (r != silentIndex && host->StepProgress(size) == 0 && next < count && !stopped &&
-        ReportMessage(host, MsgConfirmActionCaption, MsgInterruptQuestion, StyleQuestion) == AnswerYes) {
-      if (rule == StopRule::Interrupt) {
+    if (r != silentIndex && host->StepProgress(size) == 0) {
+      if (rule == StopRule::Finish) {
+        stopped = true;
+      } else if (next < count && ReportMessage(host, MsgConfirmActionCaption, MsgInterruptQuestion,
+                                               StyleQuestion) == AnswerYes) {
         dataEnd_ = compactEnd;
         return true;
       }
-      stopped = true;
     }
     position = next;
   }
