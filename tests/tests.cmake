@@ -28,10 +28,20 @@ set(PAK_TEST_SOURCES
   platform/ansi_names_test.cpp platform/attributes_test.cpp platform/directory_entries_test.cpp
   platform/fault_switch_test.cpp platform/files_test.cpp platform/heap_test.cpp
   platform/mapping_test.cpp platform/paths_test.cpp platform/strings_test.cpp
-  platform/temp_names_test.cpp platform/text_test.cpp)
+  platform/temp_names_test.cpp platform/text_test.cpp
+  # The console host's pure parts.
+  console/command_table_test.cpp)
 list(TRANSFORM PAK_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tests/)
 add_executable(pak_tests ${PAK_TEST_SOURCES})
-# pak_console_lib: pak check's reading of an archive, for the table that holds it against the plug-in.
+# The bash completion as text, for the test that holds it against the table of commands.
+set(PAK_COMPLETION_FILE ${CMAKE_SOURCE_DIR}/tools/cli/pak.bash-completion)
+file(READ ${PAK_COMPLETION_FILE} PAK_COMPLETION_TEXT)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PAK_COMPLETION_FILE})
+configure_file(${CMAKE_SOURCE_DIR}/tests/console/completion_text.h.in
+               ${CMAKE_BINARY_DIR}/generated/completion_text.h @ONLY)
+target_include_directories(pak_tests PRIVATE ${CMAKE_BINARY_DIR}/generated)
+# pak_console_lib: pak check's reading of an archive, for the table that holds it against the
+# plug-in, and the console host's pure parts.
 target_link_libraries(pak_tests PRIVATE pak_options pak_testsupport pak_console_lib)
 if(WIN32)
   target_sources(pak_tests PRIVATE $<TARGET_OBJECTS:pakcore>)

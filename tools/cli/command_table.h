@@ -1,0 +1,81 @@
+// The one table of pak's commands and options: parsing, dispatch, the help
+// of each command and the general help all read it, and a test holds the
+// bash completion against it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hostlib/plugin_loader.h"
+#include "tools/commands/commands.h"
+
+namespace pakcli {
+
+enum class OptionId {
+  Directory, Masks, Overwrite, SkipExisting, Into, Update, DeleteMissing, Json, Safe,
+  Yes, No, Quiet, Verbose, Version, Help
+};
+
+struct OptionRow {
+  OptionId id;
+  const char* shortName;  // "-C"; null when it has none
+  const char* longName;   // "--directory"
+  const char* value;      // what follows it, as the help shows it ("DIR"); null for a flag
+  const char* missing;    // the usage error when the value is missing
+  const char* help;       // its lines in the help, '\n' between them
+  std::optional<OptionId> needs = std::nullopt;  // an option it goes with
+};
+
+// How many PATHs a command takes after its ARCHIVE.
+enum class PathCount { None, One, Any, AtLeastOne, AtLeastOneUnlessMasks };
+
+// A runner gets the plug-in's entry points when its command loads the
+// plug-in, else null.
+using Runner = int (*)(const PluginApi* plugin, const CommandLine& line);
+
+struct CommandRow {
+  const char* name;
+  const char* alias;                // the short form; null when it has none
+  const char* synopsis;             // what follows the name in the usage
+  std::vector<OptionId> options;    // besides those of every command
+  PathCount paths;
+  bool loadsPlugin;
+  Runner run;
+  const char* help;                 // what it does, '\n' between the lines
+};
+
+// Every option, in the order of the help.
+const std::vector<OptionRow>& Options();
+// The options that every command takes: the answers to questions, the
+// progress shown, and --help.
+const std::vector<OptionId>& CommonOptions();
+// Every command, in the order of the help.
+const std::vector<CommandRow>& Commands();
+
+const OptionRow& OptionOf(OptionId id);
+// The command of that name or short form; null when there is none.
+const CommandRow* CommandNamed(const std::string& given);
+// The command whose name or short form is nearest to `given` in edits.
+const CommandRow& ClosestCommand(const std::string& given);
+bool Takes(const CommandRow& command, OptionId id);
+
+// What the arguments ask for.
+struct ParsedCommandLine {
+  enum class Request { Run, Help, Version, Usage };
+  Request request = Request::Usage;
+  // Run: the command to run; Help: the command whose usage is asked for,
+  // null for the general help.
+  const CommandRow* command = nullptr;
+  CommandLine line;
+  std::string error;  // Usage: what is wrong, in one line
+};
+
+// Reads the arguments after the program's name (ANSI code page).
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The general help, and the usage of one command.
+std::string GeneralHelp();
+std::string CommandUsage(const CommandRow& command);
+
+}  // namespace pakcli
