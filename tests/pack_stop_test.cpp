@@ -5,6 +5,7 @@
 // whose data is in place, and none that a file replaces is lost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -459,6 +460,140 @@ TEST_F(PackTest, AReplacingAddThatWouldReachTwoGiBRemovesFirstWithTheSourceHeld)
   ASSERT_EQ(probing.freeSpaceQuestions.size(), 1u);
   EXPECT_EQ(probing.freeSpaceQuestions[0].bytes, 300.0 + 64);
 }
+
+// ---- Replacing adds in a 32-bit address space, on sparse archives ----
+
+// One entry of a large archive: its name and size; the first 16 bytes of
+// its data carry a mark.
+struct LargeEntry {
+  std::string name;
+  std::uint32_t size;
+};
+
+std::string MarkOf(const std::string& name) { return (name + "################").substr(0, 16); }
+
+// The records of a large archive, read through its header and directory.
+std::vector<ParsedEntry> LargeRecords(const std::string& path) {
+  std::vector<ParsedEntry> records;
+  const std::string header = ReadAt(path, 0, 12);
+  if (header.size() != 12) return records;
+  auto u32 = [](const std::string& bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+  };
+  const std::string directory = ReadAt(path, u32(header, 4), u32(header, 8));
+  for (std::size_t at = 0; at + 64 <= directory.size(); at += 64) {
+    ParsedEntry entry;
+    entry.name = directory.substr(at, 56).c_str();
+    entry.offset = u32(directory, at + 56);
+    entry.size = u32(directory, at + 60);
+    records.push_back(entry);
+  }
+  return records;
+}
+
+struct AddressSpaceCase {
+  const char* what;
+  std::vector<LargeEntry> entries;  // in data order, the directory behind them
+  std::string replaced;             // the entry that a file of the same size replaces
+  unsigned stopAtStep;              // of the host; 0: none
+};
+
+class PackAddressSpaceTest : public PackTest, public testing::WithParamInterface<AddressSpaceCase> {};
+
+// The largest size of adding first, the old archive and the new data, may
+// find no room for its view in a 32-bit address space where the archive
+// before and after does: the add then removes first, and succeeds as that
+// order always did. A small new file beside it shows what a stop does in
+// that order: it leaves that file out, and says so once the progress display
+// has ended.
+TEST_P(PackAddressSpaceTest, AReplacingAddSucceedsWhereRemovingFirstFits) {
+  if (sizeof(void*) != 4) GTEST_SKIP() << "a 64-bit process maps every size an archive can have";
+  const AddressSpaceCase& c = GetParam();
+  std::uint32_t offset = 12;
+  std::string directory;
+  std::vector<std::pair<std::uint64_t, std::string>> pieces;
+  std::uint32_t replacedSize = 0;
+  for (const LargeEntry& e : c.entries) {
+    pieces.push_back({offset, MarkOf(e.name).substr(0, e.size < 16 ? e.size : 16)});
+    directory += RecordBytes(e.name, offset, e.size);
+    if (e.name == c.replaced) replacedSize = e.size;
+    offset += e.size;
+  }
+  pieces.push_back({0, HeaderBytes(offset, static_cast<std::uint32_t>(directory.size()))});
+  pieces.push_back({offset, directory});
+  MakeSparseFile(archive, std::uint64_t{offset} + directory.size(), pieces);
+  const std::string added = source + "\\" + c.replaced;
+  MakeSparseFile(added, replacedSize, {{0, MarkOf("new")}});
+  WriteSource("small.txt", "small");
+
+  SourceSelection selection;
+  selection.items = {{c.replaced, false, static_cast<double>(replacedSize)}, {"small.txt", false, 5}};
+  host.stopAtStep = c.stopAtStep;
+  const BOOL result = Pack(selection);
+  const std::vector<ParsedEntry> after = LargeRecords(archive);
+  std::vector<std::string> marks;
+  for (const ParsedEntry& e : after) marks.push_back(ReadAt(archive, e.offset, e.size < 16 ? e.size : 16));
+  const std::uint64_t size = SizeOf(archive);
+  DeleteFileA(archive.c_str());
+  DeleteFileA(added.c_str());
+
+  EXPECT_EQ(result, TRUE);
+  // Every entry is there with its mark, the replaced one with the new file.
+  std::vector<std::string> expected;
+  for (const LargeEntry& e : c.entries)
+    if (e.name != c.replaced) expected.push_back(e.name + " " + std::to_string(e.size) + " " + MarkOf(e.name).substr(0, e.size < 16 ? e.size : 16));
+  expected.push_back(c.replaced + " " + std::to_string(replacedSize) + " " + MarkOf("new"));
+  if (c.stopAtStep == 0) expected.push_back("small.txt 5 small");
+  std::vector<std::string> found;
+  for (std::size_t i = 0; i < after.size(); ++i)
+    found.push_back(after[i].name + " " + std::to_string(after[i].size) + " " + marks[i]);
+  EXPECT_EQ(found, expected);
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(size, std::uint64_t{after.back().offset} + after.back().size + 64 * after.size())
+      << "the directory follows the data, and the file ends with it";
+  if (c.stopAtStep == 0) {
+    EXPECT_TRUE(host.messages.empty());
+  } else {
+    EXPECT_EQ(Messages(), std::vector<std::string>{Message(texts::UserBreak, StyleNotice)});
+    const std::vector<std::string> calls = host.CallNames();
+    EXPECT_LT(std::find(calls.begin(), calls.end(), "EndProgress"),
+              std::find(calls.begin(), calls.end(), "ShowMessage"));
+  }
+  EXPECT_EQ(host.endProgressCount, 1u);
+}
+
+constexpr std::uint32_t MiB = 1u << 20;
+// Of 1,363,149,218 bytes: adding first would need a view of nearly 2 GiB.
+const std::vector<LargeEntry> Archive1300MiB = {
+    {"a.txt", 100}, {"big.bin", 700 * MiB}, {"mid.bin", 600 * MiB}, {"c.txt", 50}};
+// Of 1,782,579,682 bytes: replacing the 200 MiB entry stays below 2 GiB at
+// its largest size (adding first is tried), replacing the 400 MiB entry does
+// not (the add removes first from the start).
+const std::vector<LargeEntry> Archive1700MiB = {
+    {"a.txt", 100}, {"big.bin", 1100 * MiB}, {"e400.bin", 400 * MiB}, {"e200.bin", 200 * MiB}, {"c.txt", 114}};
+// At the edge: replacing mid.bin with a file of its size and small.txt
+// beside it makes the largest size exactly 2 GiB - 1 bytes: the largest
+// archive that adding first may reach. With one byte more in big.bin it
+// removes first from the start.
+const std::uint32_t EdgeBig = 0x7FFFFFFFu - (12 + 100 + 50 + 4 * 64) - 2 * (300 * MiB) - 5 - 5 * 64;
+const std::vector<LargeEntry> ArchiveAtTheEdge = {
+    {"a.txt", 100}, {"big.bin", EdgeBig}, {"mid.bin", 300 * MiB}, {"c.txt", 50}};
+const std::vector<LargeEntry> ArchiveBeyondTheEdge = {
+    {"a.txt", 100}, {"big.bin", EdgeBig + 1}, {"mid.bin", 300 * MiB}, {"c.txt", 50}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, PackAddressSpaceTest,
+    testing::Values(AddressSpaceCase{"Replacing600MiBOf1300MiB", Archive1300MiB, "mid.bin", 0},
+                    // The stop at the removal of mid.bin, the first step.
+                    AddressSpaceCase{"Replacing600MiBOf1300MiBStopped", Archive1300MiB, "mid.bin", 1},
+                    AddressSpaceCase{"Replacing200MiBOf1700MiB", Archive1700MiB, "e200.bin", 0},
+                    AddressSpaceCase{"Replacing400MiBOf1700MiB", Archive1700MiB, "e400.bin", 0},
+                    AddressSpaceCase{"LargestSizeJustBelowTwoGiB", ArchiveAtTheEdge, "mid.bin", 0},
+                    AddressSpaceCase{"LargestSizeOfTwoGiB", ArchiveBeyondTheEdge, "mid.bin", 0}),
+    [](const testing::TestParamInfo<AddressSpaceCase>& info) { return std::string(info.param.what); });
 
 // Every allocation that fails before the removal ends the call with one
 // message and the archive unchanged.

@@ -46,7 +46,9 @@ target_link_libraries(pak_tests PRIVATE pak_options pak_testsupport pak_console_
 if(WIN32)
   target_sources(pak_tests PRIVATE $<TARGET_OBJECTS:pakcore>)
   target_link_libraries(pak_tests PRIVATE pak_archive pak_gtest)
-  target_link_options(pak_tests PRIVATE ${PAK_STATIC_RUNTIME})
+  # Large-address-aware, as pak.exe: the replacing adds of archives above
+  # 1 GiB meet the 32-bit address space as a host's process does.
+  target_link_options(pak_tests PRIVATE ${PAK_STATIC_RUNTIME} -Wl,--large-address-aware)
   add_dependencies(pak_tests pak)
   set(PAK_SUITE win32)
 else()
