@@ -164,7 +164,7 @@ BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, const std::string& ta
 int RunAdd(const PluginApi& plugin, const CommandLine& line) {
   CatchInterrupts();
   ConsoleHost host(line.host);
-  SafeChange change(host, FullPath(line.archive), line.safe);
+  SafeChange change(host, line.archive, line.safe ? ChangeWay::SafeCopy : ChangeWay::InPlace);
   const std::string archive = HostPath(FullPath(line.archive));
   std::error_code ec;
   const bool existed = fs::exists(LocalPath(archive), ec);

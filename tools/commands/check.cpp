@@ -9,6 +9,7 @@
 #include "tools/plan/name_warnings.h"
 #include "tools/reader/archive_check.h"
 #include "tools/system/system.h"
+#include "tools/system/failure_reasons.h"
 
 namespace pakcli {
 
@@ -115,7 +116,7 @@ int RunCheck(const CommandLine& line) {
   if (!ArchiveExists(host, line.archive)) return ExitFailure;
   CheckReport report = CheckArchive(line.archive);
   if (!report.readable) {
-    host.SayAbout(line.archive, "not a file that can be read");
+    host.SayArchiveDoesNotOpen(line.archive, WhyFileDoesNotRead(line.archive));
     return ExitFailure;
   }
   const bool emptyFile = report.fileSize == 0;

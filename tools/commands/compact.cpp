@@ -13,6 +13,7 @@
 #include "tools/reader/archive_check.h"
 #include "tools/reader/archive_directory.h"
 #include "tools/system/system.h"
+#include "tools/system/failure_reasons.h"
 
 namespace pakcli {
 
@@ -70,7 +71,7 @@ int RunCompact(const CommandLine& line) {
   ArchiveDirectory directory;
   std::string error;
   if (!FileReader(full, &read, &directory.fileSize)) {
-    host.SayAbout(line.archive, "not a file that can be read");
+    host.SayArchiveDoesNotOpen(line.archive, WhyFileDoesNotRead(full));
     return ExitFailure;
   }
   if (directory.fileSize != 0) {
@@ -92,7 +93,7 @@ int RunCompact(const CommandLine& line) {
     return ExitSuccess;
   }
 
-  SafeChange change(host, full, true);
+  SafeChange change(host, line.archive, ChangeWay::Compaction);
   const int begun = change.BeginEmpty(plan.size);
   if (begun != ExitSuccess) return begun;
   // The plan was made before the archive was held: it must still fit.
@@ -112,7 +113,7 @@ int RunCompact(const CommandLine& line) {
     host.SayAbout(line.archive, "changed while pak read it; nothing was compacted");
     return change.Finish(ExitFailure);
   }
-  const int written = WriteCompacted(host, hold, plan, directory.header, HostPath(change.target()));
+  const int written = WriteCompacted(host, hold, plan, directory.header, change.copy());
   const int status = change.Finish(written);
   if (status == ExitSuccess && !line.host.quiet)
     host.SayAbout(line.archive, "reclaimed " + std::to_string(directory.fileSize - plan.size) +

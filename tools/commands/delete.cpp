@@ -12,7 +12,7 @@ namespace pakcli {
 int RunDelete(const PluginApi& plugin, const CommandLine& line) {
   CatchInterrupts();
   ConsoleHost host(line.host);
-  SafeChange change(host, FullPath(line.archive), line.safe);
+  SafeChange change(host, line.archive, line.safe ? ChangeWay::SafeCopy : ChangeWay::InPlace);
   const std::string archive = HostPath(FullPath(line.archive));
   if (!ArchiveExists(host, line.archive)) return ExitFailure;
   std::vector<ArchiveItem> items;

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "hostlib/path_forms.h"
+#include "tools/system/failure_reasons.h"
 #include "tools/system/system.h"
 
 namespace pakcli {
@@ -43,8 +44,9 @@ std::string RandomSuffix() {
 
 }  // namespace
 
-SafeChange::SafeChange(ConsoleHost& host, const std::string& archive, bool safe)
-    : host_(host), safe_(safe), archive_(archive) {
+SafeChange::SafeChange(ConsoleHost& host, const std::string& archive, ChangeWay way)
+    : host_(host), way_(way), safe_(way != ChangeWay::InPlace), shown_(archive),
+      archive_(FullPath(archive)) {
   // Through a link, the copy goes beside the file and replaces the file:
   // the link stays a link.
   std::error_code ec;
@@ -74,9 +76,14 @@ int SafeChange::MakeCopy(bool copyContents, std::uint64_t bytes) {
   if (!safe_) return ExitSuccess;
   std::error_code ec;
   archiveExists_ = fs::exists(LocalPath(archive_), ec);
-  if (archiveExists_ && !archiveHold_.Take(archive_)) {
-    host_.Say(archive_ + ": " + archiveHold_.error());
-    return ExitFailure;
+  if (archiveExists_) {
+    // The copy would take the place of a file that the user may not write or
+    // that is marked read-only, and lose that mark: refused as in place.
+    const std::string why = WhyFileDoesNotOpen(archive_);
+    if (!why.empty() || !archiveHold_.Take(archive_)) {
+      host_.SayArchiveDoesNotOpen(shown_, why.empty() ? archiveHold_.error() : why);
+      return ExitFailure;
+    }
   }
   const std::uintmax_t size =
       !copyContents ? bytes : archiveExists_ ? fs::file_size(LocalPath(archive_), ec) : 0;
@@ -114,7 +121,8 @@ int SafeChange::MakeCopy(bool copyContents, std::uint64_t bytes) {
 int SafeChange::Finish(int outcome) {
   if (copy_.empty()) return outcome;
   if (outcome != ExitSuccess) {
-    host_.Say("the archive stays as it was (--safe)");
+    host_.Say(way_ == ChangeWay::SafeCopy ? "the archive stays as it was (--safe)"
+                                          : "the archive stays as it was");
     return outcome;
   }
   if (!held_.Flush() ||

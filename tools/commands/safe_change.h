@@ -13,18 +13,24 @@
 
 namespace pakcli {
 
+// How a command changes the archive: in place, through the copy of --safe,
+// or through the copy that compact writes.
+enum class ChangeWay { InPlace, SafeCopy, Compaction };
+
 class SafeChange {
  public:
-  // `archive` is the archive's full path (ANSI code page). Removes the copies
-  // of it that stopped --safe runs left behind, and says so.
-  SafeChange(ConsoleHost& host, const std::string& archive, bool safe);
+  // `archive` is the archive as the user named it (ANSI code page). Removes
+  // the copies of it that stopped --safe runs left behind, and says so.
+  SafeChange(ConsoleHost& host, const std::string& archive, ChangeWay way);
   ~SafeChange();  // removes a copy that did not take the archive's place
   SafeChange(const SafeChange&) = delete;
   SafeChange& operator=(const SafeChange&) = delete;
 
-  // With --safe: holds the archive against other writers until Finish and
-  // makes the copy when the disk can hold it. ExitSuccess, or the status to
-  // end with before anything changed.
+  // With a copy: holds the archive against other writers until Finish and
+  // makes the copy when the disk can hold it. An archive that the change in
+  // place could not open for writing (read-only, no permission, held) is
+  // refused for the same reason. ExitSuccess, or the status to end with
+  // before anything changed.
   int Begin();
   // Begin for a command that writes the new archive itself: holds the
   // archive and makes an empty copy when the disk can hold `bytes`.
@@ -34,6 +40,8 @@ class SafeChange {
   // The archive the plug-in is to change, in host form: the copy or the
   // archive itself.
   const std::string& target() const { return target_; }
+  // The copy as the system writes paths; empty while there is none.
+  const std::string& copy() const { return copy_; }
   // Ends the change with the command's status `outcome`: with --safe the
   // copy takes the archive's place after a success and is removed
   // otherwise. Returns the command's final status.
@@ -44,7 +52,9 @@ class SafeChange {
   int MakeCopy(bool copyContents, std::uint64_t bytes);
 
   ConsoleHost& host_;
+  ChangeWay way_;
   bool safe_;
+  std::string shown_;    // as the user named it
   std::string archive_;  // a link resolved to its file
   std::string folder_;
   std::string name_;

@@ -82,6 +82,12 @@ void ConsoleHost::SayAbout(const std::string& subject, const std::string& text) 
   Say(subject.empty() ? text : subject + ": " + text);
 }
 
+void ConsoleHost::SayArchiveDoesNotOpen(const std::string& archive, const std::string& reason) {
+  const std::string text = Clause(PluginMessageText(pak::MsgCannotOpenPak));
+  SayAbout(archive, reason.empty() ? text : text + " (" + reason + ")");
+  failed_ = true;
+}
+
 void ConsoleHost::BeginCall(const std::string& trace, const CallScope& scope) {
   if (options_.verbose) Say(trace);
   scope_ = scope;

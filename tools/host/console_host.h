@@ -86,6 +86,9 @@ class ConsoleHost : public PausingHostServices {
   void SayShown(const std::string& text);
   // `text` about `subject`, as "pak: SUBJECT: text".
   void SayAbout(const std::string& subject, const std::string& text);
+  // The archive does not open, for the system's `reason` (none when empty),
+  // in the words of the plug-in's MsgCannotOpenPak; the command fails.
+  void SayArchiveDoesNotOpen(const std::string& archive, const std::string& reason);
   // Under --verbose: a line about a plug-in call before it is made; every
   // call also sets what its messages concern.
   void BeginCall(const std::string& trace, const CallScope& scope);

@@ -12,6 +12,8 @@ namespace pakcli {
 // permission to read it", "the file is read-only", "no permission to write
 // it"; empty when it opens both ways or when the system does not say.
 std::string WhyFileDoesNotOpen(const std::string& path);
+// The first half of WhyFileDoesNotOpen: why it does not open for reading.
+std::string WhyFileDoesNotRead(const std::string& path);
 
 // Why no new file can be made in `folder`; empty when one can.
 std::string WhyFolderTakesNoFile(const std::string& folder);

@@ -23,18 +23,34 @@ std::string ReasonOf(int error, const char* permission) {
   return std::strerror(error);
 }
 
-}  // namespace
-
-std::string WhyFileDoesNotOpen(const std::string& path) {
-  const std::string local = Local(path);
-  struct stat info;
-  if (stat(local.c_str(), &info) != 0) return errno == ENOENT ? std::string() : std::strerror(errno);
-  if (S_ISDIR(info.st_mode)) return "it is a folder";
+// Why `local` does not open for reading without sharing; empty when it does,
+// or when it does not exist (then *found is false).
+std::string WhyNotReading(const std::string& local, struct stat* info, bool* found) {
+  *found = false;
+  if (stat(local.c_str(), info) != 0) return errno == ENOENT ? std::string() : std::strerror(errno);
+  *found = true;
+  if (S_ISDIR(info->st_mode)) return "it is a folder";
   const int reading = open(local.c_str(), O_RDONLY | O_CLOEXEC);
   if (reading < 0) return ReasonOf(errno, "no permission to read it");
   const bool held = flock(reading, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   close(reading);
-  if (held) return "another program has it open";
+  return held ? "another program has it open" : std::string();
+}
+
+}  // namespace
+
+std::string WhyFileDoesNotRead(const std::string& path) {
+  struct stat info;
+  bool found;
+  return WhyNotReading(Local(path), &info, &found);
+}
+
+std::string WhyFileDoesNotOpen(const std::string& path) {
+  const std::string local = Local(path);
+  struct stat info;
+  bool found;
+  const std::string whyNotReading = WhyNotReading(local, &info, &found);
+  if (!whyNotReading.empty() || !found) return whyNotReading;
   const int writing = open(local.c_str(), O_RDWR | O_CLOEXEC);
   if (writing >= 0) {
     close(writing);

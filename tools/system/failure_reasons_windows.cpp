@@ -18,11 +18,16 @@ std::string ReasonOf(DWORD error, const char* permission) {
 
 }  // namespace
 
-std::string WhyFileDoesNotOpen(const std::string& path) {
+namespace {
+
+// Why `path` does not open without sharing, for reading and then, when
+// `writing`, for writing; empty when it does.
+std::string WhyNotOpening(const std::string& path, bool writing) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return std::string();
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "it is a folder";
   for (const bool write : {false, true}) {
+    if (write && !writing) break;
     const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | (write ? GENERIC_WRITE : 0), 0,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
@@ -36,6 +41,12 @@ std::string WhyFileDoesNotOpen(const std::string& path) {
   }
   return std::string();
 }
+
+}  // namespace
+
+std::string WhyFileDoesNotOpen(const std::string& path) { return WhyNotOpening(path, true); }
+
+std::string WhyFileDoesNotRead(const std::string& path) { return WhyNotOpening(path, false); }
 
 std::string WhyFolderTakesNoFile(const std::string& folder) {
   const DWORD attributes = GetFileAttributesA(folder.c_str());

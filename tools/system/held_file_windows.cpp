@@ -136,10 +136,17 @@ bool HeldFile::ReplaceAndRelease(const std::string& target, ArchiveHold* archive
   // then fails and the archive stays as that program leaves it.
   Release();
   if (archive != nullptr) archive->Release();
+  // The copy takes on the archive's attributes (hidden, system, ...); a
+  // read-only archive never gets here.
+  const DWORD attributes = archive != nullptr ? GetFileAttributesA(target.c_str()) : INVALID_FILE_ATTRIBUTES;
   const DWORD replace = archive != nullptr ? MOVEFILE_REPLACE_EXISTING : 0;
-  if (MoveFileExA(path_.c_str(), target.c_str(), replace | MOVEFILE_WRITE_THROUGH)) return true;
-  error_ = SystemError();
-  return false;
+  if (!MoveFileExA(path_.c_str(), target.c_str(), replace | MOVEFILE_WRITE_THROUGH)) {
+    error_ = SystemError();
+    return false;
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES && attributes != GetFileAttributesA(target.c_str()))
+    SetFileAttributesA(target.c_str(), attributes);
+  return true;
 }
 
 void HeldFile::RemoveAndRelease() {

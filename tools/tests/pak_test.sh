@@ -810,6 +810,52 @@ test_safe() {
     [ "$(stat -c %a linked.pak)" = 640 ] || fail "delete --safe changed the permissions"
     [ "$(listing linked.pak | grep -c readme.txt)" -eq 0 ] || fail "delete --safe through a link"
   fi
+  # A change through a copy (--safe, compact) of a read-only archive does
+  # what the change in place does: refused with the same reason, the archive
+  # unchanged; or, for root, who may write any file (also under Wine), done,
+  # and the archive stays read-only (Windows shows a file without write
+  # permission as read-only). Natively also as another user.
+  local users=("")
+  native && [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null &&
+    users+=("setpriv --reuid=nobody --regid=nogroup --clear-groups") && chmod 777 "$work"
+  local as_user in_place_status changes=(
+    "delete ro.pak docs --safe"
+    "add ro.pak --safe tree/readme.txt"
+    "compact ro.pak"
+  )
+  for as_user in "${users[@]}"; do
+    for args in "delete ro.pak docs" "${changes[@]}"; do
+      # Four bytes that no entry uses, for compact to reclaim.
+      rm -f ro.pak && make_pak ro.pak docs/a.txt=aaaaa readme.txt=r
+      patch_pak ro.pak --record 0:size=1
+      chmod 444 ro.pak && cp ro.pak ro.before
+      # shellcheck disable=SC2086
+      $as_user ${PAK_RUNNER:-} "$PAK" $args >out.raw 2>err.raw </dev/null
+      status=$?
+      tr -d '\r' <err.raw >err
+      [ "$args" = "delete ro.pak docs" ] && in_place_status=$status
+      local who="$args of a read-only archive${as_user:+ as another user}"
+      expect_status "$in_place_status" "$who, as in place"
+      if [ "$status" -ne 0 ]; then
+        expect_err "pak: ro.pak: cannot open pak file (the file is read-only)" "$who"
+        cmp -s ro.pak ro.before || fail "$who changed it"
+      fi
+      [ "$(stat -c %a ro.pak)" = 444 ] || fail "$who made it $(stat -c %a ro.pak)"
+      [ "$(safe_copies ro.pak)" -eq 0 ] || fail "$who left a copy"
+    done
+  done
+  rm -f ro.pak ro.before
+  if ! native; then
+    # The copy takes on the archive's attributes.
+    cp a.pak hidden.pak && $PAK_RUNNER cmd /c attrib +h hidden.pak >/dev/null 2>&1
+    for args in "delete hidden.pak readme.txt --safe" "compact hidden.pak"; do
+      # shellcheck disable=SC2086
+      run $args
+      expect_status 0 "$args"
+      $PAK_RUNNER cmd /c attrib hidden.pak 2>/dev/null | grep -q '^A *H ' ||
+        fail "$args: the archive lost its attributes: $($PAK_RUNNER cmd /c attrib hidden.pak 2>&1)"
+    done
+  fi
   run add new.pak -C tree docs --safe --quiet
   expect_status 0 "add --safe to a new archive"
   [ "$(listing new.pak)" = "$(printf '3000 docs/a.txt\n0 docs/deep/zero.dat')" ] ||
