@@ -685,7 +685,7 @@ test_commands() {
   done
   run check tree
   expect_status 1 "check of a folder"
-  expect_err "pak: tree: not a file that can be read" "check of a folder"
+  expect_err "pak: tree: cannot open pak file (it is a folder)" "check of a folder"
   run check gap.pak
   grep -q "^free space: 2 bytes in 1 range " out || fail "check gap.pak: $(cat out)"
   # check reads only: the archive keeps every byte.
