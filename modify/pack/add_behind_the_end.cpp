@@ -81,8 +81,7 @@ Outcome RemoveReplacedAndSettle(PackWork* work, HostServices* host) {
   if (work->replacedTotal != 0.0) host->SetProgressText(LoadMessage(MsgDeletingOverwritten));
   // Every file to add is copied by now: a stop during the removal comes too
   // late to leave one out, and the call completes.
-  const bool stoppedInRemoval = removal.Remove(archive, host, work->prefixLength, StopRule::Finish);
-  static_cast<void>(stoppedInRemoval);
+  static_cast<void>(removal.Remove(archive, host, work->prefixLength, StopRule::Finish));
 
   // The new data follow the kept data. A complete pack keeps the space of
   // every requested byte in front of the directory, a stopped one puts the
