@@ -90,6 +90,29 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"a", RepeatedBytes(100, 'a')}, {"b", RepeatedBytes(100, 'b')}, {"c", "0123"}}, {}}),
     [](const testing::TestParamInfo<AddStopCase>& info) { return std::string(info.param.what); });
 
+// A replacing file shorter than its reported size gives its record the
+// bytes it has in either order: adding first, and removing first (where the
+// view of the largest size cannot be mapped).
+TEST_F(PackTest, AShorterReplacingFileIsAddedWithItsBytesInEitherOrder) {
+  for (const bool removeFirst : {false, true}) {
+    SCOPED_TRACE(removeFirst ? "removing first" : "adding first");
+    if (removeFirst && !FaultSwitchAvailable()) continue;
+    WriteArchive(TwoEntries());
+    WriteSource("a", RepeatedBytes(20, 'n'));
+    SourceSelection selection;
+    selection.items = {{"a", false, 30}};
+    host.messages.clear();
+    FaultReset();
+    if (removeFirst) FaultArm(FaultFunction::MapViewOfFile, 2, ERROR_NOT_ENOUGH_MEMORY);
+    const BOOL result = Pack(selection);
+    FaultReset();
+    EXPECT_EQ(result, TRUE);
+    EXPECT_EQ(Shape(Now()), "dir 142+128, file 270: b@12+100 a@112+20");
+    EXPECT_EQ(EntriesOf(Now()), (Contents{{"b", RepeatedBytes(100, 'b')}, {"a", RepeatedBytes(20, 'n')}}));
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+  }
+}
+
 // A source path that does not fit its field, with a name that does: each
 // "__$UPDIR\" of the name is nine characters on disk and three in the archive.
 TEST_F(PackTest, ASourcePathThatDoesNotFitIsRefusedAtItsTurn) {

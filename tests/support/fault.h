@@ -11,12 +11,15 @@
 #ifdef _WIN32
 #include "platform/fault_pause.h"
 #define SKIP_WITHOUT_FAULT_SWITCH() GTEST_SKIP() << "needs the fault switch of the POSIX layer"
+// For a case of a table that needs the switch, where the others run.
+constexpr bool FaultSwitchAvailable() { return false; }
 inline void FaultArm(FaultFunction, unsigned, unsigned long, unsigned = 1) {}
 inline void FaultReset() {}
 inline unsigned FaultCalls(FaultFunction) { return 0; }
 inline unsigned FaultFailures() { return 0; }
 #else
 #include "platform/posix/fault_switch.h"
+constexpr bool FaultSwitchAvailable() { return true; }
 #define SKIP_WITHOUT_FAULT_SWITCH() \
   do {                              \
   } while (0)
