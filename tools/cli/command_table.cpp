@@ -85,14 +85,14 @@ const std::vector<CommandRow>& Commands() {
   static const std::vector<CommandRow> commands = {
       {"list", "l", "ARCHIVE [PATH...] [--masks 'M1;M2'] [--json]",
        {OptionId::Masks, OptionId::Json}, PathCount::Any, true,
-       [](const PluginApi* plugin, const CommandLine& line) { return RunList(*plugin, line); },
+       [](const PluginApi* plugin, const CommandLine& line) -> Step { return RunList(*plugin, line); },
        "every entry with its size, in directory\n"
        "order; only those below the PATHs or\n"
        "matching the masks when given"},
       {"extract", "x", "ARCHIVE [-C DIR] [PATH...] [--masks 'M1;M2']",
        {OptionId::Directory, OptionId::Masks, OptionId::Overwrite, OptionId::SkipExisting},
        PathCount::Any, true,
-       [](const PluginApi* plugin, const CommandLine& line) { return RunExtract(*plugin, line); },
+       [](const PluginApi* plugin, const CommandLine& line) -> Step { return RunExtract(*plugin, line); },
        "no PATH: everything, with its directories;\n"
        "PATHs: those files and directories, each\n"
        "into DIR under its own name; --masks: the\n"
@@ -100,24 +100,24 @@ const std::vector<CommandRow>& Commands() {
       {"add", "a", "ARCHIVE [-C DIR] [--into DIR] [--safe] [--update [--delete-missing]] PATH...",
        {OptionId::Directory, OptionId::Into, OptionId::Safe, OptionId::Update, OptionId::DeleteMissing},
        PathCount::AtLeastOne, true,
-       [](const PluginApi* plugin, const CommandLine& line) { return RunAdd(*plugin, line); },
+       [](const PluginApi* plugin, const CommandLine& line) -> Step { return RunAdd(*plugin, line); },
        "files and whole directories from disk, under\n"
        "DIR inside the archive, in the byte order of\n"
        "their names; makes the archive when it does\n"
        "not exist"},
       {"delete", "d", "ARCHIVE [--safe] PATH... | --masks 'M1;M2'",
        {OptionId::Safe, OptionId::Masks}, PathCount::AtLeastOneUnlessMasks, true,
-       [](const PluginApi* plugin, const CommandLine& line) { return RunDelete(*plugin, line); },
+       [](const PluginApi* plugin, const CommandLine& line) -> Step { return RunDelete(*plugin, line); },
        "files and directories inside the archive, or\n"
        "the entries that the masks choose"},
       {"cat", nullptr, "ARCHIVE PATH", {}, PathCount::One, true,
-       [](const PluginApi* plugin, const CommandLine& line) { return RunCat(*plugin, line); },
+       [](const PluginApi* plugin, const CommandLine& line) -> Step { return RunCat(*plugin, line); },
        "one entry to the standard output"},
       {"check", nullptr, "ARCHIVE [--json]", {OptionId::Json}, PathCount::None, false,
-       [](const PluginApi*, const CommandLine& line) { return RunCheck(line); },
+       [](const PluginApi*, const CommandLine& line) -> Step { return RunCheck(line); },
        "reads the archive and reports its faults"},
       {"compact", nullptr, "ARCHIVE", {}, PathCount::None, false,
-       [](const PluginApi*, const CommandLine& line) { return RunCompact(line); },
+       [](const PluginApi*, const CommandLine& line) -> Step { return RunCompact(line); },
        "reclaims the free space inside the archive,\n"
        "through a copy that replaces it when done"},
   };

@@ -32,7 +32,7 @@ enum class PathCount { None, One, Any, AtLeastOne, AtLeastOneUnlessMasks };
 
 // A runner gets the plug-in's entry points when its command loads the
 // plug-in, else null.
-using Runner = int (*)(const PluginApi* plugin, const CommandLine& line);
+using Runner = Step (*)(const PluginApi* plugin, const CommandLine& line);
 
 struct CommandRow {
   const char* name;

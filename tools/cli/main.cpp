@@ -13,35 +13,38 @@ namespace pakcli {
 
 namespace {
 
-int UsageError(const std::string& text) {
+Step UsageError(const std::string& text) {
   PrintErr("pak: %s\nTry 'pak --help'.\n", text.c_str());
-  return ExitUsage;
+  return Step::Misused();
 }
 
 }  // namespace
 
 // Runs what the arguments ask for: a command, through the table.
-int Main(const std::vector<std::string>& arguments) {
+Step Run(const std::vector<std::string>& arguments) {
   const ParsedCommandLine parsed = ParseCommandLine(arguments);
   switch (parsed.request) {
     case ParsedCommandLine::Request::Usage:
       return UsageError(parsed.error);
     case ParsedCommandLine::Request::Help:
       std::fputs((parsed.command ? CommandUsage(*parsed.command) : GeneralHelp()).c_str(), stdout);
-      return ExitSuccess;
+      return Step::Done();
     case ParsedCommandLine::Request::Version:
       std::printf("pak %s\n", PAK_CONSOLE_VERSION);
-      return ExitSuccess;
+      return Step::Done();
     case ParsedCommandLine::Request::Run:
       break;
   }
   if (!parsed.command->loadsPlugin) return parsed.command->run(nullptr, parsed.line);
   const LoadedPlugin plugin;
-  if (plugin.api() == nullptr) {
-    PrintErr("pak: %s\n", plugin.error().c_str());
-    return ExitFailure;
-  }
+  if (plugin.api() == nullptr) return Step::Failed(plugin.error());
   return parsed.command->run(plugin.api(), parsed.line);
+}
+
+// What the step still has to say, then the exit status it ends pak with.
+int Conclude(const Step& step) {
+  if (!step.say().empty()) PrintErr("pak: %s\n", TerminalText(step.say()).c_str());
+  return ExitStatusOf(step);
 }
 
 }  // namespace pakcli
@@ -49,10 +52,11 @@ int Main(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
   std::vector<std::string> arguments;
   std::string refused;
+  // A refused argument is shown as given: it has no form in the code page.
   if (!pakcli::AnsiArguments(argc, argv, &arguments, &refused)) {
     pakcli::PrintErr("pak: %s: the name cannot be written in the archive's code page\n",
                      refused.c_str());
-    return pakcli::ExitFailure;
+    return pakcli::ExitStatusOf(pakcli::Step::Failed());
   }
-  return pakcli::Main(arguments);
+  return pakcli::Conclude(pakcli::Run(arguments));
 }

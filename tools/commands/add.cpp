@@ -92,17 +92,16 @@ bool NamesFolderContents(const std::string& given) {
 }
 
 // The archive before an update: the plug-in's listing and the records read
-// beside it. False after saying why.
-bool ReadArchiveState(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
+// beside it.
+Step ReadArchiveState(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
                       const std::string& shownArchive, ArchiveState* state) {
-  if (ListInArchive(plugin, host, archive, shownArchive, &state->listed) != ExitSuccess) return false;
+  if (Step listed = ListInArchive(plugin, host, archive, shownArchive, &state->listed); !listed.done())
+    return listed;
   std::string error;
   if (!FileReader(archive, &state->read, &state->directory.fileSize) ||
-      !ReadArchiveDirectory(state->read, state->directory.fileSize, &state->directory, &error)) {
-    host.SayAbout(shownArchive, error.empty() ? std::string("cannot be read") : error);
-    return false;
-  }
-  return true;
+      !ReadArchiveDirectory(state->read, state->directory.fileSize, &state->directory, &error))
+    return Step::Failed(shownArchive + ": " + (error.empty() ? std::string("cannot be read") : error));
+  return Step::Done();
 }
 
 bool HasFiles(const SourceGroup& group) {
@@ -161,7 +160,7 @@ BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, const std::string& ta
 
 }  // namespace
 
-int RunAdd(const PluginApi& plugin, const CommandLine& line) {
+Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
   CatchInterrupts();
   ConsoleHost host(line.host);
   SafeChange change(host, line.archive, line.safe ? ChangeWay::SafeCopy : ChangeWay::InPlace);
@@ -170,17 +169,9 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
   const bool existed = fs::exists(LocalPath(archive), ec);
   SourceRequest request{line.paths, line.hasDirectory, line.directory, archive};
   std::vector<SourceGroup> groups;
-  std::string error;
-  switch (CollectSources(request, host, &groups, &error)) {
-    case CollectSourcesResult::Collected:
-      break;
-    case CollectSourcesResult::Failed:
-      host.SayShown(error);
-      return ExitFailure;
-    case CollectSourcesResult::Interrupted:
-      TakeInterrupt();
-      host.Say("stopped before anything was added");
-      return ExitInterrupted;
+  if (Step collected = CollectSources(request, host, &groups); !collected.done()) {
+    if (collected.stopped()) TakeInterrupt();
+    return collected;
   }
   // The plug-in stores files in the order it is given them.
   SortByStoredName(&groups);
@@ -189,26 +180,24 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
   UpdatePlan plan;
   if (line.update && existed) {
     ArchiveState state;
-    if (!ReadArchiveState(plugin, host, archive, line.archive, &state)) return ExitFailure;
+    if (Step read = ReadArchiveState(plugin, host, archive, line.archive, &state); !read.done()) return read;
     bool contents = false;
     for (const std::string& given : line.paths) contents = contents || NamesFolderContents(given);
     const std::string stored = into.empty() ? std::string() : StoredName(into) + "/";
-    if (!PlanUpdate(state, stored, AddedFolders(groups, contents), line.deleteMissing, &groups,
-                    &plan, &error)) {
-      host.SayAbout(line.archive, error);
-      return ExitFailure;
-    }
+    if (Step planned = PlanUpdate(state, stored, AddedFolders(groups, contents), line.deleteMissing,
+                                  &groups, &plan);
+        !planned.done())
+      return Step::Failed(line.archive + ": " + planned.say());
   }
   SayWindowsNames(host, into, groups);
   const bool anythingToAdd =
       std::any_of(groups.begin(), groups.end(), [](const SourceGroup& g) { return HasFiles(g); });
   if (line.update && !anythingToAdd && plan.deletions.empty()) {
     SayAddSummary(host, true, plan.unchanged);
-    return ExitSuccess;
+    return Step::Done();
   }
 
-  const int begun = change.Begin();
-  if (begun != ExitSuccess) return begun;
+  if (Step begun = change.Begin(); !begun.done()) return begun;
   BOOL result = TRUE;
   for (SourceGroup& group : groups) {
     if (host.StopRequested()) break;
@@ -222,7 +211,8 @@ int RunAdd(const PluginApi& plugin, const CommandLine& line) {
   // everything else is in.
   if (result && !host.failed() && !plan.deletions.empty() && !host.StopRequested())
     result = DeleteItems(plugin, host, change.target(), line.archive, plan.deletions);
-  const int status = change.Finish(Outcome(result, host));
+  // Said before the summary.
+  const Step status = host.SayPending(change.Finish(AfterCalls(result, host)));
   // The plug-in made the archive to add to; when nothing went in, no new
   // empty archive stays behind.
   if (!existed && HoldsNoEntries(archive)) fs::remove(LocalPath(archive), ec);

@@ -22,7 +22,6 @@ struct Walk {
   std::uintmax_t archiveSize;
   ConsoleHost& host;
   std::vector<SourceItem>* items;
-  std::string* error;
 };
 
 // `path` and `name` joined as the user writes paths.
@@ -39,21 +38,21 @@ bool IsTheArchive(const fs::path& path, const Walk& walk) {
 
 // Adds the file `own` of `directory`, of `size` (unless `sizeError`), under
 // `name`, unless it is the archive itself.
-CollectSourcesResult AddFile(const fs::path& directory, const fs::path& own, std::uintmax_t size,
+Step AddFile(const fs::path& directory, const fs::path& own, std::uintmax_t size,
                              const std::error_code& sizeError, const std::string& name,
                              const std::string& shown, Walk& walk) {
   // Only a file of the archive's size can be the archive: the others need no
   // second look at the file system.
   if ((sizeError || size == walk.archiveSize) && IsTheArchive(directory / own, walk)) {
     walk.host.Say("skipping " + shown + ": it is the archive itself");
-    return CollectSourcesResult::Collected;
+    return Step::Done();
   }
   if (sizeError) {
-    *walk.error = TerminalText(shown) + ": " + sizeError.message();
-    return CollectSourcesResult::Failed;
+    walk.host.SayShown(TerminalText(shown) + ": " + sizeError.message());
+    return Step::Failed();
   }
   walk.items->push_back(SourceItem{name, false, static_cast<double>(size), shown});
-  return CollectSourcesResult::Collected;
+  return Step::Done();
 }
 
 struct Child {
@@ -65,14 +64,14 @@ struct Child {
 // directory put at the archive's top) and everything below it, each
 // directory's contents in the byte order of their names, so that archives
 // come out the same from one run and one system to the next.
-CollectSourcesResult AddDirectory(const fs::path& path, const std::string& name, const std::string& shown,
+Step AddDirectory(const fs::path& path, const std::string& name, const std::string& shown,
                            Walk& walk) {
   if (!name.empty()) walk.items->push_back(SourceItem{name, true, 0, shown});
   std::error_code ec;
   std::vector<DirectoryItem> listed;
   if (!ReadDirectory(path, &listed, ec)) {
-    *walk.error = TerminalText(shown) + ": " + ec.message();
-    return CollectSourcesResult::Failed;
+    walk.host.SayShown(TerminalText(shown) + ": " + ec.message());
+    return Step::Failed();
   }
   std::vector<Child> children;
   children.reserve(listed.size());
@@ -80,9 +79,9 @@ CollectSourcesResult AddDirectory(const fs::path& path, const std::string& name,
     Child child{std::move(item), std::string()};
     if (!AnsiPath(child.item.name, &child.name)) {
       // The name has no ANSI form: it is shown as the file system has it.
-      *walk.error = Join(TerminalText(shown), child.item.name.string()) +
-                    ": the name cannot be written in the archive's code page (Windows-1252)";
-      return CollectSourcesResult::Failed;
+      walk.host.SayShown(Join(TerminalText(shown), child.item.name.string()) +
+                    ": the name cannot be written in the archive's code page (Windows-1252)");
+      return Step::Failed();
     }
     children.push_back(std::move(child));
   }
@@ -92,10 +91,10 @@ CollectSourcesResult AddDirectory(const fs::path& path, const std::string& name,
   std::sort(order.begin(), order.end(), [](const Child* a, const Child* b) { return a->name < b->name; });
   for (const Child* const next : order) {
     const Child& child = *next;
-    if (InterruptPending()) return CollectSourcesResult::Interrupted;
+    if (InterruptPending()) return Step::Stopped("stopped before anything was added");
     const std::string childName = name.empty() ? child.name : name + "\\" + child.name;
     const std::string childShown = Join(shown, child.name);
-    CollectSourcesResult result = CollectSourcesResult::Collected;
+    Step result = Step::Done();
     switch (child.item.kind) {
       case DirectoryItem::Kind::Directory:
         result = AddDirectory(path / child.item.name, childName, childShown, walk);
@@ -111,19 +110,19 @@ CollectSourcesResult AddDirectory(const fs::path& path, const std::string& name,
         walk.host.SkippedSource(childShown, "skipped: not a file or directory", SkipKind::NotRegular);
         break;
     }
-    if (result != CollectSourcesResult::Collected) return result;
+    if (!result.done()) return result;
   }
-  return CollectSourcesResult::Collected;
+  return Step::Done();
 }
 
 // Adds what `local` holds under `name`: a file, or a directory with
 // everything below it; an empty name puts a directory's contents at the top.
-CollectSourcesResult AddPath(const fs::path& local, const std::string& name, const std::string& shown,
+Step AddPath(const fs::path& local, const std::string& name, const std::string& shown,
                       Walk& walk) {
   std::error_code ec;
   if (!fs::exists(local, ec)) {
-    *walk.error = TerminalText(shown) + ": no such file or directory";
-    return CollectSourcesResult::Failed;
+    walk.host.SayShown(TerminalText(shown) + ": no such file or directory");
+    return Step::Failed();
   }
   if (fs::is_directory(local, ec)) return AddDirectory(local, name, shown, walk);
   if (!name.empty() && fs::is_regular_file(local, ec)) {
@@ -131,8 +130,8 @@ CollectSourcesResult AddPath(const fs::path& local, const std::string& name, con
     const std::uintmax_t size = fs::file_size(local, sizeError);
     return AddFile(local.parent_path(), local.filename(), size, sizeError, name, shown, walk);
   }
-  *walk.error = TerminalText(shown) + ": not a file or directory";
-  return CollectSourcesResult::Failed;
+  walk.host.SayShown(TerminalText(shown) + ": not a file or directory");
+  return Step::Failed();
 }
 
 // The PATH below the base, in host form without "." components: empty for the
@@ -152,8 +151,8 @@ bool PathBelowBase(const std::string& given, std::string* relative) {
 
 }  // namespace
 
-CollectSourcesResult CollectSources(const SourceRequest& request, ConsoleHost& host,
-                             std::vector<SourceGroup>* groups, std::string* error) {
+Step CollectSources(const SourceRequest& request, ConsoleHost& host,
+                             std::vector<SourceGroup>* groups) {
   std::error_code ec;
   const fs::path archive = LocalPath(request.archivePath);
   const bool archiveExists = fs::exists(archive, ec);
@@ -161,22 +160,22 @@ CollectSourcesResult CollectSources(const SourceRequest& request, ConsoleHost& h
   if (request.hasBase) {
     const std::string base = HostPath(FullPath(request.base));
     if (!fs::is_directory(LocalPath(base), ec)) {
-      *error = TerminalText(request.base) + ": no such directory";
-      return CollectSourcesResult::Failed;
+      host.SayShown(TerminalText(request.base) + ": no such directory");
+      return Step::Failed();
     }
     groups->push_back(SourceGroup{base, {}});
-    Walk walk{archive, archiveExists, archiveSize, host, &groups->back().items, error};
+    Walk walk{archive, archiveExists, archiveSize, host, &groups->back().items};
     for (const std::string& given : request.paths) {
       std::string relative;
       if (!PathBelowBase(given, &relative)) {
-        *error = TerminalText(given + ": not inside " + request.base + " (with -C, PATHs are relative to it)");
-        return CollectSourcesResult::Failed;
+        host.SayShown(TerminalText(given + ": not inside " + request.base + " (with -C, PATHs are relative to it)"));
+        return Step::Failed();
       }
       const fs::path local = relative.empty() ? LocalPath(base) : LocalPath(base + "\\" + relative);
-      const CollectSourcesResult result = AddPath(local, relative, CleanShown(Join(request.base, given)), walk);
-      if (result != CollectSourcesResult::Collected) return result;
+      const Step result = AddPath(local, relative, CleanShown(Join(request.base, given)), walk);
+      if (!result.done()) return result;
     }
-    return CollectSourcesResult::Collected;
+    return Step::Done();
   }
 
   std::map<std::string, std::size_t> groupOf;
@@ -190,12 +189,12 @@ CollectSourcesResult CollectSources(const SourceRequest& request, ConsoleHost& h
     }
     const auto found = groupOf.emplace(split.directory, groups->size());
     if (found.second) groups->push_back(SourceGroup{split.directory, {}});
-    Walk walk{archive, archiveExists, archiveSize, host, &(*groups)[found.first->second].items, error};
+    Walk walk{archive, archiveExists, archiveSize, host, &(*groups)[found.first->second].items};
     const std::string full = split.name.empty() ? split.directory : split.directory + "\\" + split.name;
-    const CollectSourcesResult result = AddPath(LocalPath(full), split.name, split.shown, walk);
-    if (result != CollectSourcesResult::Collected) return result;
+    const Step result = AddPath(LocalPath(full), split.name, split.shown, walk);
+    if (!result.done()) return result;
   }
-  return CollectSourcesResult::Collected;
+  return Step::Done();
 }
 
 }  // namespace pakcli

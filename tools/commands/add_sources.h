@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/base/step.h"
 #include "tools/plan/source_items.h"
 
 namespace pakcli {
 
 class ConsoleHost;
-
-enum class CollectSourcesResult { Collected, Failed, Interrupted };
 
 // What `pak add` is to take from disk.
 struct SourceRequest {
@@ -26,11 +25,9 @@ struct SourceRequest {
 // last component is "." stands for what is inside that directory. With a
 // base, every PATH keeps its path below the base, in one group. Items that
 // are neither files nor directories, and the archive itself, are left out
-// with a notice. Failed, with *error set (in the terminal's form, see
-// TerminalText), when a PATH does not exist or
-// cannot be read, or a name cannot be written in the ANSI code page;
-// Interrupted when a Ctrl-C stopped the walk.
-CollectSourcesResult CollectSources(const SourceRequest& request, ConsoleHost& host,
-                             std::vector<SourceGroup>* groups, std::string* error);
+// with a notice. Failed, after saying why, when a PATH does not exist or
+// cannot be read, or a name cannot be written in the ANSI code page; stopped
+// when a Ctrl-C stopped the walk.
+Step CollectSources(const SourceRequest& request, ConsoleHost& host, std::vector<SourceGroup>* groups);
 
 }  // namespace pakcli

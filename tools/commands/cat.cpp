@@ -10,43 +10,38 @@
 
 namespace pakcli {
 
-int RunCat(const PluginApi& plugin, const CommandLine& line) {
+Step RunCat(const PluginApi& plugin, const CommandLine& line) {
   ConsoleHost host(line.host);
-  if (!ArchiveExists(host, line.archive)) return ExitFailure;
+  if (Step present = ArchivePresent(line.archive); !present.done()) return present;
   const std::string archive = HostPath(FullPath(line.archive));
   // The names as the plug-in lists them, and its verdict on the archive.
   std::vector<ArchiveItem> items;
-  const int resolved = ResolveInArchive(plugin, host, archive, line.archive, line.paths, &items);
-  if (resolved != ExitSuccess) return resolved;
+  if (Step resolved = ResolveInArchive(plugin, host, archive, line.archive, line.paths, &items); !resolved.done())
+    return resolved;
   const ArchiveItem& item = items.front();
   const std::string path = item.parent.empty() ? item.name : item.parent + "\\" + item.name;
   if (item.directory) {
-    host.SayAbout(ShownPath(path), "a directory, not a file");
-    return ExitFailure;
+    return Step::Failed(ShownPath(path) + ": a directory, not a file");
   }
   StoredArchive reader;
   const StoredEntry* entry = reader.Open(line.archive) ? reader.Find(EntryNameOf(path)) : nullptr;
   if (entry == nullptr) {
-    host.SayAbout(ShownPath(path), "cannot be read from the archive");
-    return ExitFailure;
+    return Step::Failed(ShownPath(path) + ": cannot be read from the archive");
   }
   WriteStdoutAsBytes();
   switch (reader.Stream(*entry, stdout)) {
     case StreamResult::Written:
-      return ExitSuccess;
+      return Step::Done();
     case StreamResult::OutsideFile:
-      host.SayAbout(ShownPath(path), "its data lies outside the archive file");
-      return ExitFailure;
+      return Step::Failed(ShownPath(path) + ": its data lies outside the archive file");
     case StreamResult::ReadFailed:
-      host.SayAbout(ShownPath(path), "cannot read its data from the archive");
-      return ExitFailure;
+      return Step::Failed(ShownPath(path) + ": cannot read its data from the archive");
     case StreamResult::WriteFailed:
       break;
   }
   // A reader that went away (a closed pipe) wanted no more: no message.
-  if (StdoutReaderGone()) return ExitFailure;
-  host.Say("cannot write the entry to the standard output");
-  return ExitFailure;
+  if (StdoutReaderGone()) return Step::Failed();
+  return Step::Failed("cannot write the entry to the standard output");
 }
 
 }  // namespace pakcli

@@ -111,13 +111,13 @@ void PrintJson(const std::string& archive, const CheckReport& report, bool empty
 
 }  // namespace
 
-int RunCheck(const CommandLine& line) {
+Step RunCheck(const CommandLine& line) {
   ConsoleHost host(line.host);
-  if (!ArchiveExists(host, line.archive)) return ExitFailure;
+  if (Step present = ArchivePresent(line.archive); !present.done()) return present;
   CheckReport report = CheckArchive(line.archive);
   if (!report.readable) {
     host.SayArchiveDoesNotOpen(line.archive, WhyFileDoesNotRead(line.archive));
-    return ExitFailure;
+    return Step::Failed();
   }
   const bool emptyFile = report.fileSize == 0;
   if (emptyFile) {
@@ -129,10 +129,9 @@ int RunCheck(const CommandLine& line) {
     PrintText(line.archive, report, emptyFile);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    host.Say("cannot write the report");
-    return ExitFailure;
+    return Step::Failed("cannot write the report");
   }
-  return report.sound() ? ExitSuccess : ExitFailure;
+  return report.sound() ? Step::Done() : Step::Failed();
 }
 
 }  // namespace pakcli

@@ -1,4 +1,4 @@
-// Outcome, ArchiveExists, ResolveInArchive and DeleteItems.
+// AfterCalls, ArchivePresent, ResolveInArchive and DeleteItems.
 #include "tools/commands/command_support.h"
 
 #include <filesystem>
@@ -10,16 +10,15 @@
 
 namespace pakcli {
 
-int Outcome(BOOL result, const ConsoleHost& host) {
-  if (host.interrupted()) return ExitInterrupted;
-  return result && !host.failed() ? ExitSuccess : ExitFailure;
+Step AfterCalls(BOOL result, const ConsoleHost& host) {
+  if (host.interrupted()) return Step::Stopped();
+  return result && !host.failed() ? Step::Done() : Step::Failed();
 }
 
-bool ArchiveExists(ConsoleHost& host, const std::string& archive) {
+Step ArchivePresent(const std::string& archive) {
   std::error_code ec;
-  if (std::filesystem::exists(LocalPath(archive), ec)) return true;
-  host.SayAbout(archive, "no such archive");
-  return false;
+  if (std::filesystem::exists(LocalPath(archive), ec)) return Step::Done();
+  return Step::Failed(archive + ": no such archive");
 }
 
 std::string ShownPath(const std::string& hostPath) {
@@ -29,39 +28,37 @@ std::string ShownPath(const std::string& hostPath) {
   return shown;
 }
 
-int ListInArchive(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
+Step ListInArchive(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
                   const std::string& shownArchive, std::vector<ListedEntry>* entries) {
   ArchiveListing listing(host);
   host.BeginCall("call PAKListArchive", CallScope{shownArchive, "", "", nullptr});
   const BOOL listed = plugin.ListArchive(&host, archive.c_str(), &listing);
   host.EndCall();
-  if (!listed) return ExitFailure;
+  if (!listed) return Step::Failed();
   *entries = std::move(listing.entries);
-  return ExitSuccess;
+  return Step::Done();
 }
 
-int ResolveInArchive(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
+Step ResolveInArchive(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
                      const std::string& shownArchive, const std::vector<std::string>& paths,
                      std::vector<ArchiveItem>* items) {
   std::vector<ListedEntry> entries;
-  const int listed = ListInArchive(plugin, host, archive, shownArchive, &entries);
-  if (listed != ExitSuccess) return listed;
+  if (Step listed = ListInArchive(plugin, host, archive, shownArchive, &entries); !listed.done())
+    return listed;
   ResolveProblem problem;
   switch (ResolveArchivePaths(entries, paths, items, &problem)) {
     case Resolution::Resolved:
-      return ExitSuccess;
+      return Step::Done();
     case Resolution::Missing:
-      host.SayAbout(problem.path, "not in the archive");
-      return ExitFailure;
+      return Step::Failed(problem.path + ": not in the archive");
     case Resolution::Ambiguous: {
       std::string names;
       for (const std::string& candidate : problem.candidates)
         names += (names.empty() ? "" : ", ") + ShownPath(candidate);
-      host.SayAbout(problem.path, "names several entries that differ only in letter case: " + names);
-      return ExitUsage;
+      return Step::Misused(problem.path + ": names several entries that differ only in letter case: " + names);
     }
   }
-  return ExitFailure;
+  return Step::Failed();
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }

@@ -12,23 +12,24 @@
 
 namespace pakcli {
 
-// The exit status after the plug-in's result and what the host saw.
-int Outcome(BOOL result, const ConsoleHost& host);
+// How the plug-in's calls ended, from the result of the last one and what the
+// host saw: a stop, or a failure that the result may not show.
+Step AfterCalls(BOOL result, const ConsoleHost& host);
 
 // The plug-in turns a missing archive into a new empty file even when it only
-// reads; a mistyped name must not leave such a file behind. Says so when the
+// reads; a mistyped name must not leave such a file behind. Failed when the
 // archive is missing.
-bool ArchiveExists(ConsoleHost& host, const std::string& archive);
+Step ArchivePresent(const std::string& archive);
 
 // Every entry of the archive as the plug-in lists it, in directory order;
-// ExitFailure when the listing fails (the plug-in has said why).
-int ListInArchive(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
+// failed when the listing fails (the plug-in has said why).
+Step ListInArchive(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
                   const std::string& shownArchive, std::vector<ListedEntry>* entries);
 
 // The PATHs inside the archive as selected items, from a listing of it.
-// ExitFailure for a PATH that names nothing, ExitUsage for one that names
-// several entries or directories, each after saying so.
-int ResolveInArchive(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
+// Failed for a PATH that names nothing, misused for one that names several
+// entries or directories.
+Step ResolveInArchive(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
                      const std::string& shownArchive, const std::vector<std::string>& paths,
                      std::vector<ArchiveItem>* items);
 

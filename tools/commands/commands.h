@@ -28,12 +28,12 @@ struct CommandLine {
   bool deleteMissing = false;  // add --update --delete-missing
 };
 
-int RunList(const PluginApi& plugin, const CommandLine& line);
-int RunExtract(const PluginApi& plugin, const CommandLine& line);
-int RunAdd(const PluginApi& plugin, const CommandLine& line);
-int RunDelete(const PluginApi& plugin, const CommandLine& line);
-int RunCat(const PluginApi& plugin, const CommandLine& line);
-int RunCheck(const CommandLine& line);
-int RunCompact(const CommandLine& line);
+Step RunList(const PluginApi& plugin, const CommandLine& line);
+Step RunExtract(const PluginApi& plugin, const CommandLine& line);
+Step RunAdd(const PluginApi& plugin, const CommandLine& line);
+Step RunDelete(const PluginApi& plugin, const CommandLine& line);
+Step RunCat(const PluginApi& plugin, const CommandLine& line);
+Step RunCheck(const CommandLine& line);
+Step RunCompact(const CommandLine& line);
 
 }  // namespace pakcli

@@ -28,8 +28,8 @@ const CheckFault* LayoutFault(const CheckReport& report) {
 }
 
 // Writes the planned archive into `copy`, reading the old one through the
-// hold. ExitSuccess, ExitInterrupted or ExitFailure after saying why.
-int WriteCompacted(ConsoleHost& host, ArchiveHold& hold, const CompactPlan& plan,
+// hold.
+Step WriteCompacted(ConsoleHost& host, ArchiveHold& hold, const CompactPlan& plan,
                    const pak::PakHeader& header, const std::string& copy) {
   std::ofstream out(LocalPath(copy), std::ios::binary | std::ios::trunc);
   BYTE bytes[pak::PakHeaderSize];
@@ -40,11 +40,10 @@ int WriteCompacted(ConsoleHost& host, ArchiveHold& hold, const CompactPlan& plan
   std::vector<char> buffer(1 << 20);
   for (const Run& run : plan.runs) {
     for (std::uint64_t done = 0; done < run.length && out;) {
-      if (host.StopRequested()) return ExitInterrupted;
+      if (host.StopRequested()) return Step::Stopped();
       const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), run.length - done));
       if (!hold.ReadAt(run.from + done, buffer.data(), chunk)) {
-        host.Say("cannot read the archive: " + hold.error());
-        return ExitFailure;
+        return Step::Failed("cannot read the archive: " + hold.error());
       }
       out.write(buffer.data(), static_cast<std::streamsize>(chunk));
       done += chunk;
@@ -54,48 +53,44 @@ int WriteCompacted(ConsoleHost& host, ArchiveHold& hold, const CompactPlan& plan
             static_cast<std::streamsize>(plan.records.size() * sizeof(pak::PakEntry)));
   out.close();
   if (!out) {
-    host.Say("cannot write the compacted copy " + copy);
-    return ExitFailure;
+    return Step::Failed("cannot write the compacted copy " + copy);
   }
-  return ExitSuccess;
+  return Step::Done();
 }
 
 }  // namespace
 
-int RunCompact(const CommandLine& line) {
+Step RunCompact(const CommandLine& line) {
   CatchInterrupts();
   ConsoleHost host(line.host);
-  if (!ArchiveExists(host, line.archive)) return ExitFailure;
+  if (Step present = ArchivePresent(line.archive); !present.done()) return present;
   const std::string full = FullPath(line.archive);
   ArchiveReader read;
   ArchiveDirectory directory;
   std::string error;
   if (!FileReader(full, &read, &directory.fileSize)) {
     host.SayArchiveDoesNotOpen(line.archive, WhyFileDoesNotRead(full));
-    return ExitFailure;
+    return Step::Failed();
   }
   if (directory.fileSize != 0) {
     const CheckReport report = CheckArchive(full);
     if (const CheckFault* fault = LayoutFault(report)) {
-      host.SayAbout(line.archive, "cannot be compacted: " + fault->text + " (see pak check)");
-      return ExitFailure;
+      return Step::Failed(line.archive + ": cannot be compacted: " + fault->text + " (see pak check)");
     }
   }
   if (!ReadArchiveDirectory(read, directory.fileSize, &directory, &error)) {
-    host.SayAbout(line.archive, "cannot be compacted: " + error);
-    return ExitFailure;
+    return Step::Failed(line.archive + ": cannot be compacted: " + error);
   }
   const CompactPlan plan = PlanCompaction(directory);
   // The file is closed again: the hold below takes it without sharing.
   read = nullptr;
   if (directory.fileSize == 0 || plan.size >= directory.fileSize) {
     if (!line.host.quiet) host.SayAbout(line.archive, "nothing to reclaim");
-    return ExitSuccess;
+    return Step::Done();
   }
 
   SafeChange change(host, line.archive, ChangeWay::Compaction);
-  const int begun = change.BeginEmpty(plan.size);
-  if (begun != ExitSuccess) return begun;
+  if (Step begun = change.BeginEmpty(plan.size); !begun.done()) return begun;
   // The plan was made before the archive was held: it must still fit.
   ArchiveDirectory held;
   std::error_code ec;
@@ -111,11 +106,10 @@ int RunCompact(const CommandLine& line) {
                     return std::memcmp(&a, &b, sizeof a) == 0;
                   })) {
     host.SayAbout(line.archive, "changed while pak read it; nothing was compacted");
-    return change.Finish(ExitFailure);
+    return change.Finish(Step::Failed());
   }
-  const int written = WriteCompacted(host, hold, plan, directory.header, change.copy());
-  const int status = change.Finish(written);
-  if (status == ExitSuccess && !line.host.quiet)
+  const Step status = change.Finish(WriteCompacted(host, hold, plan, directory.header, change.copy()));
+  if (status.done() && !line.host.quiet)
     host.SayAbout(line.archive, "reclaimed " + std::to_string(directory.fileSize - plan.size) +
                                     " bytes (" + std::to_string(directory.fileSize) + " bytes before, " +
                                     std::to_string(plan.size) + " after)");

@@ -9,32 +9,29 @@
 
 namespace pakcli {
 
-int RunDelete(const PluginApi& plugin, const CommandLine& line) {
+Step RunDelete(const PluginApi& plugin, const CommandLine& line) {
   CatchInterrupts();
   ConsoleHost host(line.host);
   SafeChange change(host, line.archive, line.safe ? ChangeWay::SafeCopy : ChangeWay::InPlace);
   const std::string archive = HostPath(FullPath(line.archive));
-  if (!ArchiveExists(host, line.archive)) return ExitFailure;
+  if (Step present = ArchivePresent(line.archive); !present.done()) return present;
   std::vector<ArchiveItem> items;
   if (line.hasMasks) {
     std::vector<ListedEntry> entries;
-    const int listed = ListInArchive(plugin, host, archive, line.archive, &entries);
-    if (listed != ExitSuccess) return listed;
+    if (Step listed = ListInArchive(plugin, host, archive, line.archive, &entries); !listed.done()) return listed;
     items = ItemsTaken(entries, EntryFilter::ForMasks(line.masks));
     if (items.empty()) {
-      host.SayAbout(line.archive, "no entry matches the masks " + Quoted(line.masks));
-      return ExitFailure;
+      return Step::Failed(line.archive + ": no entry matches the masks " + Quoted(line.masks));
     }
   } else {
-    const int resolved = ResolveInArchive(plugin, host, archive, line.archive, line.paths, &items);
-    if (resolved != ExitSuccess) return resolved;
+    if (Step resolved = ResolveInArchive(plugin, host, archive, line.archive, line.paths, &items); !resolved.done())
+      return resolved;
   }
-  const int begun = change.Begin();
-  if (begun != ExitSuccess) return begun;
+  if (Step begun = change.Begin(); !begun.done()) return begun;
   // One call for every PATH: their deepest common directory is the current
   // path, so that the archive is compacted in one pass.
   const BOOL result = DeleteItems(plugin, host, change.target(), line.archive, items);
-  return change.Finish(Outcome(result, host));
+  return change.Finish(AfterCalls(result, host));
 }
 
 }  // namespace pakcli

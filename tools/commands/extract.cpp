@@ -116,25 +116,24 @@ bool ExtractPending(const PluginApi& plugin, ConsoleHost& host, const std::strin
 
 }  // namespace
 
-int RunExtract(const PluginApi& plugin, const CommandLine& line) {
+Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
   CatchInterrupts();
   ConsoleHost host(line.host);
-  if (!ArchiveExists(host, line.archive)) return ExitFailure;
+  if (Step present = ArchivePresent(line.archive); !present.done()) return present;
   const std::string archive = HostPath(FullPath(line.archive));
   std::vector<ArchiveItem> items;
   if (!line.paths.empty()) {
-    const int resolved = ResolveInArchive(plugin, host, archive, line.archive, line.paths, &items);
-    if (resolved != ExitSuccess) return resolved;
+    if (Step resolved = ResolveInArchive(plugin, host, archive, line.archive, line.paths, &items); !resolved.done())
+      return resolved;
   }
-  if (host.StopRequested()) return ExitInterrupted;
+  if (host.StopRequested()) return Step::Stopped();
   // Without a plan (an archive that pak cannot read, whose faults the
   // plug-in reports) the calls are made all the same.
   StoredArchive reader;
   const bool planned = reader.Open(line.archive);
   const std::string masks = line.hasMasks ? line.masks : "*";
   if (line.paths.empty() && line.hasMasks && planned && PlanByMasks(reader, masks).empty()) {
-    host.Say("nothing matched " + Quoted(masks));
-    return ExitFailure;
+    return Step::Failed("nothing matched " + Quoted(masks));
   }
 
   const std::string targetGiven = line.hasDirectory ? line.directory : ".";
@@ -145,8 +144,7 @@ int RunExtract(const PluginApi& plugin, const CommandLine& line) {
   }
   if (!MakeDirectoryTree(targetGiven)) {
     RemoveIfEmpty(made);
-    host.SayAbout(targetGiven, "cannot create the directory");
-    return ExitFailure;
+    return Step::Failed(targetGiven + ": cannot create the directory");
   }
   const std::string target = HostPath(FullPath(targetGiven));
   if (!made.empty()) host.TargetMadeForThisCommand(target);
@@ -183,8 +181,8 @@ int RunExtract(const PluginApi& plugin, const CommandLine& line) {
   if (host.notDelivered() != 0)
     host.Say(std::to_string(host.notDelivered()) + (host.notDelivered() == 1 ? " entry" : " entries") +
              " not extracted");
-  const int status = Outcome(result, host);
-  if (status != ExitSuccess) RemoveIfEmpty(made);
+  const Step status = AfterCalls(result, host);
+  if (!status.done()) RemoveIfEmpty(made);
   for (const fs::path& directory : made) {
     std::string path;
     if (AnsiPath(directory, &path)) KeepOnEnd(path);

@@ -11,15 +11,15 @@
 
 namespace pakcli {
 
-int RunList(const PluginApi& plugin, const CommandLine& line) {
+Step RunList(const PluginApi& plugin, const CommandLine& line) {
   ConsoleHost host(line.host);
-  if (!ArchiveExists(host, line.archive)) return ExitFailure;
+  if (Step present = ArchivePresent(line.archive); !present.done()) return present;
   const std::string archive = HostPath(FullPath(line.archive));
   // PATHs are found as extract finds them, from a first listing.
   std::vector<ArchiveItem> items;
   if (!line.paths.empty()) {
-    const int resolved = ResolveInArchive(plugin, host, archive, line.archive, line.paths, &items);
-    if (resolved != ExitSuccess) return resolved;
+    if (Step resolved = ResolveInArchive(plugin, host, archive, line.archive, line.paths, &items); !resolved.done())
+      return resolved;
   }
   const EntryFilter filter =
       line.hasMasks ? EntryFilter::ForMasks(line.masks) : EntryFilter::ForItems(items);
@@ -29,10 +29,9 @@ int RunList(const PluginApi& plugin, const CommandLine& line) {
   const BOOL result = plugin.ListArchive(&host, archive.c_str(), &printer);
   host.EndCall();
   if (!printer.Finish()) {
-    host.Say("cannot write the listing");
-    return ExitFailure;
+    return Step::Failed("cannot write the listing");
   }
-  return Outcome(result, host);
+  return AfterCalls(result, host);
 }
 
 }  // namespace pakcli

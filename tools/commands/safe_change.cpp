@@ -68,12 +68,12 @@ SafeChange::~SafeChange() {
   KeepOnEnd(copy_);
 }
 
-int SafeChange::Begin() { return MakeCopy(true, 0); }
+Step SafeChange::Begin() { return MakeCopy(true, 0); }
 
-int SafeChange::BeginEmpty(std::uint64_t bytes) { return MakeCopy(false, bytes); }
+Step SafeChange::BeginEmpty(std::uint64_t bytes) { return MakeCopy(false, bytes); }
 
-int SafeChange::MakeCopy(bool copyContents, std::uint64_t bytes) {
-  if (!safe_) return ExitSuccess;
+Step SafeChange::MakeCopy(bool copyContents, std::uint64_t bytes) {
+  if (!safe_) return Step::Done();
   std::error_code ec;
   archiveExists_ = fs::exists(LocalPath(archive_), ec);
   if (archiveExists_) {
@@ -82,63 +82,49 @@ int SafeChange::MakeCopy(bool copyContents, std::uint64_t bytes) {
     const std::string why = WhyFileDoesNotOpen(archive_);
     if (!why.empty() || !archiveHold_.Take(archive_)) {
       host_.SayArchiveDoesNotOpen(shown_, why.empty() ? archiveHold_.error() : why);
-      return ExitFailure;
+      return Step::Failed();
     }
   }
   const std::uintmax_t size =
       !copyContents ? bytes : archiveExists_ ? fs::file_size(LocalPath(archive_), ec) : 0;
-  if (ec) {
-    host_.Say(archive_ + ": " + ec.message());
-    return ExitFailure;
-  }
+  if (ec) return Step::Failed(archive_ + ": " + ec.message());
   // The host's own rule for free space; it tells why when it refuses.
   if (!host_.CheckFreeSpace(HostPath(folder_).c_str(), static_cast<double>(size), "pak --safe"))
-    return ExitFailure;
+    return Step::Failed();
   for (int attempt = 0; copy_.empty(); ++attempt) {
     const std::string copy = folder_ + CopyPrefix(name_) + RandomSuffix();
     if (held_.Create(copy, archive_)) {
       copy_ = copy;
       RemoveOnEnd(copy_, false);
     } else if (attempt == 100 || !fs::exists(LocalPath(copy), ec)) {
-      host_.Say("cannot make a copy of " + archive_ + " beside it: " + held_.error());
-      return ExitFailure;
+      return Step::Failed("cannot make a copy of " + archive_ + " beside it: " + held_.error());
     }
   }
-  const CopyResult copied =
-      archiveExists_ && copyContents ? held_.CopyFrom(archiveHold_) : CopyResult::Copied;
-  if (copied == CopyResult::Interrupted) {
-    host_.Say("stopped before anything was changed");
-    return ExitInterrupted;
-  }
-  if (copied == CopyResult::Failed) {
-    host_.Say("cannot copy " + archive_ + ": " + held_.error());
-    return ExitFailure;
-  }
+  const Step copied = archiveExists_ && copyContents ? held_.CopyFrom(archiveHold_) : Step::Done();
+  if (copied.stopped()) return Step::Stopped("stopped before anything was changed");
+  if (!copied.done()) return Step::Failed("cannot copy " + archive_ + ": " + held_.error());
   target_ = HostPath(copy_);
-  return ExitSuccess;
+  return Step::Done();
 }
 
-int SafeChange::Finish(int outcome) {
+Step SafeChange::Finish(const Step& outcome) {
   if (copy_.empty()) return outcome;
-  if (outcome != ExitSuccess) {
+  if (!outcome.done()) {
+    // What the command still has to say comes before what became of the copy.
+    const Step said = host_.SayPending(outcome);
     host_.Say(way_ == ChangeWay::SafeCopy ? "the archive stays as it was (--safe)"
                                           : "the archive stays as it was");
-    return outcome;
+    return said;
   }
   if (!held_.Flush() ||
-      !held_.ReplaceAndRelease(archive_, archiveExists_ ? &archiveHold_ : nullptr)) {
-    host_.Say("cannot put the changed copy in the place of " + archive_ + ": " + held_.error() +
-              "; the archive stays as it was");
-    return ExitFailure;
-  }
+      !held_.ReplaceAndRelease(archive_, archiveExists_ ? &archiveHold_ : nullptr))
+    return Step::Failed("cannot put the changed copy in the place of " + archive_ + ": " + held_.error() +
+                        "; the archive stays as it was");
   KeepOnEnd(copy_);
   copy_.clear();
-  std::string error;
-  if (!FlushFolder(folder_, &error)) {
-    host_.Say("the archive was changed, but its folder could not be written to disk: " + error);
-    return ExitFailure;
-  }
-  return ExitSuccess;
+  if (Step flushed = FlushFolder(folder_); !flushed.done())
+    return Step::Failed("the archive was changed, but its folder could not be written to disk: " + flushed.say());
+  return Step::Done();
 }
 
 void SafeChange::RemoveLeftovers() {

@@ -29,12 +29,12 @@ class SafeChange {
   // With a copy: holds the archive against other writers until Finish and
   // makes the copy when the disk can hold it. An archive that the change in
   // place could not open for writing (read-only, no permission, held) is
-  // refused for the same reason. ExitSuccess, or the status to end with
-  // before anything changed.
-  int Begin();
+  // refused for the same reason. Done, or how the command ends before
+  // anything changed.
+  Step Begin();
   // Begin for a command that writes the new archive itself: holds the
   // archive and makes an empty copy when the disk can hold `bytes`.
-  int BeginEmpty(std::uint64_t bytes);
+  Step BeginEmpty(std::uint64_t bytes);
   // The held archive, from a Begin with --safe until Finish.
   ArchiveHold& hold() { return archiveHold_; }
   // The archive the plug-in is to change, in host form: the copy or the
@@ -42,14 +42,14 @@ class SafeChange {
   const std::string& target() const { return target_; }
   // The copy as the system writes paths; empty while there is none.
   const std::string& copy() const { return copy_; }
-  // Ends the change with the command's status `outcome`: with --safe the
-  // copy takes the archive's place after a success and is removed
-  // otherwise. Returns the command's final status.
-  int Finish(int outcome);
+  // Ends the change after the command's `outcome`: with a copy, the copy
+  // takes the archive's place when it is done and is removed otherwise.
+  // Returns how the command ends.
+  Step Finish(const Step& outcome);
 
  private:
   void RemoveLeftovers();
-  int MakeCopy(bool copyContents, std::uint64_t bytes);
+  Step MakeCopy(bool copyContents, std::uint64_t bytes);
 
   ConsoleHost& host_;
   ChangeWay way_;

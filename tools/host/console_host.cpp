@@ -88,6 +88,11 @@ void ConsoleHost::SayArchiveDoesNotOpen(const std::string& archive, const std::s
   failed_ = true;
 }
 
+Step ConsoleHost::SayPending(const Step& step) {
+  if (!step.say().empty()) Say(step.say());
+  return step.Said();
+}
+
 void ConsoleHost::BeginCall(const std::string& trace, const CallScope& scope) {
   if (options_.verbose) Say(trace);
   scope_ = scope;

@@ -11,6 +11,7 @@
 #include "hostapi/host_interface.h"
 #include "hostapi/message_ids.h"
 #include "hostlib/pausing_callbacks.h"
+#include "tools/base/step.h"
 #include "tools/host/selections.h"
 
 namespace pakcli {
@@ -89,6 +90,8 @@ class ConsoleHost : public PausingHostServices {
   // The archive does not open, for the system's `reason` (none when empty),
   // in the words of the plug-in's MsgCannotOpenPak; the command fails.
   void SayArchiveDoesNotOpen(const std::string& archive, const std::string& reason);
+  // Says what `step` still has to say, and returns it said.
+  Step SayPending(const Step& step);
   // Under --verbose: a line about a plug-in call before it is made; every
   // call also sets what its messages concern.
   void BeginCall(const std::string& trace, const CallScope& scope);

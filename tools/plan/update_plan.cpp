@@ -51,9 +51,9 @@ std::vector<std::string> AddedFolders(const std::vector<SourceGroup>& groups, bo
   return folders;
 }
 
-bool PlanUpdate(const ArchiveState& archive, const std::string& into,
+Step PlanUpdate(const ArchiveState& archive, const std::string& into,
                 const std::vector<std::string>& folders, bool deleteMissing,
-                std::vector<SourceGroup>* groups, UpdatePlan* plan, std::string* error) {
+                std::vector<SourceGroup>* groups, UpdatePlan* plan) {
   const std::vector<pak::PakEntry>& records = archive.directory.records;
   // Each stored name once: the record a replacing add takes, the first in
   // data order.
@@ -91,11 +91,9 @@ bool PlanUpdate(const ArchiveState& archive, const std::string& into,
     }
     group.items = std::move(kept);
   }
-  if (!deleteMissing) return true;
-  if (archive.listed.size() != records.size()) {
-    *error = "the listing and the directory of the archive disagree";
-    return false;
-  }
+  if (!deleteMissing) return Step::Done();
+  if (archive.listed.size() != records.size())
+    return Step::Failed("the listing and the directory of the archive disagree");
   std::vector<std::string> under;
   for (const std::string& folder : folders) under.push_back(into + folder);
   std::unordered_set<std::string> chosen;
@@ -114,7 +112,7 @@ bool PlanUpdate(const ArchiveState& archive, const std::string& into,
     item.size = archive.listed[i].size;
     plan->deletions.push_back(item);
   }
-  return true;
+  return Step::Done();
 }
 
 }  // namespace pakcli

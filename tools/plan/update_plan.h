@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/plan/source_items.h"
+#include "tools/base/step.h"
 #include "tools/plan/archive_items.h"
 #include "tools/reader/archive_directory.h"
 
@@ -29,11 +30,11 @@ struct UpdatePlan {
 // replace: the first of that name regardless of case, in data order) has the
 // file's size and bytes. `into` is the current path of the add in stored
 // form, with '/' behind it unless empty; `folders` are the added folders in
-// stored form below it ("" for a folder's contents at the top). False, with
-// *error set, when a file or the archive cannot be read.
-bool PlanUpdate(const ArchiveState& archive, const std::string& into,
+// stored form below it ("" for a folder's contents at the top). Failed, with
+// what to say about the archive, when its listing and its directory disagree.
+Step PlanUpdate(const ArchiveState& archive, const std::string& into,
                 const std::vector<std::string>& folders, bool deleteMissing,
-                std::vector<SourceGroup>* groups, UpdatePlan* plan, std::string* error);
+                std::vector<SourceGroup>* groups, UpdatePlan* plan);
 
 // The added folders of a walk in stored form: each directory item, and ""
 // when a PATH stood for the contents of a folder.

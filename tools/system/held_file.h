@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/base/step.h"
+
 namespace pakcli {
 
 // An existing archive, opened so that no other program writes it and no
@@ -36,9 +38,6 @@ class ArchiveHold {
   std::string error_;
 };
 
-// How a copy into a held file ended.
-enum class CopyResult { Copied, Failed, Interrupted };
-
 // A file made and held by this run. While it is held, RemoveIfUnused in any
 // other run leaves it alone.
 class HeldFile {
@@ -51,9 +50,9 @@ class HeldFile {
   // Makes `path`, which must not exist yet, with the owner and permissions
   // of the file at `model` when there is one, and holds it.
   bool Create(const std::string& path, const std::string& model);
-  // Writes the whole of the held archive into the file; stops with
-  // Interrupted as soon as a Ctrl-C is pending.
-  CopyResult CopyFrom(const ArchiveHold& archive);
+  // Writes the whole of the held archive into the file: failed with
+  // error() telling why, stopped as soon as a Ctrl-C is pending.
+  Step CopyFrom(const ArchiveHold& archive);
   // Writes what anyone wrote into the file through to the disk.
   bool Flush();
   // Renames the file to `target`, which it replaces when `archive` holds
@@ -74,8 +73,8 @@ class HeldFile {
 };
 
 // Writes the names in `folder` through to the disk where the system allows
-// it; true when done or not possible there.
-bool FlushFolder(const std::string& folder, std::string* error);
+// it: done, also where that is not possible; failed with the system's reason.
+Step FlushFolder(const std::string& folder);
 
 // Removes the file at `path` unless a run holds it; true when it was removed.
 bool RemoveIfUnused(const std::string& path);

@@ -49,33 +49,33 @@ bool SameFile(int fd, const std::string& path) {
 
 // Copies with copy_file_range while the file system takes it; Failed with
 // *unsupported set when it does not, before anything was copied.
-CopyResult CopyInKernel(int in, int out, bool* unsupported, std::string* error) {
+Step CopyInKernel(int in, int out, bool* unsupported, std::string* error) {
   constexpr std::size_t Chunk = 8 << 20;
   loff_t from = 0;
   for (;;) {
-    if (InterruptPending()) return CopyResult::Interrupted;
+    if (InterruptPending()) return Step::Stopped();
     const ssize_t n = copy_file_range(in, &from, out, nullptr, Chunk, 0);
-    if (n == 0) return CopyResult::Copied;
+    if (n == 0) return Step::Done();
     if (n < 0) {
       if (errno == EINTR) continue;
       *unsupported = from == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
                                    errno == EOPNOTSUPP);
       *error = SystemError();
-      return CopyResult::Failed;
+      return Step::Failed();
     }
   }
 }
 
-CopyResult CopyThroughBuffer(int in, int out, std::string* error) {
+Step CopyThroughBuffer(int in, int out, std::string* error) {
   std::vector<char> buffer(1 << 20);
   for (off_t from = 0;;) {
-    if (InterruptPending()) return CopyResult::Interrupted;
+    if (InterruptPending()) return Step::Stopped();
     const ssize_t n = pread(in, buffer.data(), buffer.size(), from);
-    if (n == 0) return CopyResult::Copied;
+    if (n == 0) return Step::Done();
     if (n < 0) {
       if (errno == EINTR) continue;
       *error = SystemError();
-      return CopyResult::Failed;
+      return Step::Failed();
     }
     from += n;
     for (ssize_t done = 0; done < n;) {
@@ -83,7 +83,7 @@ CopyResult CopyThroughBuffer(int in, int out, std::string* error) {
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) {
         *error = SystemError();
-        return CopyResult::Failed;
+        return Step::Failed();
       }
       done += w;
     }
@@ -166,10 +166,10 @@ bool HeldFile::Create(const std::string& path, const std::string& model) {
   return true;
 }
 
-CopyResult HeldFile::CopyFrom(const ArchiveHold& archive) {
+Step HeldFile::CopyFrom(const ArchiveHold& archive) {
   const int in = static_cast<int>(archive.handle()), out = static_cast<int>(handle_);
   bool unsupported = false;
-  const CopyResult result = CopyInKernel(in, out, &unsupported, &error_);
+  const Step result = CopyInKernel(in, out, &unsupported, &error_);
   return unsupported ? CopyThroughBuffer(in, out, &error_) : result;
 }
 
@@ -207,10 +207,9 @@ void HeldFile::RemoveAndRelease() {
   Release();
 }
 
-bool FlushFolder(const std::string& folder, std::string* error) {
+Step FlushFolder(const std::string& folder) {
   const int fd = open(Local(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const bool flushed = fd >= 0 && fsync(fd) == 0;
-  if (!flushed) *error = SystemError();
+  const Step flushed = fd >= 0 && fsync(fd) == 0 ? Step::Done() : Step::Failed(SystemError());
   if (fd >= 0) close(fd);
   return flushed;
 }

@@ -90,18 +90,18 @@ bool HeldFile::Create(const std::string& path, const std::string&) {
   return true;
 }
 
-CopyResult HeldFile::CopyFrom(const ArchiveHold& archive) {
+Step HeldFile::CopyFrom(const ArchiveHold& archive) {
   HANDLE in = AsHandle(archive.handle());
   HANDLE out = OpenForWriting(path_);
   if (out == INVALID_HANDLE_VALUE) {
     error_ = SystemError();
-    return CopyResult::Failed;
+    return Step::Failed();
   }
-  CopyResult result = CopyResult::Failed;
+  Step result = Step::Failed();
   std::vector<char> buffer(1 << 20);
   for (;;) {
     if (InterruptPending()) {
-      result = CopyResult::Interrupted;
+      result = Step::Stopped();
       break;
     }
     DWORD read = 0, written = 0;
@@ -110,7 +110,7 @@ CopyResult HeldFile::CopyFrom(const ArchiveHold& archive) {
       break;
     }
     if (read == 0) {
-      result = CopyResult::Copied;
+      result = Step::Done();
       break;
     }
     if (!WriteFile(out, buffer.data(), read, &written, nullptr) || written != read) {
@@ -157,7 +157,7 @@ void HeldFile::RemoveAndRelease() {
 
 // A folder cannot be flushed by an ordinary program on Windows; the rename
 // with MOVEFILE_WRITE_THROUGH is on disk when it returns.
-bool FlushFolder(const std::string&, std::string*) { return true; }
+Step FlushFolder(const std::string&) { return Step::Done(); }
 
 bool RemoveIfUnused(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 

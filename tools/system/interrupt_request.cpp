@@ -11,6 +11,7 @@
 
 #include "hostlib/directory_work.h"
 #include "hostlib/path_forms.h"
+#include "tools/base/step.h"
 #include "tools/system/system.h"
 
 namespace pakcli {
@@ -89,7 +90,7 @@ void EndAtOnce() {
     }
   }
   std::fflush(stderr);
-  std::_Exit(130);
+  std::_Exit(ExitStatusOf(Step::Stopped()));
 }
 
 }  // namespace pakcli
