@@ -54,8 +54,7 @@ int main(int argc, char** argv) {
   std::string refused;
   // A refused argument is shown as given: it has no form in the code page.
   if (!pakcli::AnsiArguments(argc, argv, &arguments, &refused)) {
-    pakcli::PrintErr("pak: %s: the name cannot be written in the archive's code page\n",
-                     refused.c_str());
+    pakcli::PrintErr("pak: %s: %s\n", refused.c_str(), pakcli::CodePageCannotHold().c_str());
     return pakcli::ExitStatusOf(pakcli::Step::Failed());
   }
   return pakcli::Conclude(pakcli::Run(arguments));

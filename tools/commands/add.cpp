@@ -56,6 +56,8 @@ void SayAddSummary(ConsoleHost& host, bool update, unsigned unchanged) {
       {counts.duplicates, "duplicate", "duplicates", "duplicate name"},
       {counts.notRegular, "not a regular file", "not regular files", "not a regular file"},
       {counts.unreadable, "unreadable", "unreadable", "cannot be read"},
+      {counts.notInCodePage, "name not in the code page", "names not in the code page",
+       "the code page cannot hold the name"},
   };
   std::size_t skipped = 0;
   std::string reasons;
@@ -79,7 +81,13 @@ void SayAddSummary(ConsoleHost& host, bool update, unsigned unchanged) {
   host.Say(line);
   if (!host.options().verbose) return;
   for (const auto& kind : kinds)
-    for (const std::string& name : kind.names) host.SayAbout(name, std::string("skipped: ") + kind.reason);
+    for (const std::string& name : kind.names) {
+      const std::string text = std::string("skipped: ") + kind.reason;
+      if (&kind.names == &counts.notInCodePage)
+        host.SayShown(name + ": " + text);  // named as the file system has it
+      else
+        host.SayAbout(name, text);
+    }
 }
 
 

@@ -78,10 +78,11 @@ Step AddDirectory(const fs::path& path, const std::string& name, const std::stri
   for (DirectoryItem& item : listed) {
     Child child{std::move(item), std::string()};
     if (!AnsiPath(child.item.name, &child.name)) {
-      // The name has no ANSI form: it is shown as the file system has it.
-      walk.host.SayShown(Join(TerminalText(shown), child.item.name.string()) +
-                    ": the name cannot be written in the archive's code page (Windows-1252)");
-      return Step::Failed();
+      // The plug-in could not be handed the name: left out, and named as
+      // the file system has it.
+      walk.host.SkippedSource(Join(TerminalText(shown), TerminalName(child.item.name)),
+                              "left out: " + CodePageCannotHold(), SkipKind::NotInCodePage);
+      continue;
     }
     children.push_back(std::move(child));
   }
@@ -140,7 +141,7 @@ bool PathBelowBase(const std::string& given, std::string* relative) {
   const fs::path normal = LocalPath(given).lexically_normal();
   if (normal.is_absolute() || normal.has_root_name() || normal.has_root_directory()) return false;
   std::string path;
-  if (!AnsiPath(normal, &path)) path = normal.string();
+  if (!AnsiPath(normal, &path)) path = AnsiForMessage(normal);
   path = HostPath(path);
   while (!path.empty() && path.back() == '\\') path.pop_back();
   if (path == ".") path.clear();

@@ -24,10 +24,10 @@ struct SourceRequest {
 // its own name and grouped by the directory that holds it, and a PATH whose
 // last component is "." stands for what is inside that directory. With a
 // base, every PATH keeps its path below the base, in one group. Items that
-// are neither files nor directories, and the archive itself, are left out
-// with a notice. Failed, after saying why, when a PATH does not exist or
-// cannot be read, or a name cannot be written in the ANSI code page; stopped
-// when a Ctrl-C stopped the walk.
+// are neither files nor directories, names that the ANSI code page cannot
+// hold, and the archive itself, are left out with a notice. Failed, after
+// saying why, when a PATH does not exist or cannot be read; stopped when a
+// Ctrl-C stopped the walk.
 Step CollectSources(const SourceRequest& request, ConsoleHost& host, std::vector<SourceGroup>* groups);
 
 }  // namespace pakcli

@@ -107,9 +107,15 @@ void ConsoleHost::BeginCall(const std::string& trace, const CallScope& scope) {
 }
 
 void ConsoleHost::SkippedSource(const std::string& shown, const std::string& reason, SkipKind kind) {
-  SayAbout(shown, reason);
+  if (kind == SkipKind::NotInCodePage)
+    SayShown(shown + ": " + TerminalText(reason));
+  else
+    SayAbout(shown, reason);
   if (kind == SkipKind::Unreadable) {
     addCounts_.unreadable.push_back(shown);
+    failed_ = true;
+  } else if (kind == SkipKind::NotInCodePage) {
+    addCounts_.notInCodePage.push_back(shown);
     failed_ = true;
   } else {
     addCounts_.notRegular.push_back(shown);

@@ -44,7 +44,7 @@ struct CallScope {
 };
 
 // Why add left a file out before the plug-in saw it.
-enum class SkipKind { NotRegular, Unreadable };
+enum class SkipKind { NotRegular, Unreadable, NotInCodePage };
 
 // What the calls of an add did, counted from what the plug-in showed.
 struct AddCounts {
@@ -55,6 +55,7 @@ struct AddCounts {
   std::vector<std::string> duplicates;  // files left out as duplicates
   std::vector<std::string> notRegular;  // neither files nor folders, or links to folders
   std::vector<std::string> unreadable;  // files that do not open for reading
+  std::vector<std::string> notInCodePage;  // names the ANSI code page cannot hold, as shown
 };
 
 // A source at which packing stopped: it did not open (MsgCannotOpenSource)
@@ -100,7 +101,8 @@ class ConsoleHost : public PausingHostServices {
   void EndCall();
   const AddCounts& addCounts() const { return addCounts_; }
   // A source that add leaves out, named with the reason; an unreadable one
-  // makes the command fail.
+  // or one whose name the code page cannot hold makes the command fail. The
+  // latter's `shown` is in the terminal's form already.
   void SkippedSource(const std::string& shown, const std::string& reason, SkipKind kind);
   // Extraction: the entries the call wrote, counted by their steps, and
   // whether the plug-in stopped at one that it could not write.

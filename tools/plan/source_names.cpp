@@ -14,7 +14,7 @@ namespace {
 
 std::string Ansi(const fs::path& path) {
   std::string text;
-  if (!AnsiPath(path, &text)) text = path.string();
+  if (!AnsiPath(path, &text)) text = AnsiForMessage(path);
   return text;
 }
 

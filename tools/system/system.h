@@ -83,6 +83,20 @@ bool StdoutReaderGone();
 bool AnsiArguments(int argc, char** argv, std::vector<std::string>* arguments,
                    std::string* refused);
 
+// The number of the ANSI code page that the plug-in stores names in:
+// natively 1252 (Windows-1252); on Windows the system's.
+unsigned AnsiCodePage();
+// Why a name from disk or the command line is refused: "code page N cannot
+// hold the name".
+std::string CodePageCannotHold();
+// `local`, a name from disk, in the ANSI code page for a message, with '?'
+// for every character that the code page cannot hold.
+std::string AnsiForMessage(const std::filesystem::path& local);
+// `local`, a name from disk, in the terminal's form (see TerminalText), also
+// when the code page cannot hold it: natively its UTF-8, on Windows
+// AnsiForMessage.
+std::string TerminalName(const std::filesystem::path& local);
+
 // `text`, in the ANSI code page, as the terminal and the files written take
 // text: natively UTF-8; on Windows unchanged.
 std::string TerminalText(const std::string& text);

@@ -103,6 +103,29 @@ bool AnsiArguments(int argc, char** argv, std::vector<std::string>* arguments,
   return true;
 }
 
+unsigned AnsiCodePage() { return 1252; }
+
+std::string AnsiForMessage(const std::filesystem::path& local) {
+  const std::string& utf8 = local.native();
+  std::string ansi;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    std::string one;
+    if (i + length <= utf8.size() && posix_layer::Utf8ToAnsi(utf8.substr(i, length), &one)) {
+      ansi += one;
+      i += length;
+    } else {
+      // A character the code page lacks, or a byte that starts none.
+      ansi += '?';
+      i += i + length <= utf8.size() && lead >= 0xC0 ? length : 1;
+    }
+  }
+  return ansi;
+}
+
+std::string TerminalName(const std::filesystem::path& local) { return local.native(); }
+
 std::string TerminalText(const std::string& text) { return posix_layer::AnsiToUtf8(text); }
 
 const std::size_t TerminalCharacterMost = 3;  // every character of Windows-1252 lies below U+10000

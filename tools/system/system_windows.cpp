@@ -88,6 +88,24 @@ bool AnsiArguments(int argc, char** argv, std::vector<std::string>* arguments,
   return mapped;
 }
 
+unsigned AnsiCodePage() { return GetACP(); }
+
+std::string AnsiForMessage(const std::filesystem::path& local) {
+  const std::wstring& wide = local.native();
+  if (wide.empty()) return std::string();
+  const int length = static_cast<int>(wide.size());
+  // No best fit: '?' says plainly that the code page lacks the character.
+  const int ansiLength = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length,
+                                             nullptr, 0, "?", nullptr);
+  if (ansiLength <= 0) return std::string();
+  std::string ansi(static_cast<std::size_t>(ansiLength), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length, &ansi[0], ansiLength, "?",
+                      nullptr);
+  return ansi;
+}
+
+std::string TerminalName(const std::filesystem::path& local) { return AnsiForMessage(local); }
+
 std::string TerminalText(const std::string& text) { return text; }
 
 const std::size_t TerminalCharacterMost = 1;

@@ -1,6 +1,8 @@
-// PrintOut and PrintErr: formatted text through WriteText.
+// PrintOut and PrintErr: formatted text through WriteText; the reason that
+// names the plug-in's code page.
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "tools/system/system.h"
@@ -29,6 +31,10 @@ void Print(std::FILE* stream, const char* format, va_list arguments) {
 }
 
 }  // namespace
+
+std::string CodePageCannotHold() {
+  return "code page " + std::to_string(AnsiCodePage()) + " cannot hold the name";
+}
 
 void PrintOut(const char* format, ...) {
   va_list arguments;

@@ -529,14 +529,42 @@ test_accents() {
   expect_status 0 "cat of an accented name in another case"
   [ "$(cat out)" = "1" ] || fail "cat of ACC/CAFÉ ÉTÉ.WAV: $(cat out)"
 
-  printf 'j' >"acc/日本.txt"
-  run add acc.pak acc
+  # A name that the code page cannot hold is left out by name; the rest go in.
+  mkdir -p acc2 && printf 'j' >"acc2/日本.txt" && printf 'k' >acc2/k.txt
+  run add acc2.pak acc2
   expect_status 1 "add of a name outside Windows-1252"
-  expect_err "日本.txt: the name cannot be written in the archive's code page" "add of 日本.txt"
-  cmp -s acc.pak expected.pak || fail "a refused add changed the archive"
+  local japanese="acc2${sep}日本.txt"
+  [ -z "${PAK_RUNNER:-}" ] || japanese="acc2${sep}??.txt"
+  expect_err "pak: $japanese: left out: code page 1252 cannot hold the name" "add of 日本.txt"
+  expect_err "1 file added, 1 skipped (1 name not in the code page)" "add of 日本.txt"
+  [ "$(listing acc2.pak)" = "1 acc2/k.txt" ] || fail "add of 日本.txt: $(listing acc2.pak)"
   run list "日本.pak"
   expect_status 1 "an argument outside Windows-1252"
-  expect_err "the name cannot be written in the archive's code page" "an argument outside Windows-1252"
+  expect_err ": code page 1252 cannot hold the name" "an argument outside Windows-1252"
+}
+
+# Under another ANSI code page (Wine in a Russian locale: 1251), pak.exe
+# converts names with that code page, as the plug-in does, and names it.
+test_codepage() {
+  [ -n "${PAK_CODE_PAGE:-}" ] || exit 77
+  export LC_ALL=C.UTF-8
+  mkdir -p acc && printf '1' >"acc/café.txt" && printf '2' >"acc/€uro.txt" && printf '3' >"acc/Привет.txt"
+  run add wru.pak -C acc .
+  expect_status 1 "add under code page $PAK_CODE_PAGE"
+  expect_err "caf?.txt: left out: code page $PAK_CODE_PAGE cannot hold the name" "add of café.txt"
+  expect_err "2 files added, 1 skipped (1 name not in the code page)" "add under code page $PAK_CODE_PAGE"
+  # Stored in code page 1251, in lower case by it, in the byte order.
+  make_pak expected.pak "$(printf '\210uro.txt')=2" "$(printf '\357\360\350\342\345\362.txt')=3"
+  cmp -s wru.pak expected.pak || fail "the archive under code page $PAK_CODE_PAGE: $(od -c wru.pak | tail -6)"
+  run list "日本.pak"
+  expect_err ": code page $PAK_CODE_PAGE cannot hold the name" "an argument outside code page $PAK_CODE_PAGE"
+  # An archive written on a system of code page 1252: its bytes are shown in
+  # this system's code page; --json gives them as Windows-1252 reads them.
+  make_pak w1252.pak "$(printf 'caf\351.txt')=1"
+  run list w1252.pak
+  LC_ALL=C grep -q "$(printf 'caf\351.txt')" out || fail "list of a 1252 archive: $(od -c out | head -3)"
+  run list w1252.pak --json
+  expect_out '"caf\u00e9.txt"' "list --json of a 1252 archive"
 }
 
 # The questions on a terminal: pak runs on a pseudo-terminal (script), and the
@@ -990,7 +1018,7 @@ test_safe_kill() {
 
 case "$section" in
   usage | roundtrip | extract | existing | delete | names | accents | add | commands | messages | calls | \
-    questions | terminal | \
+    questions | terminal | codepage | \
     interrupt | safe | safe_kill) "test_$section" ;;
   *) echo "unknown section $section"; exit 2 ;;
 esac
