@@ -58,6 +58,8 @@ void SayAddSummary(ConsoleHost& host, bool update, unsigned unchanged) {
       {counts.unreadable, "unreadable", "unreadable", "cannot be read"},
       {counts.notInCodePage, "name not in the code page", "names not in the code page",
        "the code page cannot hold the name"},
+      {counts.backslash, "name holding '\\'", "names holding '\\'", "the name holds a '\\'"},
+      {counts.noRoom, "not added: the disk is full", "not added: the disk is full", "the disk is full"},
   };
   std::size_t skipped = 0;
   std::string reasons;
@@ -196,6 +198,7 @@ Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
                                   &groups, &plan);
         !planned.done())
       return Step::Failed(line.archive + ": " + planned.say());
+    for (const std::string& shown : plan.duplicates) host.SkippedDuplicate(shown);
   }
   SayWindowsNames(host, into, groups);
   const bool anythingToAdd =
@@ -217,7 +220,9 @@ Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
   }
   // The entries whose files are gone go in the same command, once
   // everything else is in.
-  if (result && !host.failed() && !plan.deletions.empty() && !host.StopRequested())
+  // A file left out by name is no missing file: its entry stays, and the
+  // others' go.
+  if (result && !host.failedOtherwise() && !plan.deletions.empty() && !host.StopRequested())
     result = DeleteItems(plugin, host, change.target(), line.archive, plan.deletions);
   // Said before the summary.
   const Step status = host.SayPending(change.Finish(AfterCalls(result, host)));

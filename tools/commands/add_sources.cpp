@@ -84,6 +84,14 @@ Step AddDirectory(const fs::path& path, const std::string& name, const std::stri
                               "left out: " + CodePageCannotHold(), SkipKind::NotInCodePage);
       continue;
     }
+    // Natively a '\' is a character of a name; the archive and every path
+    // the plug-in opens take it for a separator.
+    if (child.name.find('\\') != std::string::npos) {
+      walk.host.SkippedSource(Join(shown, child.name),
+                              "left out: the name holds a '\\', which an archive takes as a folder separator",
+                              SkipKind::Backslash);
+      continue;
+    }
     children.push_back(std::move(child));
   }
   std::vector<const Child*> order;

@@ -25,9 +25,9 @@ struct SourceRequest {
 // last component is "." stands for what is inside that directory. With a
 // base, every PATH keeps its path below the base, in one group. Items that
 // are neither files nor directories, names that the ANSI code page cannot
-// hold, and the archive itself, are left out with a notice. Failed, after
-// saying why, when a PATH does not exist or cannot be read; stopped when a
-// Ctrl-C stopped the walk.
+// hold or that hold a '\' (natively), and the archive itself, are left out
+// with a notice. Failed, after saying why, when a PATH does not exist or
+// cannot be read; stopped when a Ctrl-C stopped the walk.
 Step CollectSources(const SourceRequest& request, ConsoleHost& host, std::vector<SourceGroup>* groups);
 
 }  // namespace pakcli

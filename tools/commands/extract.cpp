@@ -159,8 +159,11 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
                               Behind(PlanByMasks(reader, masks), host.entriesWritten()));
   } else {
     // Each PATH lands under its own name: one call per directory that holds
-    // some of them, with that directory as the current path.
-    for (const std::vector<ArchiveItem>& group : GroupByParent(items)) {
+    // some of them, with that directory as the current path. Two of them may
+    // land on one path then; the first keeps it.
+    const std::vector<std::vector<ArchiveItem>> groups = GroupByParent(items);
+    if (groups.size() > 1) host.KeepTrackOfDelivered();
+    for (const std::vector<ArchiveItem>& group : groups) {
       if (host.StopRequested()) break;
       const std::string parent = group.front().parent;
       scope.entryBase = parent.empty() ? std::string() : ShownPath(parent) + "/";
@@ -182,6 +185,12 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
     host.Say(std::to_string(host.notDelivered()) + (host.notDelivered() == 1 ? " entry" : " entries") +
              " not extracted");
   const Step status = AfterCalls(result, host);
+  // A stop throws away what its call had written.
+  if (status.stopped())
+    host.Say(host.delivered() == 0 ? std::string("nothing was extracted")
+                                   : std::to_string(host.delivered()) +
+                                         (host.delivered() == 1 ? " entry was" : " entries were") +
+                                         " extracted before the stop; the rest were not");
   if (!status.done()) RemoveIfEmpty(made);
   for (const fs::path& directory : made) {
     std::string path;

@@ -3,46 +3,14 @@
 #include "tools/commands/safe_change.h"
 
 #include <filesystem>
-#include <random>
-
 #include "hostlib/path_forms.h"
+#include "tools/plan/safe_copy_names.h"
 #include "tools/system/failure_reasons.h"
 #include "tools/system/system.h"
 
 namespace pakcli {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// A copy of a.pak is named .a.pak.pak-safe-XXXXXX, with six characters of
-// SuffixCharacters; no other file is ever taken for one.
-const char CopyMark[] = ".pak-safe-";
-const char SuffixCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-constexpr std::size_t SuffixLength = 6;
-
-std::string CopyPrefix(const std::string& archiveName) { return "." + archiveName + CopyMark; }
-
-bool IsCopyName(const std::string& fileName, const std::string& archiveName) {
-  const std::string prefix = CopyPrefix(archiveName);
-  if (fileName.size() != prefix.size() + SuffixLength || fileName.compare(0, prefix.size(), prefix))
-    return false;
-  for (std::size_t i = prefix.size(); i < fileName.size(); ++i) {
-    const char c = fileName[i];
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
-  }
-  return true;
-}
-
-std::string RandomSuffix() {
-  static std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof SuffixCharacters - 2);
-  std::string suffix;
-  for (std::size_t i = 0; i < SuffixLength; ++i) suffix += SuffixCharacters[pick(random)];
-  return suffix;
-}
-
-}  // namespace
 
 SafeChange::SafeChange(ConsoleHost& host, const std::string& archive, ChangeWay way)
     : host_(host), way_(way), safe_(way != ChangeWay::InPlace), shown_(archive),
@@ -92,7 +60,7 @@ Step SafeChange::MakeCopy(bool copyContents, std::uint64_t bytes) {
   if (!host_.CheckFreeSpace(HostPath(folder_).c_str(), static_cast<double>(size), "pak --safe"))
     return Step::Failed();
   for (int attempt = 0; copy_.empty(); ++attempt) {
-    const std::string copy = folder_ + CopyPrefix(name_) + RandomSuffix();
+    const std::string copy = folder_ + NewSafeCopyName(name_);
     if (held_.Create(copy, archive_)) {
       copy_ = copy;
       RemoveOnEnd(copy_, false);
@@ -128,8 +96,8 @@ Step SafeChange::Finish(const Step& outcome) {
 }
 
 void SafeChange::RemoveLeftovers() {
-  for (const std::string& fileName : FileNamesStartingWith(folder_, CopyPrefix(name_))) {
-    if (!IsCopyName(fileName, name_)) continue;
+  for (const std::string& fileName : FileNamesStartingWith(folder_, SafeCopyPrefix(name_))) {
+    if (!IsSafeCopyName(fileName, name_)) continue;
     const std::string path = folder_ + fileName;
     if (RemoveIfUnused(path)) host_.Say("removed " + path + ", left behind by a --safe run that was stopped");
   }

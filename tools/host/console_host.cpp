@@ -14,6 +14,7 @@
 #include "tools/host/plugin_messages.h"
 #include "tools/host/selections.h"
 #include "tools/plan/extraction_plan.h"
+#include "tools/plan/safe_copy_names.h"
 #include "tools/system/failure_reasons.h"
 #include "tools/system/fresh_target.h"
 #include "tools/system/system.h"
@@ -102,24 +103,45 @@ void ConsoleHost::BeginCall(const std::string& trace, const CallScope& scope) {
   lastProgressAdds_ = lastProgressDeletes_ = lastProgressExtracts_ = false;
   entriesWritten_ = 0;
   writerFailed_ = false;
+  writtenInCall_.clear();
   tempDirectory_.clear();
   madeDirectory_.clear();
 }
 
 void ConsoleHost::SkippedSource(const std::string& shown, const std::string& reason, SkipKind kind) {
-  if (kind == SkipKind::NotInCodePage)
+  if (kind == SkipKind::NotInCodePage) {
     SayShown(shown + ": " + TerminalText(reason));
-  else
-    SayAbout(shown, reason);
-  if (kind == SkipKind::Unreadable) {
-    addCounts_.unreadable.push_back(shown);
-    failed_ = true;
-  } else if (kind == SkipKind::NotInCodePage) {
-    addCounts_.notInCodePage.push_back(shown);
-    failed_ = true;
   } else {
-    addCounts_.notRegular.push_back(shown);
+    SayAbout(shown, reason);
   }
+  switch (kind) {
+    case SkipKind::NotRegular:
+      addCounts_.notRegular.push_back(shown);
+      return;
+    case SkipKind::Duplicate:
+      addCounts_.duplicates.push_back(shown);
+      return;
+    case SkipKind::Unreadable:
+      addCounts_.unreadable.push_back(shown);
+      break;
+    case SkipKind::NotInCodePage:
+      addCounts_.notInCodePage.push_back(shown);
+      break;
+    case SkipKind::Backslash:
+      addCounts_.backslash.push_back(shown);
+      break;
+    case SkipKind::NoRoom:
+      addCounts_.noRoom.push_back(shown);
+      break;
+  }
+  sourcesLeftOut_ = true;
+}
+
+void ConsoleHost::SkippedDuplicate(const std::string& shown) {
+  if (!sourceNotes_.emplace(pak::MsgDuplicateName, shown).second) return;
+  std::string notice = PluginMessageText(pak::MsgDuplicateName);
+  while (!notice.empty() && notice.front() == '\n') notice.erase(0, 1);
+  SkippedSource(shown, Clause(notice), SkipKind::Duplicate);
 }
 
 void ConsoleHost::NotDelivered(const std::string& entry, const std::string& reason) {
@@ -346,6 +368,20 @@ ConsoleHost::Answer ConsoleHost::AskTerminal(const char* prompt, Choices choices
 
 bool ConsoleHost::ReplaceExisting(const std::string& relative) {
   const std::string entry = scope_.entryBase + Shown(relative);
+  const std::string path = TrimmedHostPath(moveTarget_) + "\\" + relative;
+  // What extraction reads is never written over, whatever the answer.
+  if (IsTheArchiveOrItsCopy(path)) {
+    NotDelivered(entry, "the file in " + scope_.target + " is the archive being read");
+    return false;
+  }
+  if (trackDelivered_) {
+    const auto earlier = deliveredAt_.find(DiskNameKey(path));
+    if (earlier != deliveredAt_.end()) {
+      NotDelivered(entry, earlier->second + ", selected too, is extracted to the same path in " +
+                              scope_.target);
+      return false;
+    }
+  }
   bool replace = false;
   if (options_.existing == ExistingPolicy::Overwrite || replaceAll_) {
     replace = true;
@@ -376,8 +412,20 @@ bool ConsoleHost::ReplaceExisting(const std::string& relative) {
     return true;
   }
   SayAbout(entry, "cannot create target file (it exists)");
+  ++notDelivered_;
   failed_ = true;
   return false;
+}
+
+bool ConsoleHost::IsTheArchiveOrItsCopy(const std::string& path) const {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path file = LocalPath(path), archive = LocalPath(scope_.archive);
+  if (fs::equivalent(file, archive, ec)) return true;
+  std::string name, archiveName;
+  return AnsiPath(file.filename(), &name) && AnsiPath(archive.filename(), &archiveName) &&
+         IsSafeCopyName(name, archiveName) &&
+         fs::equivalent(fs::absolute(file, ec).parent_path(), fs::absolute(archive, ec).parent_path(), ec);
 }
 
 int ConsoleHost::OnMakeDirectory(const char* path, int) {
@@ -453,7 +501,12 @@ int ConsoleHost::OnStepProgress(DWORD amount) {
   // during an add a removed entry is one that a file replaces.
   if (lastProgressAdds_) ++addCounts_.added;
   if (lastProgressDeletes_) ++(scope_.sources != nullptr ? addCounts_.replaced : addCounts_.deleted);
-  if (lastProgressExtracts_) ++entriesWritten_;
+  if (lastProgressExtracts_) {
+    ++entriesWritten_;
+    if (trackDelivered_)
+      writtenInCall_.emplace_back(WrittenForm(lastProgressName_, 0, lastProgressName_.size()),
+                                  scope_.entryBase + lastProgressName_);
+  }
   lastProgressAdds_ = lastProgressDeletes_ = lastProgressExtracts_ = false;
   if (TakeInterrupt()) {
     interrupted_ = true;
@@ -506,9 +559,13 @@ void ConsoleHost::OnRemoveDirectoryTree(const char* directory) {
 
 int ConsoleHost::OnMoveTree(const char* source, const char* target, const char*, const char*) {
   madeDirectory_.clear();
+  moveTarget_ = Text(target);
   if (!freshTarget_.empty() && TrimmedHostPath(Text(target)) == TrimmedHostPath(freshTarget_)) {
     freshTarget_.clear();
-    if (MoveInPlaceOfTarget(Text(source), Text(target))) return 1;
+    if (MoveInPlaceOfTarget(Text(source), Text(target))) {
+      NoteDelivered(MoveReport{});
+      return 1;
+    }
   }
   MoveReport report;
   const bool moved = MoveTreeInto(
@@ -526,12 +583,25 @@ int ConsoleHost::OnMoveTree(const char* source, const char* target, const char*,
                      ? "a folder is in the way in " + scope_.target
                      : "the file " + Shown(blocked.inTheWay) + " in " + scope_.target +
                            " is in the way of its folder");
+  NoteDelivered(report);
   if (moved) return 1;
   // Told the truth, the plug-in leaves the temporary directory; the call's
   // end removes it, so that none stays in the target.
   failed_ = true;
   leftOver_ = Text(source);
   return 0;
+}
+
+void ConsoleHost::NoteDelivered(const MoveReport& report) {
+  std::set<std::string> stayed(report.kept.begin(), report.kept.end());
+  stayed.insert(report.failed.begin(), report.failed.end());
+  for (const BlockedItem& blocked : report.blocked) stayed.insert(blocked.relative);
+  const unsigned notMoved = static_cast<unsigned>(std::min<std::size_t>(stayed.size(), entriesWritten_));
+  delivered_ += entriesWritten_ - notMoved;
+  for (const auto& written : writtenInCall_)
+    if (stayed.count(written.first) == 0)
+      deliveredAt_.emplace(DiskNameKey(TrimmedHostPath(moveTarget_) + "\\" + written.first), written.second);
+  writtenInCall_.clear();
 }
 
 void ConsoleHost::OnCompileMask(char* slot, const char* mask) {

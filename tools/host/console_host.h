@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "hostapi/host_interface.h"
 #include "hostapi/message_ids.h"
+#include "hostlib/directory_work.h"
 #include "hostlib/pausing_callbacks.h"
 #include "tools/base/step.h"
 #include "tools/host/selections.h"
@@ -44,7 +46,14 @@ struct CallScope {
 };
 
 // Why add left a file out before the plug-in saw it.
-enum class SkipKind { NotRegular, Unreadable, NotInCodePage };
+enum class SkipKind {
+  NotRegular,     // neither a file nor a folder, or a link to a folder
+  Unreadable,     // does not open or read
+  NotInCodePage,  // the ANSI code page cannot hold its name
+  Backslash,      // its name holds a '\', a separator to the archive
+  Duplicate,      // an earlier file of the add has its name regardless of case
+  NoRoom          // the disk of the archive was full when its turn came
+};
 
 // What the calls of an add did, counted from what the plug-in showed.
 struct AddCounts {
@@ -56,6 +65,8 @@ struct AddCounts {
   std::vector<std::string> notRegular;  // neither files nor folders, or links to folders
   std::vector<std::string> unreadable;  // files that do not open for reading
   std::vector<std::string> notInCodePage;  // names the ANSI code page cannot hold, as shown
+  std::vector<std::string> backslash;   // names that hold a '\'
+  std::vector<std::string> noRoom;      // files not added because the disk was full
 };
 
 // A source at which packing stopped: it did not open (MsgCannotOpenSource)
@@ -76,7 +87,10 @@ class ConsoleHost : public PausingHostServices {
   bool interrupted() const { return interrupted_; }
   // Something went wrong that the plug-in's result may not show: an error
   // message, a refused free-space check, a file that was not overwritten.
-  bool failed() const { return failed_; }
+  bool failed() const { return failed_ || sourcesLeftOut_; }
+  // failed() for a reason other than sources that add left out by name: what
+  // the files that did go in leave to do (--delete-missing) still follows then.
+  bool failedOtherwise() const { return failed_; }
   void MarkFailed() { failed_ = true; }
   // Takes a Ctrl-C that no StepProgress has seen; true when the work must
   // stop, for this one or an earlier one.
@@ -100,10 +114,14 @@ class ConsoleHost : public PausingHostServices {
   // that none stays in the target.
   void EndCall();
   const AddCounts& addCounts() const { return addCounts_; }
-  // A source that add leaves out, named with the reason; an unreadable one
-  // or one whose name the code page cannot hold makes the command fail. The
-  // latter's `shown` is in the terminal's form already.
+  // A source that add leaves out, named with the reason; all but one that
+  // is no regular file and a duplicate make the command fail. The `shown` of
+  // one whose name the code page cannot hold is in the terminal's form
+  // already.
   void SkippedSource(const std::string& shown, const std::string& reason, SkipKind kind);
+  // Add: `shown` is left out as a duplicate of `first`, by the plug-in's
+  // rule of one add (the first file of a name goes in), with its notice.
+  void SkippedDuplicate(const std::string& shown);
   // Extraction: the entries the call wrote, counted by their steps, and
   // whether the plug-in stopped at one that it could not write.
   unsigned entriesWritten() const { return entriesWritten_; }
@@ -118,6 +136,12 @@ class ConsoleHost : public PausingHostServices {
   // move into it while it holds nothing but the temporary folder puts that
   // folder in its place.
   void TargetMadeForThisCommand(const std::string& target) { freshTarget_ = target; }
+  // Extraction in several calls: a file that an earlier call of this
+  // command delivered is never replaced by a later one; the later entry is
+  // named as a clash instead.
+  void KeepTrackOfDelivered() { trackDelivered_ = true; }
+  // Extraction: how many entries reached the target so far.
+  unsigned delivered() const { return delivered_; }
   // Add: the source at which the last call stopped, if it stopped at one;
   // its message was held back for the caller to name it. Taken once.
   bool TakeFailedSource(FailedSource* failed);
@@ -153,6 +177,12 @@ class ConsoleHost : public PausingHostServices {
   Answer AskTerminal(const char* prompt, Choices choices, bool confirmsStop);
   int Ask(const std::string& subject, const std::string& text, pak::MessageId id);
   bool ReplaceExisting(const std::string& relative);
+  // True when `path` (host form) is the archive of the call, or a --safe
+  // copy of it beside it.
+  bool IsTheArchiveOrItsCopy(const std::string& path) const;
+  // After a move: counts the entries of the call that reached the target,
+  // and under KeepTrackOfDelivered notes where they are.
+  void NoteDelivered(const MoveReport& report);
   std::string SubjectOf(pak::MessageId id, const std::string& name) const;
   // The system's reason behind the plug-in's message `id` about `subject`.
   std::string ReasonFor(pak::MessageId id, const std::string& subject) const;
@@ -168,6 +198,7 @@ class ConsoleHost : public PausingHostServices {
   bool stdinTerminal_;
   bool interrupted_ = false;
   bool failed_ = false;
+  bool sourcesLeftOut_ = false;  // add left out a source by name
   // The last StepProgress asked to stop: the next question confirms that stop.
   bool stopAsked_ = false;
   // The long-name question was answered yes: skip every later long name.
@@ -190,6 +221,14 @@ class ConsoleHost : public PausingHostServices {
   // removed: an extraction asks for the folder of every entry in turn.
   std::string madeDirectory_;
   std::string leftOver_;          // a temporary directory the move did not empty
+  std::string moveTarget_;        // the target of the move under way
+  // Under KeepTrackOfDelivered: the entries that the calls so far wrote, as
+  // paths below their target, and those delivered, by their path on disk
+  // (DiskNameKey), with the entry each holds.
+  bool trackDelivered_ = false;
+  std::vector<std::pair<std::string, std::string>> writtenInCall_;
+  std::map<std::string, std::string> deliveredAt_;
+  unsigned delivered_ = 0;
   std::string freshTarget_;       // a target folder this command made, until a move fills it
   AddCounts addCounts_;
   bool sourceFailed_ = false;

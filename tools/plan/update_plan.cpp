@@ -74,7 +74,10 @@ Step PlanUpdate(const ArchiveState& archive, const std::string& into,
         continue;
       }
       const std::string name = into + StoredName(item.name);
-      onDisk.insert(name);
+      if (!onDisk.insert(name).second) {
+        plan->duplicates.push_back(item.shown);
+        continue;
+      }
       const auto found = byName.find(name);
       if (found != byName.end()) {
         const pak::PakEntry& record = records[found->second];

@@ -24,11 +24,17 @@ struct ArchiveState {
 struct UpdatePlan {
   unsigned unchanged = 0;             // files left out: their entries hold their bytes
   std::vector<ArchiveItem> deletions; // entries whose files are gone (--delete-missing)
+  // Files taken out as duplicates (shown): an earlier file of the add has
+  // their stored name, and a plain add keeps only the first of a name.
+  std::vector<std::string> duplicates;
 };
 
 // Takes out of `groups` every file whose entry (the one the plug-in would
 // replace: the first of that name regardless of case, in data order) has the
-// file's size and bytes. `into` is the current path of the add in stored
+// file's size and bytes, and every file whose stored name an earlier file
+// of the groups has: the first file of a name stands for it, whether it
+// goes in or is unchanged, so that an update of an unchanged tree changes
+// nothing. `into` is the current path of the add in stored
 // form, with '/' behind it unless empty; `folders` are the added folders in
 // stored form below it ("" for a folder's contents at the top). Failed, with
 // what to say about the archive, when its listing and its directory disagree.

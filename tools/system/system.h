@@ -114,6 +114,10 @@ bool WriteText(std::FILE* stream, const char* text, std::size_t length);
 void PrintOut(const char* format, ...);
 void PrintErr(const char* format, ...);
 
+// `path` (ANSI) as this system's file names compare: natively as it is; on
+// Windows, whose names ignore letter case, in lower case.
+std::string DiskNameKey(const std::string& path);
+
 // The full path of `path` on disk, without a trailing separator except at a
 // root ("/", "C:\").
 std::string FullPath(const std::string& path);

@@ -48,6 +48,8 @@ void InterruptHandler(int) {
 
 const char PathSeparator = '/';
 
+std::string DiskNameKey(const std::string& path) { return path; }
+
 void WriteStdoutAsBytes() {}
 
 bool StdoutReaderGone() { return errno == EPIPE; }

@@ -108,6 +108,12 @@ std::string TerminalName(const std::filesystem::path& local) { return AnsiForMes
 
 std::string TerminalText(const std::string& text) { return text; }
 
+std::string DiskNameKey(const std::string& path) {
+  std::string key = path;
+  if (!key.empty()) CharLowerBuffA(&key[0], static_cast<DWORD>(key.size()));
+  return key;
+}
+
 const std::size_t TerminalCharacterMost = 1;
 
 char* PutTerminalCharacter(char* out, char c) {

@@ -347,6 +347,7 @@ test_interrupt() {
   interrupted_run INT extracting: extract big.pak -C stopped many other/other.txt --verbose
   expect_status 130 "extract stopped by Ctrl-C"
   expect_err "user break" "extract stopped by Ctrl-C"
+  expect_err "pak: nothing was extracted" "extract stopped by Ctrl-C"
   [ "$(calls_made PAKUnpackArchive)" -eq 1 ] || fail "extract made another call after the stop"
   [ ! -e stopped ] || fail "a stopped extraction left $(ls -A stopped | head -3)"
 

@@ -158,6 +158,39 @@ test_extract() {
     expect_err "pak: docs/c:d: cannot create target file (this system cannot hold the name)" "docs/c:d"
   fi
 
+  # What extraction reads is never written over, nor a --safe copy of it,
+  # and two selected entries never land on one path unsaid, whatever is
+  # answered. Each case: the folder pak runs in, the arguments, the entries
+  # named as not extracted; the archive and its copy keep their bytes.
+  mkdir -p own/d000 own/d001 keep && printf 'A' >own/d000/f.txt && printf 'B' >own/d001/f.txt &&
+    printf 'self' >own/self.pak && printf 'copy' >own/.self.pak.pak-safe-abc123
+  run add own.pak -C own . --quiet
+  local copy
+  for copy in self.pak .self.pak.pak-safe-abc123; do cp own.pak "own/$copy" && cp own.pak "keep/$copy"; done
+  mkdir -p own/o && printf 'mine' >own/o/f.txt
+  local clashes=(
+    "own|extract self.pak --overwrite|.self.pak.pak-safe-abc123 self.pak"
+    "own|extract self.pak self.pak --yes|self.pak"
+    ".|extract own.pak -C own/o d000/f.txt d001/f.txt --overwrite|d001/f.txt"
+    ".|extract own.pak -C own/o2 d000/f.txt d001/f.txt|d001/f.txt"
+  )
+  local folder args entry names
+  for entry in "${clashes[@]}"; do
+    IFS='|' read -r folder args names <<<"$entry"
+    # shellcheck disable=SC2086
+    (cd "$folder" && ${PAK_RUNNER:-} "$PAK" $args >"$work/out.raw" 2>"$work/err.raw" </dev/null)
+    status=$?
+    tr -d '\r' <err.raw >err
+    expect_status 1 "in $folder: $args"
+    for name in $names; do expect_err "pak: $name: not extracted: " "in $folder: $args"; done
+    set -- $names
+    expect_err "$# $([ $# -eq 1 ] && echo entry || echo entries) not extracted" "in $folder: $args"
+    for copy in self.pak .self.pak.pak-safe-abc123; do
+      cmp -s "own/$copy" "keep/$copy" || fail "in $folder: $args wrote over $copy"
+    done
+  done
+  [ "$(cat own/o/f.txt)$(cat own/o2/f.txt)" = AA ] || fail "the first of two selected entries of a name: $(cat own/o/f.txt own/o2/f.txt)"
+
   # Masks that match nothing: said, status 1, no folder made.
   for how in "nomatch*" ""; do
     run extract a.pak -C none --masks "$how"
@@ -262,6 +295,61 @@ test_unreadable() {
   [ ! -e d.pak ] || fail "the duplicate of an unreadable file went in: $(cat err)"
 }
 
+# What a change leaves in the archive: what it was asked to remove is gone,
+# and nothing else; a second update of an unchanged tree changes nothing.
+test_kept() {
+  # Each case: how the archive x.pak and the tree t come about, the command,
+  # its status, what stderr must say, and every entry afterwards as
+  # NAME=BYTES in directory order.
+  local cases=(
+    # Case twins: the first of the name is kept, the second said as a duplicate.
+    "mkdir -p t/M t/m && printf U >t/M/A.bsp && printf l >t/m/a.bsp && run add x.pak -C t .|add x.pak -C t . --update|0|t/m/a.bsp: file with the same name|m/a.bsp=U"
+    # An unusable name is no missing file: the gone one is deleted all the same.
+    "mkdir -p t/a && printf 1 >t/a/one && printf 2 >t/a/two && run add x.pak -C t . && rm t/a/two && printf B >'t/a/x\\y'|add x.pak -C t . --update --delete-missing|1|1 deleted, 1 skipped (1 name holding '\\')|a/one=1"
+    # A name stored twice: a delete of it removes both.
+    "make_pak x.pak a=1 b=2 a=3|delete x.pak a|0|deleting: a|b=2"
+    "make_pak x.pak A=1 b=2 a=3|delete x.pak --masks a|0|deleting: a|b=2"
+  )
+  native || cases=("${cases[@]:2}")  # Windows names hold no '\'; a name differs from its twin there in case only
+  local entry prepare args expected said entries got name
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r prepare args expected said entries <<<"$entry"
+    rm -rf t x.pak held
+    eval "$prepare"
+    cp x.pak before.pak
+    # shellcheck disable=SC2086
+    run $args
+    expect_status "$expected" "$args after $prepare"
+    expect_err "$said" "$args after $prepare"
+    got=""
+    run list x.pak
+    for name in $(awk '{ print $2 }' out); do
+      got+="$name=$(${PAK_RUNNER:-} "$PAK" cat x.pak "$name" 2>/dev/null) "
+    done
+    [ "$got" = "$entries " ] || fail "$args after $prepare: $got"
+  done
+  # The update of an unchanged tree with case twins changes no byte.
+  mkdir -p t/M t/m && printf U >t/M/A.bsp && printf l >t/m/a.bsp
+  run add y.pak -C t . && cp y.pak y0.pak
+  run add y.pak -C t . --update
+  run add y.pak -C t . --update
+  cmp -s y.pak y0.pak || fail "an update of an unchanged tree changed the archive"
+
+  # An unreadable file keeps its entry; the one whose file is gone goes.
+  if native && [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+    rm -rf t && mkdir -p t/a && printf 1 >t/a/one && printf 2 >t/a/two && printf 3 >t/a/three
+    run add u.pak -C t .
+    rm t/a/two && printf 4 >t/a/three && chmod 000 t/a/three && chmod 777 "$work" && chmod 666 u.pak
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$PAK" add u.pak -C t . --update --delete-missing >out 2>err </dev/null
+    status=$?
+    expect_status 1 "update --delete-missing with an unreadable file"
+    expect_err "pak: t/a/three: cannot open source file (permission denied); left out" "the unreadable file"
+    expect_err "1 unchanged, 0 replaced, 0 added, 1 deleted, 1 skipped (1 unreadable)" "the summary with an unreadable file"
+    run list u.pak
+    [ "$(awk '{ print $2 }' out | tr '\n' ' ')" = "a/one a/three " ] || fail "after the update with an unreadable file: $(cat out)"
+  fi
+}
+
 # An archive larger than 1 GiB (sparse): listed, extracted from and deleted
 # from; under Wine that needs a large-address-aware pak.exe.
 test_large() {
@@ -290,7 +378,7 @@ test_large() {
 }
 
 case "$section" in
-  signals | cat | extract | names | unreadable | large) "test_$section" ;;
+  signals | cat | extract | names | unreadable | kept | large) "test_$section" ;;
   *) echo "unknown section $section"; exit 2 ;;
 esac
 [ "$failures" -eq 0 ] || { echo "$failures failure(s) in $section"; exit 1; }
