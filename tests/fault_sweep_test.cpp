@@ -189,6 +189,27 @@ std::vector<SweepCase> SweepCases() {
              {"docs/empty", fresh}, {"img/x.bin", ""}};
   cases.push_back(c);
 
+  // Names that the listing shows alike: every record of such a name is
+  // deleted, or replaced by the one new file.
+  const std::string twice = ArchiveBuilder()
+                                .Add("/dup.txt", Bytes(30, 'd'))
+                                .Add("maps\\x", Bytes(20, 'm'))
+                                .Add("keep", Bytes(10, 'k'))
+                                .Add("dup.txt", Bytes(25, 'D'))
+                                .Add("maps/x", Bytes(15, 'M'))
+                                .Build();
+  c = Case("DeleteANameStoredTwice", Call::Delete, twice);
+  c.selection = {{"dup.txt", false, 55}};
+  c.removable = {"/dup.txt", "dup.txt"};
+  cases.push_back(c);
+
+  c = Case("PackReplacingNamesStoredTwice", Call::Pack, twice);
+  c.selection = {{"DUP.TXT", false, 40}, {"maps\\x", false, 90}};
+  c.sources = {{"DUP.TXT", upper}, {"maps\\x", fresh}};
+  c.replaced = {"/dup.txt", "dup.txt", "maps\\x", "maps/x"};
+  c.added = {{"dup.txt", upper}, {"maps/x", fresh}};
+  cases.push_back(c);
+
   c = Case("PackIntoMissingArchive", Call::Pack, "");
   c.archiveMissing = true;
   c.selection = {{"x.bin", false, 90}, {"y\\z.txt", false, 0}};
