@@ -142,8 +142,12 @@ std::string FullPath(const std::string& path) {
 bool WriteText(std::FILE* stream, const char* text, std::size_t length) {
   HANDLE console = GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
   DWORD mode = 0;
-  if (length == 0 || !GetConsoleMode(console, &mode))
-    return std::fwrite(text, 1, length, stream) == length;
+  if (length == 0 || !GetConsoleMode(console, &mode)) {
+    // Redirected, the C runtime buffers stderr too: each message and
+    // progress line goes out when it happens, as natively.
+    const bool written = std::fwrite(text, 1, length, stream) == length;
+    return stream == stderr ? std::fflush(stream) == 0 && written : written;
+  }
   // What the stream holds goes first; then the text in UTF-16, converted
   // from the ANSI code page the console host keeps its names in.
   std::fflush(stream);

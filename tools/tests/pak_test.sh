@@ -726,6 +726,20 @@ test_commands() {
 # Messages name what they concern, and stdout holds only what list and cat
 # give.
 test_messages() {
+  # Every line goes to stderr when it happens, also into a file: while the
+  # listing waits for stdout's reader, the line of its call is there already.
+  # shellcheck disable=SC2046 # one NAME=DATA per entry
+  make_pak many.pak $(seq -f 'dir/entry_number_%05g.txt=x' 1 4000)
+  rm -f stream.err stream.seen
+  ${PAK_RUNNER:-} "$PAK" list many.pak --verbose 2>stream.err </dev/null | {
+    for _ in $(seq 1 100); do
+      grep -q '^pak: call' stream.err && { : >stream.seen; break; }
+      sleep 0.1
+    done
+    cat >/dev/null
+  }
+  [ -e stream.seen ] || fail "stderr into a file held its line back until the end: $(head -2 stream.err)"
+
   make_pak twice.pak a=1 a=2
   run extract twice.pak -C t
   expect_status 1 "extract of a name stored twice"
