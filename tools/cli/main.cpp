@@ -7,6 +7,7 @@
 
 #include "hostlib/plugin_loader.h"
 #include "tools/cli/command_table.h"
+#include "tools/commands/command_support.h"
 #include "tools/system/system.h"
 
 namespace pakcli {
@@ -36,6 +37,8 @@ Step Run(const std::vector<std::string>& arguments) {
       break;
   }
   if (!parsed.command->loadsPlugin) return parsed.command->run(nullptr, parsed.line);
+  // Said before the plug-in is called, which would fail without a reason.
+  if (Step fits = PathFitsPlugin(parsed.line.archive); !fits.done()) return fits;
   const LoadedPlugin plugin;
   if (plugin.api() == nullptr) return Step::Failed(plugin.error());
   return parsed.command->run(plugin.api(), parsed.line);

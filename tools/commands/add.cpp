@@ -60,6 +60,7 @@ void SayAddSummary(ConsoleHost& host, bool update, unsigned unchanged) {
        "the code page cannot hold the name"},
       {counts.backslash, "name holding '\\'", "names holding '\\'", "the name holds a '\\'"},
       {counts.noRoom, "not added: the disk is full", "not added: the disk is full", "the disk is full"},
+      {counts.pathTooLong, "path too long", "paths too long", "path too long for the plug-in"},
   };
   std::size_t skipped = 0;
   std::string reasons;
@@ -183,6 +184,7 @@ Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
     if (collected.stopped()) TakeInterrupt();
     return collected;
   }
+  for (SourceGroup& group : groups) LeaveOutLongPaths(host, &group);
   // The plug-in stores files in the order it is given them.
   SortByStoredName(&groups);
   const std::string into = line.into;  // cleaned by the parser

@@ -1,4 +1,4 @@
-// LeaveOutUnreadable, LeaveOutFailed and SayWindowsNames.
+// LeaveOutLongPaths, LeaveOutUnreadable, LeaveOutFailed and SayWindowsNames.
 #include "tools/commands/add_checks.h"
 
 #include <set>
@@ -33,6 +33,18 @@ std::string WhyNotOpeningNow(const std::string& path) {
 }
 
 }  // namespace
+
+void LeaveOutLongPaths(ConsoleHost& host, SourceGroup* group) {
+  std::vector<SourceItem> kept;
+  for (SourceItem& item : group->items) {
+    if (!item.directory && group->directory.size() + 1 + item.name.size() > PluginPathMost) {
+      host.SkippedSource(item.shown, "left out: " + PathTooLong(), SkipKind::PathTooLong);
+      continue;
+    }
+    kept.push_back(std::move(item));
+  }
+  group->items.swap(kept);
+}
 
 void LeaveOutUnreadable(ConsoleHost& host, SourceGroup* group) {
   std::vector<SourceItem> kept;

@@ -11,6 +11,10 @@
 
 namespace pakcli {
 
+// Leaves out every file of `group` whose path, as packing builds it from the
+// group's folder and the file's name, is longer than the plug-in takes.
+void LeaveOutLongPaths(ConsoleHost& host, SourceGroup* group);
+
 // Leaves out every file of `group` that does not open for reading as
 // packing opens its sources, naming each; the command then fails.
 void LeaveOutUnreadable(ConsoleHost& host, SourceGroup* group);

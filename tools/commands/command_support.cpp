@@ -1,4 +1,4 @@
-// AfterCalls, ArchivePresent, ResolveInArchive and DeleteItems.
+// AfterCalls, ArchivePresent, PathFitsPlugin, ResolveInArchive and DeleteItems.
 #include "tools/commands/command_support.h"
 
 #include <filesystem>
@@ -19,6 +19,11 @@ Step ArchivePresent(const std::string& archive) {
   std::error_code ec;
   if (std::filesystem::exists(LocalPath(archive), ec)) return Step::Done();
   return Step::Failed(archive + ": no such archive");
+}
+
+Step PathFitsPlugin(const std::string& given) {
+  if (FullPath(given).size() <= PluginPathMost) return Step::Done();
+  return Step::Failed(given + ": " + PathTooLong());
 }
 
 std::string ShownPath(const std::string& hostPath) {

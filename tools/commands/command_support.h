@@ -33,6 +33,10 @@ Step ResolveInArchive(const PluginApi& plugin, ConsoleHost& host, const std::str
                      const std::string& shownArchive, const std::vector<std::string>& paths,
                      std::vector<ArchiveItem>* items);
 
+// Failed, naming `given` and PathTooLong, when its full path is longer than
+// PluginPathMost.
+Step PathFitsPlugin(const std::string& given);
+
 // An item as pak shows names: '/' between components.
 std::string ShownPath(const std::string& hostPath);
 

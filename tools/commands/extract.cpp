@@ -114,6 +114,19 @@ bool ExtractPending(const PluginApi& plugin, ConsoleHost& host, const std::strin
   return true;
 }
 
+// The plug-in extracts through a temporary folder that it makes in the
+// target (\WoxXXXX.tmp\) and names each entry's path behind it: the target
+// must leave room for the folder and a name of one character.
+Step TargetFitsPlugin(const std::string& target) {
+  constexpr std::size_t TemporaryFolder = sizeof "\\Wox0000.tmp\\" - 1;
+  const std::size_t length = FullPath(target).size();
+  if (length > PluginPathMost) return Step::Failed(target + ": " + PathTooLong());
+  if (length + TemporaryFolder + 1 > PluginPathMost)
+    return Step::Failed(target + ": with the temporary folder that the plug-in makes inside it, " +
+                        PathTooLong());
+  return Step::Done();
+}
+
 }  // namespace
 
 Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
@@ -137,6 +150,7 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
   }
 
   const std::string targetGiven = line.hasDirectory ? line.directory : ".";
+  if (Step fits = TargetFitsPlugin(targetGiven); !fits.done()) return fits;
   const std::vector<fs::path> made = MissingDirectories(targetGiven);
   for (auto it = made.rbegin(); it != made.rend(); ++it) {
     std::string path;

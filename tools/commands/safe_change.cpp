@@ -59,6 +59,9 @@ Step SafeChange::MakeCopy(bool copyContents, std::uint64_t bytes) {
   // The host's own rule for free space; it tells why when it refuses.
   if (!host_.CheckFreeSpace(HostPath(folder_).c_str(), static_cast<double>(size), "pak --safe"))
     return Step::Failed();
+  // The plug-in is handed the copy, whose name is longer than the archive's.
+  if (way_ == ChangeWay::SafeCopy && folder_.size() + CopyPrefix(name_).size() + SuffixLength > PluginPathMost)
+    return Step::Failed(shown_ + ": the copy beside it for --safe: " + PathTooLong());
   for (int attempt = 0; copy_.empty(); ++attempt) {
     const std::string copy = folder_ + NewSafeCopyName(name_);
     if (held_.Create(copy, archive_)) {

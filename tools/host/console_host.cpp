@@ -61,6 +61,10 @@ bool TakePrefix(const char* text, pak::MessageId id, std::string* rest) {
 
 }  // namespace
 
+std::string PathTooLong() {
+  return "the path is longer than the " + std::to_string(PluginPathMost) + " characters the plug-in can take";
+}
+
 ConsoleHost::ConsoleHost(const HostOptions& options)
     : options_(options), barMode_(StderrIsTerminal()), stdinTerminal_(StdinIsTerminal()) {}
 
@@ -132,6 +136,9 @@ void ConsoleHost::SkippedSource(const std::string& shown, const std::string& rea
       break;
     case SkipKind::NoRoom:
       addCounts_.noRoom.push_back(shown);
+      break;
+    case SkipKind::PathTooLong:
+      addCounts_.pathTooLong.push_back(shown);
       break;
   }
   sourcesLeftOut_ = true;
@@ -278,8 +285,9 @@ std::string ConsoleHost::ReasonFor(pak::MessageId id, const std::string& subject
 // in the way there comes from the archive itself.
 std::string ConsoleHost::WriterFailureReason(pak::MessageId id) const {
   std::error_code ec;
-  const std::filesystem::path written =
-      LocalPath(tempDirectory_ + WrittenForm(lastProgressName_, 0, lastProgressName_.size()));
+  const std::string writtenPath = tempDirectory_ + WrittenForm(lastProgressName_, 0, lastProgressName_.size());
+  if (writtenPath.size() > PluginPathMost) return " (" + PathTooLong() + ")";
+  const std::filesystem::path written = LocalPath(writtenPath);
   if (id == pak::MsgCannotCreateTargetFile) {
     if (std::filesystem::is_directory(written, ec)) return " (the archive holds a folder of this name)";
     if (std::filesystem::exists(written, ec)) return " (it exists: the archive holds this name twice)";

@@ -18,6 +18,13 @@
 
 namespace pakcli {
 
+// The longest path the plug-in takes: its path buffers hold MAX_PATH
+// characters with the terminating zero.
+constexpr std::size_t PluginPathMost = MAX_PATH - 1;
+// Why a path is not handed to the plug-in, or why it could not write one:
+// "the path is longer than the 259 characters the plug-in can take".
+std::string PathTooLong();
+
 // How questions (style 2) are answered.
 enum class AnswerMode { Ask, Yes, No };
 
@@ -52,7 +59,8 @@ enum class SkipKind {
   NotInCodePage,  // the ANSI code page cannot hold its name
   Backslash,      // its name holds a '\', a separator to the archive
   Duplicate,      // an earlier file of the add has its name regardless of case
-  NoRoom          // the disk of the archive was full when its turn came
+  NoRoom,         // the disk of the archive was full when its turn came
+  PathTooLong     // its path is longer than the plug-in takes
 };
 
 // What the calls of an add did, counted from what the plug-in showed.
@@ -67,6 +75,7 @@ struct AddCounts {
   std::vector<std::string> notInCodePage;  // names the ANSI code page cannot hold, as shown
   std::vector<std::string> backslash;   // names that hold a '\'
   std::vector<std::string> noRoom;      // files not added because the disk was full
+  std::vector<std::string> pathTooLong;    // files whose paths the plug-in cannot take
 };
 
 // A source at which packing stopped: it did not open (MsgCannotOpenSource)

@@ -121,22 +121,43 @@ char* PutTerminalCharacter(char* out, char c) {
   return out;
 }
 
-std::string FullPath(const std::string& path) {
-  // The ANSI call, so that names keep the code page the plug-in works in.
+namespace {
+
+// The full path by the ANSI call, so that names keep the code page the
+// plug-in works in; false when the call fails.
+bool AnsiFullPath(const std::string& path, std::string* result) {
   std::vector<char> full(MAX_PATH);
   for (;;) {
     const DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()),
                                           full.data(), nullptr);
-    if (length == 0) return path;
+    if (length == 0) return false;
     if (length < full.size()) {
-      std::string result(full.data(), length);
-      // "C:\" keeps its separator; every other path loses a trailing one.
-      while (result.size() > 3 && (result.back() == '\\' || result.back() == '/'))
-        result.pop_back();
-      return result;
+      result->assign(full.data(), length);
+      return true;
     }
     full.resize(length + 1);
   }
+}
+
+// The full path by the wide call, which takes paths that the ANSI call
+// refuses (a full path beyond MAX_PATH).
+bool WideFullPath(const std::string& path, std::string* result) {
+  const std::wstring wide = LocalPath(path).native();
+  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return false;
+  std::wstring full(length, L'\0');
+  const DWORD written = GetFullPathNameW(wide.c_str(), length, &full[0], nullptr);
+  return written != 0 && written < length && AnsiPath(std::filesystem::path(full.substr(0, written)), result);
+}
+
+}  // namespace
+
+std::string FullPath(const std::string& path) {
+  std::string result;
+  if (path.empty() || (!AnsiFullPath(path, &result) && !WideFullPath(path, &result))) return path;
+  // "C:\" keeps its separator; every other path loses a trailing one.
+  while (result.size() > 3 && (result.back() == '\\' || result.back() == '/')) result.pop_back();
+  return result;
 }
 
 bool WriteText(std::FILE* stream, const char* text, std::size_t length) {

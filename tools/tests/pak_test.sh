@@ -10,6 +10,19 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/pak-console-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
+# A relative path whose full path, as pak makes it, has $1 characters:
+# folders of 40 characters, then the rest.
+long_path() {
+  local rest=$(($1 - ${#PWD} - 1)) path=""
+  native || rest=$((rest - 2))  # Z:
+  while [ "$rest" -gt 41 ]; do
+    path+=dddddddddddddddddddddddddddddddddddddddd/
+    rest=$((rest - 41))
+  done
+  printf '%s' "$path"
+  printf 'e%.0s' $(seq "$rest")
+}
+
 # The listing of an archive as "size path" lines.
 listing() {
   run list "$1"
@@ -739,6 +752,35 @@ test_messages() {
     cat >/dev/null
   }
   [ -e stream.seen ] || fail "stderr into a file held its line back until the end: $(head -2 stream.err)"
+
+  # A path longer than the plug-in's buffers is named before any call: the
+  # archive, the target, and each file to add or entry to extract.
+  local name48=abcdefghij_abcdefghij_abcdefghij_abcdefghij_abcd
+  make_pak l.pak short.txt=s "$name48.txt=l"
+  mkdir -p "$(long_path 250)" && printf 'a' >"$(long_path 250)/a.txt" && printf 'b' >"$(long_path 250)/bcdefghij.txt"
+  local too_long="the path is longer than the 259 characters the plug-in can take" shown250
+  shown250=$(long_path 250)
+  shown250=${shown250//\//$sep}
+  # Each case: the expected status, what stderr must say, the arguments.
+  local cases=(
+    "1|$(long_path 260): $too_long|list $(long_path 260)"
+    "1|$(long_path 260): $too_long|add $(long_path 260) l.pak"
+    "1|$(long_path 260): $too_long|extract l.pak -C $(long_path 260)"
+    "1|$(long_path 246): with the temporary folder that the plug-in makes inside it, $too_long|extract l.pak -C $(long_path 246)"
+    "1|$shown250${sep}bcdefghij.txt: left out: $too_long|add long.pak -C $(long_path 250) ."
+    "1|$name48.txt: cannot create target file ($too_long)|extract l.pak -C $(long_path 200)"
+  )
+  local said
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r expected said args <<<"$entry"
+    # shellcheck disable=SC2086
+    run $args
+    expect_status "$expected" "pak ${args:0:30}..."
+    expect_err "$said" "pak ${args:0:30}..."
+  done
+  [ ! -e "$(long_path 260)" ] || fail "a path too long was made"
+  [ "$(listing long.pak)" = "1 a.txt" ] || fail "add of a path too long: $(listing long.pak)"
+  [ "$(cat "$(long_path 200)/short.txt")" = s ] || fail "the entry beside one too long was not extracted"
 
   make_pak twice.pak a=1 a=2
   run extract twice.pak -C t
