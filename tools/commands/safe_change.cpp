@@ -42,6 +42,9 @@ Step SafeChange::BeginEmpty(std::uint64_t bytes) { return MakeCopy(false, bytes)
 
 Step SafeChange::MakeCopy(bool copyContents, std::uint64_t bytes) {
   if (!safe_) return Step::Done();
+  // The plug-in is handed the copy, whose name is longer than the archive's.
+  if (way_ == ChangeWay::SafeCopy && folder_.size() + NewSafeCopyName(name_).size() > PluginPathMost)
+    return Step::Failed(shown_ + ": the copy beside it for --safe: " + PathTooLong());
   std::error_code ec;
   archiveExists_ = fs::exists(LocalPath(archive_), ec);
   if (archiveExists_) {
@@ -59,9 +62,6 @@ Step SafeChange::MakeCopy(bool copyContents, std::uint64_t bytes) {
   // The host's own rule for free space; it tells why when it refuses.
   if (!host_.CheckFreeSpace(HostPath(folder_).c_str(), static_cast<double>(size), "pak --safe"))
     return Step::Failed();
-  // The plug-in is handed the copy, whose name is longer than the archive's.
-  if (way_ == ChangeWay::SafeCopy && folder_.size() + CopyPrefix(name_).size() + SuffixLength > PluginPathMost)
-    return Step::Failed(shown_ + ": the copy beside it for --safe: " + PathTooLong());
   for (int attempt = 0; copy_.empty(); ++attempt) {
     const std::string copy = folder_ + NewSafeCopyName(name_);
     if (held_.Create(copy, archive_)) {

@@ -758,6 +758,7 @@ test_messages() {
   local name48=abcdefghij_abcdefghij_abcdefghij_abcdefghij_abcd
   make_pak l.pak short.txt=s "$name48.txt=l"
   mkdir -p "$(long_path 250)" && printf 'a' >"$(long_path 250)/a.txt" && printf 'b' >"$(long_path 250)/bcdefghij.txt"
+  mkdir -p "$(long_path 240)" && cp l.pak "$(long_path 240)/l.pak"
   local too_long="the path is longer than the 259 characters the plug-in can take" shown250
   shown250=$(long_path 250)
   shown250=${shown250//\//$sep}
@@ -766,6 +767,7 @@ test_messages() {
     "1|$(long_path 260): $too_long|list $(long_path 260)"
     "1|$(long_path 260): $too_long|add $(long_path 260) l.pak"
     "1|$(long_path 260): $too_long|extract l.pak -C $(long_path 260)"
+    "1|$(long_path 240)/l.pak: the copy beside it for --safe: $too_long|delete $(long_path 240)/l.pak short.txt --safe"
     "1|$(long_path 246): with the temporary folder that the plug-in makes inside it, $too_long|extract l.pak -C $(long_path 246)"
     "1|$shown250${sep}bcdefghij.txt: left out: $too_long|add long.pak -C $(long_path 250) ."
     "1|$name48.txt: cannot create target file ($too_long)|extract l.pak -C $(long_path 200)"
@@ -779,6 +781,7 @@ test_messages() {
     expect_err "$said" "pak ${args:0:30}..."
   done
   [ ! -e "$(long_path 260)" ] || fail "a path too long was made"
+  cmp -s l.pak "$(long_path 240)/l.pak" || fail "delete --safe beside a path too long changed the archive"
   [ "$(listing long.pak)" = "1 a.txt" ] || fail "add of a path too long: $(listing long.pak)"
   [ "$(cat "$(long_path 200)/short.txt")" = s ] || fail "the entry beside one too long was not extracted"
 
