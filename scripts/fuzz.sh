@@ -10,7 +10,7 @@ build="$root/build/fuzz"
 seconds=${PAK_FUZZ_SECONDS:-60}
 jobs=${PAK_JOBS:-$(nproc)}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(list_fuzzer extract_fuzzer delete_fuzzer pack_fuzzer)
+[ ${#targets[@]} -gt 0 ] || targets=(list_fuzzer extract_fuzzer delete_fuzzer pack_fuzzer console_reader_fuzzer)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAK_TESTS=OFF -DPAK_FUZZ=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_all >"$build/build.log" 2>&1 ||
@@ -38,7 +38,10 @@ for target in "${targets[@]}"; do
   findings="$build/findings/$target"
   committed="$root/fuzz/corpus/$target"  # inputs that once found something
   mkdir -p "$corpus" "$findings"
-  dirs=("$corpus" "$build/seeds/$target")
+  seeds="$build/seeds/$target"
+  # The console host's reader takes the archives that the listing takes.
+  [ "$target" = console_reader_fuzzer ] && seeds="$build/seeds/list_fuzzer"
+  dirs=("$corpus" "$seeds")
   [ -d "$committed" ] && dirs+=("$committed")
   log="$build/$target.log"
   start=$(date +%s)

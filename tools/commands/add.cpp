@@ -17,7 +17,7 @@
 #include "tools/host/selections.h"
 #include "tools/plan/name_order.h"
 #include "tools/plan/update_plan.h"
-#include "tools/reader/archive_directory.h"
+#include "tools/reader/archive_file.h"
 #include "tools/system/system.h"
 
 namespace pakcli {
@@ -28,14 +28,9 @@ namespace {
 
 // True when `archive` is a PAK archive without entries: the header alone.
 bool HoldsNoEntries(const std::string& archive) {
-  std::error_code ec;
-  const fs::path local = LocalPath(archive);
-  if (fs::file_size(local, ec) != pak::PakHeaderSize || ec) return false;
-  std::ifstream in(local, std::ios::binary);
-  BYTE header[pak::PakHeaderSize];
-  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
-  const pak::PakHeader h = pak::ReadPakHeader(header);
-  return h.magic == pak::PakMagic && h.dirLength == 0;
+  ArchiveFile file;
+  return file.Open(archive).done() && file.size() == pak::PakHeaderSize &&
+         file.headerVerdict() == pak::LayoutVerdict::Sound && file.header().dirLength == 0;
 }
 
 std::string Count(std::size_t n, const char* one, const char* many) {
@@ -108,10 +103,9 @@ Step ReadArchiveState(const PluginApi& plugin, ConsoleHost& host, const std::str
                       const std::string& shownArchive, ArchiveState* state) {
   if (Step listed = ListInArchive(plugin, host, archive, shownArchive, &state->listed); !listed.done())
     return listed;
-  std::string error;
-  if (!FileReader(archive, &state->read, &state->directory.fileSize) ||
-      !ReadArchiveDirectory(state->read, state->directory.fileSize, &state->directory, &error))
-    return Step::Failed(shownArchive + ": " + (error.empty() ? std::string("cannot be read") : error));
+  if (Step read = state->file.Open(archive); !read.done()) return Step::Failed(shownArchive + ": cannot be read");
+  if (Step readable = state->file.Readable(); !readable.done())
+    return Step::Failed(shownArchive + ": " + readable.say());
   return Step::Done();
 }
 

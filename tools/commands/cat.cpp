@@ -5,7 +5,7 @@
 #include "hostlib/path_forms.h"
 #include "tools/commands/command_support.h"
 #include "tools/commands/commands.h"
-#include "tools/reader/archive_reader.h"
+#include "tools/reader/archive_file.h"
 #include "tools/system/system.h"
 
 namespace pakcli {
@@ -23,22 +23,20 @@ Step RunCat(const PluginApi& plugin, const CommandLine& line) {
   if (item.directory) {
     return Step::Failed(ShownPath(path) + ": a directory, not a file");
   }
-  StoredArchive reader;
-  const StoredEntry* entry = reader.Open(line.archive) ? reader.Find(EntryNameOf(path)) : nullptr;
+  ArchiveFile reader;
+  const bool read = reader.Open(line.archive).done() && reader.Readable().done();
+  const StoredEntry* entry = read ? reader.Find(EntryNameOf(path)) : nullptr;
   if (entry == nullptr) {
     return Step::Failed(ShownPath(path) + ": cannot be read from the archive");
   }
   WriteStdoutAsBytes();
-  switch (reader.Stream(*entry, stdout)) {
-    case StreamResult::Written:
-      return Step::Done();
-    case StreamResult::OutsideFile:
-      return Step::Failed(ShownPath(path) + ": its data lies outside the archive file");
-    case StreamResult::ReadFailed:
-      return Step::Failed(ShownPath(path) + ": cannot read its data from the archive");
-    case StreamResult::WriteFailed:
-      break;
-  }
+  bool writeFailed = false;
+  const Step streamed = reader.Stream(*entry, [&writeFailed](const char* bytes, std::size_t length) {
+    writeFailed = std::fwrite(bytes, 1, length, stdout) != length;
+    return !writeFailed;
+  });
+  if (!writeFailed && !streamed.done()) return Step::Failed(ShownPath(path) + ": " + streamed.say());
+  if (!writeFailed && std::fflush(stdout) == 0) return Step::Done();
   // A reader that went away (a closed pipe) wanted no more: no message.
   if (StdoutReaderGone()) return Step::Failed();
   return Step::Failed("cannot write the entry to the standard output");

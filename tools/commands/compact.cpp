@@ -11,7 +11,7 @@
 #include "tools/commands/safe_change.h"
 #include "tools/plan/compaction_plan.h"
 #include "tools/reader/archive_check.h"
-#include "tools/reader/archive_directory.h"
+#include "tools/reader/archive_file.h"
 #include "tools/system/system.h"
 #include "tools/system/failure_reasons.h"
 
@@ -30,12 +30,10 @@ const CheckFault* LayoutFault(const CheckReport& report) {
 // Writes the planned archive into `copy`, reading the old one through the
 // hold.
 Step WriteCompacted(ConsoleHost& host, ArchiveHold& hold, const CompactPlan& plan,
-                   const pak::PakHeader& header, const std::string& copy) {
+                    const std::string& copy) {
   std::ofstream out(LocalPath(copy), std::ios::binary | std::ios::trunc);
   BYTE bytes[pak::PakHeaderSize];
-  const std::uint64_t dirOffset = plan.size - plan.records.size() * pak::PakEntrySize;
-  pak::WritePakHeader(bytes, pak::PakHeader{pak::PakMagic, static_cast<std::uint32_t>(dirOffset),
-                                            header.dirLength});
+  pak::WritePakHeader(bytes, plan.header);
   out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
   std::vector<char> buffer(1 << 20);
   for (const Run& run : plan.runs) {
@@ -65,26 +63,21 @@ Step RunCompact(const CommandLine& line) {
   ConsoleHost host(line.host);
   if (Step present = ArchivePresent(line.archive); !present.done()) return present;
   const std::string full = FullPath(line.archive);
-  ArchiveReader read;
-  ArchiveDirectory directory;
-  std::string error;
-  if (!FileReader(full, &read, &directory.fileSize)) {
+  // Read once and let go: the hold below takes the file without sharing.
+  ArchiveFile file;
+  if (!file.Open(full).done()) {
     host.SayArchiveDoesNotOpen(line.archive, WhyFileDoesNotRead(full));
     return Step::Failed();
   }
-  if (directory.fileSize != 0) {
-    const CheckReport report = CheckArchive(full);
-    if (const CheckFault* fault = LayoutFault(report)) {
+  if (file.size() != 0) {
+    const CheckReport report = CheckArchive(file);
+    if (const CheckFault* fault = LayoutFault(report))
       return Step::Failed(line.archive + ": cannot be compacted: " + fault->text + " (see pak check)");
-    }
   }
-  if (!ReadArchiveDirectory(read, directory.fileSize, &directory, &error)) {
-    return Step::Failed(line.archive + ": cannot be compacted: " + error);
-  }
-  const CompactPlan plan = PlanCompaction(directory);
-  // The file is closed again: the hold below takes it without sharing.
-  read = nullptr;
-  if (directory.fileSize == 0 || plan.size >= directory.fileSize) {
+  if (Step readable = file.Readable(); !readable.done())
+    return Step::Failed(line.archive + ": cannot be compacted: " + readable.say());
+  const CompactPlan plan = PlanCompaction(file.records());
+  if (file.size() == 0 || plan.size >= file.size()) {
     if (!line.host.quiet) host.SayAbout(line.archive, "nothing to reclaim");
     return Step::Done();
   }
@@ -92,26 +85,27 @@ Step RunCompact(const CommandLine& line) {
   SafeChange change(host, line.archive, ChangeWay::Compaction);
   if (Step begun = change.BeginEmpty(plan.size); !begun.done()) return begun;
   // The plan was made before the archive was held: it must still fit.
-  ArchiveDirectory held;
   std::error_code ec;
   const std::uint64_t heldSize = fs::file_size(LocalPath(full), ec);
   ArchiveHold& hold = change.hold();
-  const ArchiveReader readHeld = [&hold](std::uint64_t offset, void* buffer, std::size_t length) {
+  ArchiveFile held;
+  const ByteSource readHeld = [&hold](std::uint64_t offset, void* buffer, std::size_t length) {
     return hold.ReadAt(offset, buffer, length);
   };
-  if (ec || !ReadArchiveDirectory(readHeld, heldSize, &held, &error) ||
-      heldSize != directory.fileSize || held.records.size() != directory.records.size() ||
-      !std::equal(held.records.begin(), held.records.end(), directory.records.begin(),
+  const std::vector<pak::PakEntry>& records = file.records();
+  if (ec || heldSize != file.size() || !held.Read(readHeld, heldSize).done() || !held.Readable().done() ||
+      held.records().size() != records.size() ||
+      !std::equal(held.records().begin(), held.records().end(), records.begin(),
                   [](const pak::PakEntry& a, const pak::PakEntry& b) {
                     return std::memcmp(&a, &b, sizeof a) == 0;
                   })) {
     host.SayAbout(line.archive, "changed while pak read it; nothing was compacted");
     return change.Finish(Step::Failed());
   }
-  const Step status = change.Finish(WriteCompacted(host, hold, plan, directory.header, change.copy()));
+  const Step status = change.Finish(WriteCompacted(host, hold, plan, change.copy()));
   if (status.done() && !line.host.quiet)
-    host.SayAbout(line.archive, "reclaimed " + std::to_string(directory.fileSize - plan.size) +
-                                    " bytes (" + std::to_string(directory.fileSize) + " bytes before, " +
+    host.SayAbout(line.archive, "reclaimed " + std::to_string(file.size() - plan.size) +
+                                    " bytes (" + std::to_string(file.size()) + " bytes before, " +
                                     std::to_string(plan.size) + " after)");
   return status;
 }

@@ -10,7 +10,7 @@
 #include "tools/commands/commands.h"
 #include "tools/host/selections.h"
 #include "tools/plan/extraction_plan.h"
-#include "tools/reader/archive_reader.h"
+#include "tools/reader/archive_file.h"
 #include "tools/system/system.h"
 
 namespace pakcli {
@@ -142,8 +142,8 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
   if (host.StopRequested()) return Step::Stopped();
   // Without a plan (an archive that pak cannot read, whose faults the
   // plug-in reports) the calls are made all the same.
-  StoredArchive reader;
-  const bool planned = reader.Open(line.archive);
+  ArchiveFile reader;
+  const bool planned = reader.Open(line.archive).done() && reader.Readable().done();
   const std::string masks = line.hasMasks ? line.masks : "*";
   if (line.paths.empty() && line.hasMasks && planned && PlanByMasks(reader, masks).empty()) {
     return Step::Failed("nothing matched " + Quoted(masks));

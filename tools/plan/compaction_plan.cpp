@@ -6,13 +6,13 @@
 
 namespace pakcli {
 
-CompactPlan PlanCompaction(const ArchiveDirectory& directory) {
+CompactPlan PlanCompaction(const std::vector<pak::PakEntry>& records) {
   CompactPlan plan;
-  plan.records = directory.records;
+  plan.records = records;
   std::vector<std::size_t> order(plan.records.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  const auto offset = [&](std::size_t i) { return directory.records[i].offset.get(); };
-  const auto size = [&](std::size_t i) { return directory.records[i].size.get(); };
+  const auto offset = [&](std::size_t i) { return records[i].offset.get(); };
+  const auto size = [&](std::size_t i) { return records[i].size.get(); };
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return offset(a) != offset(b) ? offset(a) < offset(b) : size(a) < size(b);
   });
@@ -38,7 +38,10 @@ CompactPlan PlanCompaction(const ArchiveDirectory& directory) {
     lastNew = cursor;
     cursor += size(i);
   }
-  plan.size = cursor + plan.records.size() * pak::PakEntrySize;
+  const std::uint64_t directoryLength = plan.records.size() * pak::PakEntrySize;
+  plan.header = pak::PakHeader{pak::PakMagic, static_cast<std::uint32_t>(cursor),
+                               static_cast<std::uint32_t>(directoryLength)};
+  plan.size = cursor + directoryLength;
   return plan;
 }
 

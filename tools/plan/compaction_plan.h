@@ -8,7 +8,6 @@
 
 #include "archive/pak_format.h"
 #include "tools/reader/archive_check.h"
-#include "tools/reader/archive_directory.h"
 
 namespace pakcli {
 
@@ -27,13 +26,16 @@ struct Run {
 };
 
 // The compacted archive: the header, the data of the entries in the order of
-// their offsets, one after the other, and the directory in its own order.
+// their offsets, one after the other, and the directory in its own order. A
+// partial record at the directory's end is no entry, and is not copied.
 struct CompactPlan {
+  pak::PakHeader header{};
   std::vector<Run> runs;
   std::vector<pak::PakEntry> records;  // the directory with the new offsets
   std::uint64_t size = 0;
 };
 
-CompactPlan PlanCompaction(const ArchiveDirectory& directory);
+// The compacted archive for the directory `records`.
+CompactPlan PlanCompaction(const std::vector<pak::PakEntry>& records);
 
 }  // namespace pakcli

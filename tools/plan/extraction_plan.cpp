@@ -30,7 +30,7 @@ std::string Converted(const std::string& text, pak::HostPathVariant variant, boo
 }  // namespace
 
 
-std::vector<PlannedEntry> PlanByMasks(const StoredArchive& reader, const std::string& masks) {
+std::vector<PlannedEntry> PlanByMasks(const ArchiveFile& reader, const std::string& masks) {
   // One slot per item between ';', each converted as a mask item.
   std::vector<std::vector<char>> slots;
   for (std::size_t start = 0;;) {
@@ -59,7 +59,7 @@ std::vector<PlannedEntry> PlanByMasks(const StoredArchive& reader, const std::st
   return plan;
 }
 
-std::vector<PlannedEntry> PlanBySelection(const StoredArchive& reader, const std::string& parent,
+std::vector<PlannedEntry> PlanBySelection(const ArchiveFile& reader, const std::string& parent,
                                           const std::vector<ArchiveItem>& items) {
   // As the plug-in's index chooses: for a file the first entry of its key in
   // directory order; for a directory every entry below its key, in directory

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tools/plan/archive_items.h"
-#include "tools/reader/archive_reader.h"
+#include "tools/reader/archive_file.h"
 
 namespace pakcli {
 
@@ -22,11 +22,11 @@ struct PlannedEntry {
 
 
 // The entries that PAKUnpackWholeArchive takes for the mask list `masks`.
-std::vector<PlannedEntry> PlanByMasks(const StoredArchive& reader, const std::string& masks);
+std::vector<PlannedEntry> PlanByMasks(const ArchiveFile& reader, const std::string& masks);
 
 // The entries that PAKUnpackArchive takes for `items`, selected in the
 // directory `parent` (host form).
-std::vector<PlannedEntry> PlanBySelection(const StoredArchive& reader, const std::string& parent,
+std::vector<PlannedEntry> PlanBySelection(const ArchiveFile& reader, const std::string& parent,
                                           const std::vector<ArchiveItem>& items);
 
 // A part of a stored name or of a key in host form, as the plug-in writes it

@@ -20,7 +20,7 @@ std::string StoredRecordName(const pak::PakEntry& record) {
 
 // True when the file at `path` holds exactly the `size` bytes of the entry at
 // `offset`; false when they differ or either cannot be read.
-bool SameBytes(const ArchiveReader& read, std::uint64_t offset, std::uint64_t size,
+bool SameBytes(const ArchiveFile& file, std::uint64_t offset, std::uint64_t size,
                const std::string& path, std::vector<char>& mine, std::vector<char>& theirs) {
   std::ifstream in(LocalPath(path), std::ios::binary);
   if (!in) return false;
@@ -28,7 +28,7 @@ bool SameBytes(const ArchiveReader& read, std::uint64_t offset, std::uint64_t si
   for (std::uint64_t done = 0; done < size;) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(Chunk, size - done));
     if (!in.read(mine.data(), static_cast<std::streamsize>(n))) return false;
-    if (!read(offset + done, theirs.data(), n)) return false;
+    if (!file.ReadAt(offset + done, theirs.data(), n)) return false;
     if (std::memcmp(mine.data(), theirs.data(), n) != 0) return false;
     done += n;
   }
@@ -54,7 +54,7 @@ std::vector<std::string> AddedFolders(const std::vector<SourceGroup>& groups, bo
 Step PlanUpdate(const ArchiveState& archive, const std::string& into,
                 const std::vector<std::string>& folders, bool deleteMissing,
                 std::vector<SourceGroup>* groups, UpdatePlan* plan) {
-  const std::vector<pak::PakEntry>& records = archive.directory.records;
+  const std::vector<pak::PakEntry>& records = archive.file.records();
   // Each stored name once: the record a replacing add takes, the first in
   // data order.
   std::unordered_map<std::string, std::size_t> byName;
@@ -84,8 +84,8 @@ Step PlanUpdate(const ArchiveState& archive, const std::string& into,
         const std::uint64_t offset = record.offset.get(), size = record.size.get();
         // Sizes first: only an entry of the file's size is read.
         if (static_cast<double>(size) == item.size &&
-            pak::RangeInside(archive.directory.fileSize, offset, size) &&
-            SameBytes(archive.read, offset, size, group.directory + "\\" + item.name, mine, theirs)) {
+            pak::RangeInside(archive.file.size(), offset, size) &&
+            SameBytes(archive.file, offset, size, group.directory + "\\" + item.name, mine, theirs)) {
           ++plan->unchanged;
           continue;
         }

@@ -9,7 +9,7 @@
 #include "tools/plan/source_items.h"
 #include "tools/base/step.h"
 #include "tools/plan/archive_items.h"
-#include "tools/reader/archive_directory.h"
+#include "tools/reader/archive_file.h"
 
 namespace pakcli {
 
@@ -17,8 +17,7 @@ namespace pakcli {
 // shows them) and its directory records, one for each listed entry.
 struct ArchiveState {
   std::vector<ListedEntry> listed;
-  ArchiveDirectory directory;
-  ArchiveReader read;
+  ArchiveFile file;
 };
 
 struct UpdatePlan {

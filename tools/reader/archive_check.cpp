@@ -4,22 +4,17 @@
 #include "tools/reader/archive_check.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <map>
 
 #include "archive/data_order.h"
 #include "archive/layout_rules.h"
 #include "archive/pak_format.h"
-#include "hostlib/path_forms.h"
 #include "tools/reader/shown_key.h"
 
 namespace pakcli {
 
 using pak::DataOrderBefore;
 using pak::DirectoryArea;
-using pak::EntryCount;
-using pak::EntryNameLength;
 using pak::HeaderArea;
 using pak::LayoutFinding;
 using pak::LayoutVerdict;
@@ -27,7 +22,6 @@ using pak::PakEntry;
 using pak::PakEntrySize;
 using pak::PakHeader;
 using pak::PakHeaderSize;
-using pak::ReadPakHeader;
 
 namespace {
 
@@ -178,25 +172,17 @@ void CheckNames(const std::vector<PakEntry>& records, CheckReport* report) {
 }  // namespace
 
 CheckReport CheckArchive(const std::string& path) {
-  CheckReport report;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(LocalPath(path), ec)) return report;
-  std::ifstream in(LocalPath(path), std::ios::binary | std::ios::ate);
-  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-  if (size < 0) return report;
-  report.readable = true;
-  report.fileSize = static_cast<std::uint64_t>(size);
+  ArchiveFile file;
+  if (!file.Open(path).done()) return CheckReport{};
+  return CheckArchive(file);
+}
 
-  BYTE headerBytes[PakHeaderSize] = {};
-  in.seekg(0);
-  const std::streamsize headerRead =
-      static_cast<std::streamsize>(std::min<std::uint64_t>(report.fileSize, PakHeaderSize));
-  if (!in.read(reinterpret_cast<char*>(headerBytes), headerRead)) {
-    report.readable = false;
-    return report;
-  }
-  const PakHeader header = ReadPakHeader(headerBytes);
-  switch (pak::HeaderVerdict(headerBytes, report.fileSize)) {
+CheckReport CheckArchive(const ArchiveFile& file) {
+  CheckReport report;
+  report.readable = true;
+  report.fileSize = file.size();
+  const PakHeader& header = file.header();
+  switch (file.headerVerdict()) {
     case LayoutVerdict::HeaderTooShort:
       Fault(&report, "no-header", {}, "the file is shorter than the 12-byte PAK header");
       return report;
@@ -209,17 +195,11 @@ CheckReport CheckArchive(const std::string& path) {
     default:
       break;
   }
+  if (report.fileSize == 0) return report;
 
-  report.entryCount = EntryCount(header);
-  std::vector<PakEntry> records(report.entryCount);
-  in.seekg(static_cast<std::streamoff>(header.dirOffset));
-  if (report.entryCount != 0 &&
-      !in.read(reinterpret_cast<char*>(records.data()),
-               static_cast<std::streamsize>(records.size() * sizeof(PakEntry)))) {
-    report.readable = false;
-    return report;
-  }
-  for (const PakEntry& record : records) report.names.emplace_back(record.name, EntryNameLength(record));
+  const std::vector<PakEntry>& records = file.records();
+  report.entryCount = static_cast<std::uint32_t>(records.size());
+  for (const StoredEntry& entry : file.entries()) report.names.push_back(entry.name);
 
   // What a removal requires, over the records in its data order.
   std::vector<std::uint32_t> order(report.entryCount);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/reader/archive_file.h"
+
 namespace pakcli {
 
 // One thing found wrong, or odd but harmless. Entries are counted from 0 in
@@ -37,5 +39,7 @@ struct CheckReport {
 // Reads the archive at `path` (in the ANSI code page, host or local separators)
 // and reports what it finds.
 CheckReport CheckArchive(const std::string& path);
+// The same for an archive read already.
+CheckReport CheckArchive(const ArchiveFile& file);
 
 }  // namespace pakcli

@@ -1,0 +1,94 @@
+// The console host's one reading of an archive without the plug-in, for cat,
+// check, compact, add --update and the plans of an extraction: the header
+// judged by the archive library's rules, the whole records of the directory,
+// the names by the key the listing shows them under, and an entry's bytes;
+// every read bounded by the size of the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "archive/layout_rules.h"
+#include "archive/pak_format.h"
+#include "tools/base/step.h"
+
+namespace pakcli {
+
+// Reads `length` bytes at `offset`; false when it cannot.
+using ByteSource = std::function<bool(std::uint64_t offset, void* buffer, std::size_t length)>;
+// Takes `length` bytes of an entry; false to stop.
+using ByteSink = std::function<bool(const char* bytes, std::size_t length)>;
+
+// A directory record as stored.
+struct StoredEntry {
+  std::string name;  // up to its terminator, at most 56 bytes
+  std::uint32_t offset;
+  std::uint32_t size;
+};
+
+class ArchiveFile {
+ public:
+  // Reads the file at `path` (ANSI code page, host or local separators) and
+  // lets it go again: failed when it is no file or its header or directory
+  // cannot be read. A header that the format refuses is no failure:
+  // headerVerdict() says it. Later reads open the file again.
+  Step Open(const std::string& path);
+  // The same for an archive of `size` bytes that `source` reads.
+  Step Read(ByteSource source, std::uint64_t size);
+  // Lets the file go (the plug-in opens archives without sharing); a later
+  // read opens it again, and fails when its size changed meanwhile.
+  void Close();
+
+  std::uint64_t size() const { return size_; }
+  // Sound, or the header rule that opening would refuse the file for
+  // (HeaderTooShort, NoMagic, DirectoryOutside). An empty file is an empty
+  // archive, and sound.
+  pak::LayoutVerdict headerVerdict() const { return verdict_; }
+  // The header; of an empty file, the one of an empty archive.
+  const pak::PakHeader& header() const { return header_; }
+  // Every whole record in directory order, once the header is sound.
+  const std::vector<pak::PakEntry>& records() const { return records_; }
+  const std::vector<StoredEntry>& entries() const { return entries_; }
+
+  // Done when the console host's own readers take the layout: a sound header
+  // and a directory behind it; else failed with what is wrong.
+  Step Readable() const;
+  // The first entry, in directory order, whose name the listing shows as it
+  // shows `name` (their keys are equal); null when none.
+  const StoredEntry* Find(const std::string& name) const;
+  // Bytes [offset, offset + length) of the file; false when they lie outside
+  // it or cannot be read.
+  bool ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const;
+  // Hands the entry's bytes to `sink` in blocks: failed with what is wrong
+  // when they lie outside the file or cannot be read, failed with nothing to
+  // say when the sink stopped.
+  Step Stream(const StoredEntry& entry, const ByteSink& sink) const;
+
+ private:
+  bool Reopen() const;
+
+  std::string path_;  // empty for a source handed in
+  std::uint64_t size_ = 0;
+  mutable ByteSource source_;
+  pak::LayoutVerdict verdict_ = pak::LayoutVerdict::Sound;
+  pak::PakHeader header_{pak::PakMagic, pak::PakHeaderSize, 0};
+  std::vector<pak::PakEntry> records_;
+  std::vector<StoredEntry> entries_;
+  // The PATH index: each key the listing shows, with its first entry.
+  mutable std::unordered_map<std::string, std::size_t> byKey_;
+};
+
+// The reader of the file at `path` (ANSI code page), and its size; false
+// when it is no file or cannot be opened.
+bool FileSource(const std::string& path, ByteSource* source, std::uint64_t* size);
+
+// `hostPath` (an entry's path in host form) as the plug-in looks entries up:
+// one leading '\' dropped, '\' as '/', "__$UPDIR" as "..". Empty when it
+// cannot name an entry.
+std::string EntryNameOf(const std::string& hostPath);
+
+}  // namespace pakcli
