@@ -250,6 +250,26 @@ BOOL SetEndOfFile(HANDLE handle) {
     SetLastError(ERROR_USER_MAPPED_FILE);
     return FALSE;
   }
+  // Growing takes the disk space at once, as Windows does for a file that is
+  // not sparse: a full disk fails here, before anything is written, and never
+  // later at a store into a mapped view. A file system that cannot reserve
+  // space only grows the file.
+  if (position > info.st_size) {
+    const off_t grown = position - info.st_size;
+    int reserved;
+    do {
+      reserved = fallocate(file->fd, 0, info.st_size, grown);
+    } while (reserved != 0 && errno == EINTR);
+    if (reserved == 0) return TRUE;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) {
+      const int error = errno;
+      const int ignored = ftruncate(file->fd, info.st_size);  // what a partial reservation grew
+      (void)ignored;
+      errno = error;
+      SetLastErrorFromErrno(Doing::Write);
+      return FALSE;
+    }
+  }
   if (ftruncate(file->fd, position) != 0) {
     SetLastErrorFromErrno(Doing::Write);
     return FALSE;

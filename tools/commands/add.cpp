@@ -54,8 +54,8 @@ void SayAddSummary(ConsoleHost& host, bool update, unsigned unchanged) {
       {counts.notInCodePage, "name not in the code page", "names not in the code page",
        "the code page cannot hold the name"},
       {counts.backslash, "name holding '\\'", "names holding '\\'", "the name holds a '\\'"},
-      {counts.noRoom, "not added: the disk is full", "not added: the disk is full", "the disk is full"},
       {counts.pathTooLong, "path too long", "paths too long", "path too long for the plug-in"},
+      {counts.notAdded, "not added", "not added", "not added"},
   };
   std::size_t skipped = 0;
   std::string reasons;
@@ -115,6 +115,14 @@ bool HasFiles(const SourceGroup& group) {
   return false;
 }
 
+// Names every file of `group` that its call (the last one, when `called`)
+// did not copy and did not leave out with a note of its own, with `why`.
+void NameNotAdded(ConsoleHost& host, const SourceGroup& group, bool called, const std::string& why) {
+  for (const SourceItem& item : group.items)
+    if (!item.directory && !(called && host.AddedInCall(item.name)) && !host.NotedAsLeftOut(item.shown))
+      host.SkippedSource(item.shown, "not added: " + why, SkipKind::NotAdded);
+}
+
 // Adds the files of `group`. Nothing is opened ahead of packing: a file that
 // does not open or read at its turn stops the call, which then keeps the
 // files before it (TRUE) or, when it replaces entries, leaves the archive as
@@ -139,6 +147,7 @@ BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, const std::string& ta
     FailedSource failed;
     if (!host.TakeFailedSource(&failed)) {
       if (!result) host.ForgetCopiesOfCall();
+      if (!host.callFailure().empty() && !host.interrupted()) NameNotAdded(host, *group, true, host.callFailure());
       return result;
     }
     LeaveOutFailed(host, *group, failed);
@@ -212,7 +221,15 @@ Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
     // needs no call.
     if (line.update && !HasFiles(group)) continue;
     result = PackGroup(plugin, host, change.target(), line.archive, into, &group);
-    if (!result) break;
+    if (!result) {
+      // What the failure kept from the groups behind it is named too.
+      const std::string why = host.callFailure().empty() ? std::string("an earlier call failed")
+                                                         : host.callFailure();
+      if (!host.interrupted())
+        for (SourceGroup* later = &group + 1; later != groups.data() + groups.size(); ++later)
+          NameNotAdded(host, *later, false, why);
+      break;
+    }
   }
   // The entries whose files are gone go in the same command, once
   // everything else is in.
@@ -221,7 +238,11 @@ Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
   if (result && !host.failedOtherwise() && !plan.deletions.empty() && !host.StopRequested())
     result = DeleteItems(plugin, host, change.target(), line.archive, plan.deletions);
   // Said before the summary.
-  const Step status = host.SayPending(change.Finish(AfterCalls(result, host)));
+  // Files left out by name fail the command, but the copy of --safe holds
+  // the others, as the change in place would.
+  const bool whole = result && !host.failedOtherwise() && !host.interrupted();
+  const Step status = host.SayPending(change.Finish(AfterCalls(result, host), whole));
+  if (change.discarded()) host.ForgetChanges();
   // The plug-in made the archive to add to; when nothing went in, no new
   // empty archive stays behind.
   if (!existed && HoldsNoEntries(archive)) fs::remove(LocalPath(archive), ec);

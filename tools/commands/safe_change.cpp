@@ -78,9 +78,10 @@ Step SafeChange::MakeCopy(bool copyContents, std::uint64_t bytes) {
   return Step::Done();
 }
 
-Step SafeChange::Finish(const Step& outcome) {
+Step SafeChange::Finish(const Step& outcome, bool whole) {
   if (copy_.empty()) return outcome;
-  if (!outcome.done()) {
+  if (!outcome.done() && !whole) {
+    discarded_ = true;
     // What the command still has to say comes before what became of the copy.
     const Step said = host_.SayPending(outcome);
     host_.Say(way_ == ChangeWay::SafeCopy ? "the archive stays as it was (--safe)"
@@ -88,14 +89,16 @@ Step SafeChange::Finish(const Step& outcome) {
     return said;
   }
   if (!held_.Flush() ||
-      !held_.ReplaceAndRelease(archive_, archiveExists_ ? &archiveHold_ : nullptr))
+      !held_.ReplaceAndRelease(archive_, archiveExists_ ? &archiveHold_ : nullptr)) {
+    discarded_ = true;
     return Step::Failed("cannot put the changed copy in the place of " + archive_ + ": " + held_.error() +
                         "; the archive stays as it was");
+  }
   KeepOnEnd(copy_);
   copy_.clear();
   if (Step flushed = FlushFolder(folder_); !flushed.done())
     return Step::Failed("the archive was changed, but its folder could not be written to disk: " + flushed.say());
-  return Step::Done();
+  return outcome;
 }
 
 void SafeChange::RemoveLeftovers() {

@@ -43,9 +43,14 @@ class SafeChange {
   // The copy as the system writes paths; empty while there is none.
   const std::string& copy() const { return copy_; }
   // Ends the change after the command's `outcome`: with a copy, the copy
-  // takes the archive's place when it is done and is removed otherwise.
-  // Returns how the command ends.
-  Step Finish(const Step& outcome);
+  // takes the archive's place when it is done, or when `whole` says that it
+  // holds all the command changes although the outcome failed (files left
+  // out by name, the others in), and is removed otherwise. Returns how the
+  // command ends.
+  Step Finish(const Step& outcome, bool whole = false);
+  // After Finish: a copy was made and did not take the archive's place, so
+  // that nothing of the change is in the archive.
+  bool discarded() const { return discarded_; }
 
  private:
   void RemoveLeftovers();
@@ -59,6 +64,7 @@ class SafeChange {
   std::string folder_;
   std::string name_;
   std::string copy_;     // empty while there is none
+  bool discarded_ = false;
   std::string target_;
   bool archiveExists_ = false;
   ArchiveHold archiveHold_;

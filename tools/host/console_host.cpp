@@ -102,6 +102,8 @@ void ConsoleHost::BeginCall(const std::string& trace, const CallScope& scope) {
   if (options_.verbose) Say(trace);
   scope_ = scope;
   addedBeforeCall_ = addCounts_.added;
+  addedInCall_.clear();
+  callFailure_.clear();
   replacedBeforeCall_ = addCounts_.replaced;
   lastProgressName_.clear();
   lastProgressAdds_ = lastProgressDeletes_ = lastProgressExtracts_ = false;
@@ -134,8 +136,8 @@ void ConsoleHost::SkippedSource(const std::string& shown, const std::string& rea
     case SkipKind::Backslash:
       addCounts_.backslash.push_back(shown);
       break;
-    case SkipKind::NoRoom:
-      addCounts_.noRoom.push_back(shown);
+    case SkipKind::NotAdded:
+      addCounts_.notAdded.push_back(shown);
       break;
     case SkipKind::PathTooLong:
       addCounts_.pathTooLong.push_back(shown);
@@ -167,6 +169,7 @@ void ConsoleHost::EndCall() {
 }
 
 void ConsoleHost::ForgetCopiesOfCall() {
+  addedInCall_.clear();
   addCounts_.added = addedBeforeCall_;
   addCounts_.replaced = replacedBeforeCall_;
 }
@@ -249,7 +252,10 @@ int ConsoleHost::OnShowMessage(const char* text, const char* caption, int style)
   if (style == StyleQuestion) return Ask(subject, clause, message.id);
   if (message.id == pak::MsgDuplicateName) addCounts_.duplicates.push_back(subject);
   SayAbout(subject, clause);
-  if (style == StyleError) failed_ = true;
+  if (style == StyleError) {
+    failed_ = true;
+    if (callFailure_.empty()) callFailure_ = !reason.empty() ? reason : clause.substr(0, clause.find('\n'));
+  }
   return 1;
 }
 
@@ -274,6 +280,13 @@ std::string ConsoleHost::ReasonFor(pak::MessageId id, const std::string& subject
       const std::uintmax_t size = std::filesystem::file_size(LocalPath(scope_.archive), ec);
       if (!ec && static_cast<double>(size) + lastSpaceAsked_ >= 2147483648.0)
         return "the archive would reach 2 GiB, the most a PAK archive can hold";
+      // Growing the file takes its space at once: a disk that filled since
+      // the check refuses it.
+      const std::filesystem::path folder =
+          std::filesystem::absolute(LocalPath(scope_.archive), ec).parent_path();
+      std::string ansi;
+      const double available = AnsiPath(folder, &ansi) ? FreeSpaceAt(ansi) : -1;
+      if (available >= 0 && available < lastSpaceAsked_) return "the disk is full";
       return std::string();
     }
     default:
@@ -334,13 +347,20 @@ int ConsoleHost::Ask(const std::string& subject, const std::string& text, pak::M
     PrintErr("%s", "(answered no: --no)\n");
     answer = AnswerNo;
   } else {
-    PrintErr("%s", "(no terminal to ask: answered no; give --yes or --no to choose)\n");
+    PrintErr("%s", longName ? "(no terminal to ask: answered no, which adds nothing; --yes leaves out every"
+                              " name too long and adds the rest, --no adds nothing)\n"
+                            : "(no terminal to ask: answered no; give --yes or --no to choose)\n");
     answer = AnswerNo;
   }
   if (confirmsStop && answer == AnswerNo) interrupted_ = false;
   if (longName && answer == AnswerYes) {
     addCounts_.tooLong.push_back(subject);
     skipAllLongNames_ = true;
+  }
+  // No to the long-name question stops the whole call.
+  if (longName && answer == AnswerNo && !confirmsStop) {
+    addCounts_.tooLong.push_back(subject);
+    callFailure_ = "the add stopped at the name too long " + subject + " (answered no)";
   }
   return answer;
 }
@@ -457,6 +477,7 @@ int ConsoleHost::OnCheckFreeSpace(const char* directory, double bytes, const cha
   SayAbout(scope_.target.empty() ? scope_.archive : scope_.target,
            std::string("not enough free space: ") + figures);
   failed_ = true;
+  callFailure_ = "not enough free space";
   return 0;
 }
 
@@ -507,7 +528,10 @@ int ConsoleHost::OnStepProgress(DWORD amount) {
   done_ += amount;
   // The entry of the last line is done: an added file is in the archive, and
   // during an add a removed entry is one that a file replaces.
-  if (lastProgressAdds_) ++addCounts_.added;
+  if (lastProgressAdds_) {
+    ++addCounts_.added;
+    addedInCall_.insert(lastProgressName_);
+  }
   if (lastProgressDeletes_) ++(scope_.sources != nullptr ? addCounts_.replaced : addCounts_.deleted);
   if (lastProgressExtracts_) {
     ++entriesWritten_;

@@ -59,8 +59,8 @@ enum class SkipKind {
   NotInCodePage,  // the ANSI code page cannot hold its name
   Backslash,      // its name holds a '\', a separator to the archive
   Duplicate,      // an earlier file of the add has its name regardless of case
-  NoRoom,         // the disk of the archive was full when its turn came
-  PathTooLong     // its path is longer than the plug-in takes
+  PathTooLong,    // its path is longer than the plug-in takes
+  NotAdded        // a failure stopped the add before it was in
 };
 
 // What the calls of an add did, counted from what the plug-in showed.
@@ -74,8 +74,8 @@ struct AddCounts {
   std::vector<std::string> unreadable;  // files that do not open for reading
   std::vector<std::string> notInCodePage;  // names the ANSI code page cannot hold, as shown
   std::vector<std::string> backslash;   // names that hold a '\'
-  std::vector<std::string> noRoom;      // files not added because the disk was full
   std::vector<std::string> pathTooLong;    // files whose paths the plug-in cannot take
+  std::vector<std::string> notAdded;    // files that a failure kept out
 };
 
 // A source at which packing stopped: it did not open (MsgCannotOpenSource)
@@ -141,6 +141,9 @@ class ConsoleHost : public PausingHostServices {
   // A call that returned FALSE left the archive as it was: the files it
   // copied and the entries it removed on the way count for nothing.
   void ForgetCopiesOfCall();
+  // The changes of every call count for nothing: the archive stays as it
+  // was (a --safe copy that did not take its place).
+  void ForgetChanges() { addCounts_.added = addCounts_.replaced = addCounts_.deleted = 0; }
   // Extraction: `target` (host form) is a folder that this command made; a
   // move into it while it holds nothing but the temporary folder puts that
   // folder in its place.
@@ -158,6 +161,15 @@ class ConsoleHost : public PausingHostServices {
   bool NotedAsDuplicate(const std::string& shown) const {
     return sourceNotes_.count({pak::MsgDuplicateName, shown}) != 0;
   }
+  // Add: a call of this command left `shown` out as a duplicate or for its
+  // long name.
+  bool NotedAsLeftOut(const std::string& shown) const {
+    return NotedAsDuplicate(shown) || sourceNotes_.count({pak::MsgNameTooLong, shown}) != 0;
+  }
+  // Add: the last call copied the file it was handed under `name`.
+  bool AddedInCall(const std::string& name) const { return addedInCall_.count(name) != 0; }
+  // Why the last call ended in a failure, in words; empty when it did not.
+  const std::string& callFailure() const { return callFailure_; }
   const HostOptions& options() const { return options_; }
 
   // The host services, through the pausing slots.
@@ -245,6 +257,8 @@ class ConsoleHost : public PausingHostServices {
   // The long-name and duplicate notes said so far, by message and file: a
   // call that goes on after a failed source hands the later files again.
   std::set<std::pair<pak::MessageId, std::string>> sourceNotes_;
+  std::set<std::string> addedInCall_;  // the files the call copied, as handed over
+  std::string callFailure_;
   unsigned addedBeforeCall_ = 0;     // addCounts_ when the call began
   unsigned replacedBeforeCall_ = 0;
 

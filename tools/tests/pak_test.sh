@@ -299,8 +299,10 @@ test_questions() {
   mkdir -p q && printf 'short' >q/short.txt && printf 'long' >"q/$long"
   # Each case: the answer option, the expected status, what stderr must say,
   # and the listing afterwards.
+  # A no stops the whole add: the long name and the file kept out are named
+  # and counted, and the hint says what --yes and --no do.
   local cases=(
-    "|1|no terminal to ask: answered no|"
+    "|1|--yes leaves out every name too long and adds the rest, --no adds nothing|"
     "--no|1|answered no: --no|"
     "--yes|0|answered yes: --yes|5 q/short.txt"
   )
@@ -313,6 +315,11 @@ test_questions() {
     expect_status "$expected" "long name with '$option'"
     expect_err "Only 50 chars is alowed" "long name with '$option'"
     expect_err "$said" "long name with '$option'"
+    if [ "$expected" -ne 0 ]; then
+      expect_err "q${sep}short.txt: not added: the add stopped at the name too long q${sep}$long (answered no)" \
+        "long name with '$option'"
+      expect_err "0 files added, 2 skipped (1 name too long, 1 not added)" "long name with '$option'"
+    fi
     if [ -z "$listed" ]; then
       # Nothing was added to an archive that did not exist: none is left behind.
       [ ! -e "q$n.pak" ] || fail "'$option' left q$n.pak behind"

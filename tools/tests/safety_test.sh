@@ -8,7 +8,8 @@ set -u
 section=$1
 . "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/pak-safety-XXXXXX")
-trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
+mounted=""
+trap '[ -z "$mounted" ] || umount "$mounted" 2>/dev/null; chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
 # The entries of ARCHIVE, extracted into a fresh folder, against the tree
 # SOURCE: every file of SOURCE but those named after it must be there with
@@ -286,6 +287,16 @@ test_unreadable() {
     run list u.pak
     [ "$(awk '{ print $2 }' out | tr '\n' ' ')" = "src/a.txt src/c.txt src/e.txt " ] || fail "after the add ($round): $(cat out)"
   done
+  # With --safe the copy holds the others as the change in place does, and
+  # takes the archive's place.
+  chmod 777 . && rm -f u.pak
+  setpriv --reuid=nobody --regid=nogroup --clear-groups "$PAK" add u.pak src --safe >out 2>err </dev/null
+  status=$?
+  expect_status 1 "add --safe with unreadable sources"
+  expect_no_err "the archive stays as it was" "add --safe with unreadable sources"
+  run list u.pak
+  [ "$(awk '{ print $2 }' out | tr '\n' ' ')" = "src/a.txt src/c.txt src/e.txt " ] || fail "after the add --safe: $(cat out)"
+  [ -z "$(ls -A | grep 'pak-safe-')" ] || fail "add --safe with unreadable sources left its copy"
   # A file said to be a duplicate of an unreadable one stays out, as said.
   mkdir dup && printf 'D' >dup/DUP.TXT && printf 'd' >dup/dup.txt && chmod 000 dup/DUP.TXT
   setpriv --reuid=nobody --regid=nogroup --clear-groups "$PAK" add -q d.pak dup >out 2>err </dev/null
@@ -350,6 +361,60 @@ test_kept() {
   fi
 }
 
+# A disk that is or becomes full, and an archive whose place the --safe
+# copy cannot take: every file that is not added is named and counted, and
+# the summary says what the archive holds. Natively, as root, on file
+# systems of the test's own.
+test_disk() {
+  native && [ "$(id -u)" -eq 0 ] && mkdir small && mount -t tmpfs -o size=4m tmpfs small 2>/dev/null || exit 77
+  mounted=$work/small
+  # 1024 files of 2 KiB below a folder of a long name, so that the progress
+  # lines fill the pipe that the test stops reading.
+  local long i
+  long=$(printf 'd%.0s' $(seq 200))
+  mkdir -p "src/$long"
+  for i in $(seq 1000 2023); do head -c 2048 /dev/zero >"src/$long/f$i.bin"; done
+  # Full before the add: refused before anything changes.
+  head -c $((3 << 20)) /dev/zero >small/fill
+  run add small/a.pak -C "src/$long" .
+  expect_status 1 "add to a full disk"
+  expect_err "not enough free space" "add to a full disk"
+  expect_err "f1000.bin: not added: not enough free space" "add to a full disk"
+  expect_err "0 files added, 1024 skipped (1024 not added)" "add to a full disk"
+  [ "$(grep -c ': not added: ' err)" -eq 1024 ] || fail "add to a full disk: $(grep -c ': not added: ' err) files named"
+  # Full while the add writes: the space is taken when the archive grows, so
+  # every file goes in.
+  rm -f small/fill small/a.pak progress && mkfifo progress
+  "$PAK" add small/a.pak -C "src/$long" . 2>progress </dev/null &
+  local pid=$! line n=0
+  exec 3<progress
+  while read -r line <&3; do n=$((n + 1)); [ "$n" -lt 100 ] || break; done
+  head -c $((4 << 20)) /dev/zero >small/fill 2>/dev/null
+  cat <&3 >err
+  exec 3<&-
+  wait "$pid"
+  status=$?
+  expect_status 0 "add while the disk fills"
+  expect_err "1024 files added, 0 skipped" "add while the disk fills"
+  run check small/a.pak
+  expect_status 0 "check after the disk filled"
+  umount small && mounted=""
+
+  # The copy of --safe cannot take the archive's place (a file mounted on
+  # it): the archive stays as it was, and so says the summary.
+  mkdir -p s && printf 'a' >s/a.txt
+  run add m.pak s --quiet
+  cp m.pak other.pak && cp m.pak before.pak && printf 'b' >s/a.txt
+  mount --bind other.pak m.pak || exit 77
+  mounted=$work/m.pak
+  run add m.pak s --safe
+  expect_status 1 "add --safe whose copy cannot take the archive's place"
+  expect_err "the archive stays as it was" "add --safe whose copy cannot take the archive's place"
+  expect_err "pak: 0 files added, 0 skipped" "add --safe whose copy cannot take the archive's place"
+  umount m.pak && mounted=""
+  cmp -s m.pak before.pak || fail "the archive changed although its copy did not take its place"
+}
+
 # An archive larger than 1 GiB (sparse): listed, extracted from and deleted
 # from; under Wine that needs a large-address-aware pak.exe.
 test_large() {
@@ -378,7 +443,7 @@ test_large() {
 }
 
 case "$section" in
-  signals | cat | extract | names | unreadable | kept | large) "test_$section" ;;
+  signals | cat | extract | names | unreadable | kept | disk | large) "test_$section" ;;
   *) echo "unknown section $section"; exit 2 ;;
 esac
 [ "$failures" -eq 0 ] || { echo "$failures failure(s) in $section"; exit 1; }
