@@ -10,6 +10,7 @@
 #include "tools/commands/commands.h"
 #include "tools/host/selections.h"
 #include "tools/plan/extraction_plan.h"
+#include "tools/plan/name_warnings.h"
 #include "tools/reader/archive_file.h"
 #include "tools/system/system.h"
 
@@ -86,9 +87,11 @@ bool ExtractPending(const PluginApi& plugin, ConsoleHost& host, const std::strin
     const std::string below = folderEnd > first.baseLength ? WrittenForm(name, first.baseLength, folderEnd - 1) : std::string();
     const std::string into = below.empty() ? target : target + "\\" + below;
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(group.size()));
-    if (!MakeDirectoryTree(into)) {
+    const std::string refusal = NamesFollowWindows ? WindowsRefusal(below) : std::string();
+    if (!refusal.empty() || !MakeDirectoryTree(into)) {
       for (const PlannedEntry& planned : group)
-        host.NotDelivered(EntryShown(planned), "a file is in the way of its folder in " + scope.target);
+        host.NotDelivered(EntryShown(planned),
+                          refusal.empty() ? "a file is in the way of its folder in " + scope.target : refusal);
       continue;
     }
     scope.entryBase = parent.empty() ? std::string() : ShownPath(parent) + "/";

@@ -14,6 +14,7 @@
 #include "tools/host/plugin_messages.h"
 #include "tools/host/selections.h"
 #include "tools/plan/extraction_plan.h"
+#include "tools/plan/name_warnings.h"
 #include "tools/plan/safe_copy_names.h"
 #include "tools/system/failure_reasons.h"
 #include "tools/system/fresh_target.h"
@@ -300,6 +301,10 @@ std::string ConsoleHost::WriterFailureReason(pak::MessageId id) const {
   std::error_code ec;
   const std::string writtenPath = tempDirectory_ + WrittenForm(lastProgressName_, 0, lastProgressName_.size());
   if (writtenPath.size() > PluginPathMost) return " (" + PathTooLong() + ")";
+  if (NamesFollowWindows) {
+    const std::string refusal = WindowsRefusal(WrittenForm(lastProgressName_, 0, lastProgressName_.size()));
+    if (!refusal.empty()) return " (" + refusal + ")";
+  }
   const std::filesystem::path written = LocalPath(writtenPath);
   if (id == pak::MsgCannotCreateTargetFile) {
     if (std::filesystem::is_directory(written, ec)) return " (the archive holds a folder of this name)";
@@ -459,6 +464,11 @@ bool ConsoleHost::IsTheArchiveOrItsCopy(const std::string& path) const {
 int ConsoleHost::OnMakeDirectory(const char* path, int) {
   const std::string directory = Text(path);
   if (!madeDirectory_.empty() && directory == madeDirectory_) return 1;
+  // A folder of the archive that Windows would make as something else (a
+  // device, a drive) is refused; the writer's failure then says why.
+  if (NamesFollowWindows && !tempDirectory_.empty() && directory.compare(0, tempDirectory_.size(), tempDirectory_) == 0 &&
+      !WindowsRefusal(directory.substr(tempDirectory_.size())).empty())
+    return 0;
   if (!MakeDirectoryTree(directory)) return 0;
   madeDirectory_ = directory;
   return 1;
@@ -535,6 +545,12 @@ int ConsoleHost::OnStepProgress(DWORD amount) {
   if (lastProgressDeletes_) ++(scope_.sources != nullptr ? addCounts_.replaced : addCounts_.deleted);
   if (lastProgressExtracts_) {
     ++entriesWritten_;
+    if (NamesFollowWindows) {
+      const std::string shown = scope_.entryBase + lastProgressName_;
+      const std::string written = AsWindowsWrites(shown);
+      if (written != shown)
+        SayAbout(shown, "written as " + Shown(written) + " (Windows drops a trailing dot or space)");
+    }
     if (trackDelivered_)
       writtenInCall_.emplace_back(WrittenForm(lastProgressName_, 0, lastProgressName_.size()),
                                   scope_.entryBase + lastProgressName_);

@@ -1,4 +1,4 @@
-// WindowsNameProblem and StoredNameWarnings.
+// WindowsNameProblem, WindowsRefusal, AsWindowsWrites and StoredNameWarnings.
 #include "tools/plan/name_warnings.h"
 
 #include <algorithm>
@@ -44,6 +44,45 @@ std::string WindowsNameProblem(const std::string& component) {
     return component.back() == '.' ? "it ends in a dot" : "it ends in a space";
   if (IsDeviceName(component)) return "it is the name of a device";
   return std::string();
+}
+
+namespace {
+
+// `component` without its trailing dots and spaces, which Windows drops;
+// "." and ".." as they are.
+std::string WithoutTrailingDots(const std::string& component) {
+  if (component == "." || component == "..") return component;
+  std::size_t length = component.size();
+  while (length > 0 && (component[length - 1] == '.' || component[length - 1] == ' ')) --length;
+  return component.substr(0, length);
+}
+
+}  // namespace
+
+std::string WindowsRefusal(const std::string& path) {
+  for (std::size_t start = 0; start < path.size();) {
+    std::size_t end = path.find_first_of("/\\", start);
+    if (end == std::string::npos) end = path.size();
+    const std::string component = path.substr(start, end - start);
+    // "con." is the device con once its dot is dropped.
+    const std::string kept = WithoutTrailingDots(component);
+    const std::string why = kept.empty() ? std::string() : WindowsNameProblem(kept);
+    if (!why.empty()) return "Windows cannot hold the name '" + component + "': " + why;
+    start = end + 1;
+  }
+  return std::string();
+}
+
+std::string AsWindowsWrites(const std::string& path) {
+  std::string written;
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t end = path.find_first_of("/\\", start);
+    if (end == std::string::npos) end = path.size();
+    written += WithoutTrailingDots(path.substr(start, end - start));
+    if (end < path.size()) written += path[end];
+    start = end + 1;
+  }
+  return written;
 }
 
 std::vector<NameWarning> StoredNameWarnings(const std::string& name) {

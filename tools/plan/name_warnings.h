@@ -15,6 +15,15 @@ namespace pakcli {
 // it can. "." and ".." are left to StoredNameWarnings.
 std::string WindowsNameProblem(const std::string& component);
 
+// What Windows does with `path` ('/' or '\' between components) when a
+// file is made there. Refusal: the first component that it refuses outright,
+// as "Windows cannot hold the name 'con': it is the name of a device";
+// empty when none (a trailing dot or space is dropped, not refused).
+std::string WindowsRefusal(const std::string& path);
+// `path` as Windows writes it: every component without its trailing dots
+// and spaces.
+std::string AsWindowsWrites(const std::string& path);
+
 struct NameWarning {
   std::string kind;  // "windows-name", "updir-component", "dot-component", "empty-component",
                      // "backslash-separator"

@@ -47,6 +47,7 @@ void InterruptHandler(int) {
 }  // namespace
 
 const char PathSeparator = '/';
+const bool NamesFollowWindows = false;
 
 std::string DiskNameKey(const std::string& path) { return path; }
 

@@ -46,6 +46,7 @@ bool IsConsole(DWORD standardHandle) {
 }  // namespace
 
 const char PathSeparator = '\\';
+const bool NamesFollowWindows = true;
 
 void WriteStdoutAsBytes() { _setmode(_fileno(stdout), _O_BINARY); }
 

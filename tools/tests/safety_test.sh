@@ -156,7 +156,31 @@ test_extract() {
     expect_err "pak: docs/x: cannot create target file (it exists: the archive holds this name twice)" \
       "a name stored twice"
   else
-    expect_err "pak: docs/c:d: cannot create target file (this system cannot hold the name)" "docs/c:d"
+    expect_err "pak: docs/c:d: cannot create target file (Windows cannot hold the name 'c:d': it holds ':')" "docs/c:d"
+    # A component that Windows cannot hold is refused wherever it stands, for
+    # the same reason; a trailing dot or space is dropped, and that is said.
+    # Each case: the entry, what its line says.
+    local windows=(
+      "con/x.txt|Windows cannot hold the name 'con': it is the name of a device"
+      "con/y.txt|Windows cannot hold the name 'con': it is the name of a device"
+      "C:/cdrive.txt|Windows cannot hold the name 'C:': it holds ':'"
+      "C:/users/x.txt|Windows cannot hold the name 'C:': it holds ':'"
+      "sub/aux.txt|Windows cannot hold the name 'aux.txt': it is the name of a device"
+      "sub/trail.|written as sub/trail (Windows drops a trailing dot or space)"
+      "sub/trails |written as sub/trails (Windows drops a trailing dot or space)"
+    )
+    local entries=() said
+    for entry in "${windows[@]}"; do entries+=("${entry%%|*}=${#entries[@]}"); done
+    make_pak w.pak "${entries[@]}" ok.txt=ok
+    run extract w.pak -C wout
+    expect_status 1 "extract of names Windows cannot hold"
+    for entry in "${windows[@]}"; do
+      IFS='|' read -r name said <<<"$entry"
+      grep -F "pak: $name: " err | grep -qF "$said" || fail "extract of $name: no line says '$said'"
+    done
+    expect_err "5 entries not extracted" "extract of names Windows cannot hold"
+    [ "$(cd wout && find . -type f | sort | tr '\n' ' ')" = "./ok.txt ./sub/trail ./sub/trails " ] ||
+      fail "extract of names Windows cannot hold wrote $(cd wout && find . | tr '\n' ' ')"
   fi
 
   # What extraction reads is never written over, nor a --safe copy of it,
