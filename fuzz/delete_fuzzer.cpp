@@ -1,10 +1,12 @@
 // Fuzz target: deletes a selection chosen by the fuzzer from an archive made
-// of any bytes, with a stop at a chosen step, and checks the archive after.
+// of any bytes, with a stop at a chosen step and under a fault plan, and
+// checks the archive after.
 //
 // Input: the archive's bytes, then the parameters, read from the end: the
 // step that stops (0: none), the answers to questions (one bit each), an entry
 // and a depth for the current path, the number of selected items and two
-// bytes per item (an entry, and which of its components).
+// bytes per item (an entry, and which of its components), then the fault plan
+// (fuzz_support.h).
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
@@ -93,19 +95,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static FuzzWorkspace workspace;
   InputTail tail(data, size);
   const Parameters parameters = ReadParameters(tail);
+  const FaultPlan plan = ReadFaultPlan(tail);
   const std::string before = tail.Rest();
   workspace.Reset(before);
   const Choice choice = Choose(parameters, ParseArchive(before));
 
   TestHost host;
+  const NotedHost noted(host);
   host.stopAtStep = parameters.stopAtStep;
   for (int bit = 0; bit < 8; ++bit)
     host.answers.push_back((parameters.answers >> bit & 1) ? AnswerYes : AnswerNo);
+  plan.ApplyTo(host);
   Selection selection;
   selection.items = choice.items;
+  PlannedCall call(plan);
   const BOOL result = Plugin().DeleteFromArchive(&host, workspace.hostArchive.c_str(),
                                                  choice.currentPath.c_str(), &Selection::Next,
                                                  selection.Context());
+  call.End();
 
   Require("deleting", CheckHostAfterCall(host, result, false));
   Require("deleting", CheckReleased(workspace.archive));

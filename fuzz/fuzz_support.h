@@ -5,9 +5,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/posix/fault_function.h"
 #include "tests/support/archive_builder.h"
+
+class TestHost;
+class TestListing;
 
 // A directory tree made once per process: root / a chain of guard
 // directories deeper than any entry name can climb / work, and in work the
@@ -44,7 +49,34 @@ class FuzzWorkspace {
   std::string work_;  // relative to root
 };
 
-// Stops the process with the call's name and the violations, if any.
+// A file's bytes, mapped rather than read: an archive that an add grew to
+// 2 GiB costs only the pages that are looked at. Empty when the file is
+// missing or empty.
+class MappedFile {
+ public:
+  explicit MappedFile(const std::string& path);
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  std::string_view bytes() const { return {static_cast<const char*>(base_), size_}; }
+
+ private:
+  void* base_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// Stops the process with the call's name and the violations, if any, and
+// with what the input planned (see FaultPlan).
+void NotePlan(const std::string& description);
+// The host whose calls the report lists (null: none); a NotedHost names it
+// while it lives.
+void NoteHost(const TestHost* host);
+struct NotedHost {
+  explicit NotedHost(const TestHost& host) { NoteHost(&host); }
+  ~NotedHost() { NoteHost(nullptr); }
+  NotedHost(const NotedHost&) = delete;
+  NotedHost& operator=(const NotedHost&) = delete;
+};
 void Require(const char* call, const std::vector<std::string>& violations);
 
 // An entry name in the form the host shows it: '\' between components and
@@ -71,4 +103,66 @@ class InputTail {
  private:
   const std::uint8_t* data_;
   std::size_t size_;
+};
+
+// What an input asks of the platform and of the host besides its call, as the
+// fault sweep does it: one function of the fault switch whose nth counted call
+// fails, once or with every call from it on, with the error a system gives for
+// it or another one; and the host's refusals: no free space, a refused move,
+// a directory it does not make, memory it does not give, a listing record it
+// refuses, and a stop at a progress step. A plan of zero bytes (an input used
+// up) arms nothing and refuses nothing.
+//
+// Bytes, read from the input's end: the function (0 none, else 1 + its index
+// in kFaultFunctions, modulo 32: the values past the list arm nothing), the
+// call (1 + the byte below 192, further apart above), bit 0 persisting and
+// bits 1-2 the error, then the host byte (bit 0 free space refused, bit 1
+// move refused, bits 2-3 the MakeDirectory call that fails, bits 4-5 the
+// AllocMemory call that fails, bits 6-7 the listing record refused), then the
+// step that stops (0 none).
+struct FaultPlan {
+  bool armed = false;
+  FaultFunction function = FaultFunction::LoadStringA;
+  unsigned nth = 0;
+  bool persisting = false;
+  unsigned long error = 0;
+  bool refuseFreeSpace = false;
+  bool refuseMove = false;
+  unsigned failMakeDirectoryAt = 0;
+  unsigned failAllocAt = 0;
+  unsigned refuseRecordAt = 0;
+  unsigned stopAtStep = 0;
+
+  // The plan in words, for the report of a violated invariant.
+  std::string Describe() const;
+
+  // Gives the host (and a listing) the plan's answers.
+  void ApplyTo(TestHost& host) const;
+  void ApplyTo(TestListing& listing) const;
+};
+
+FaultPlan ReadFaultPlan(InputTail& tail);
+
+// One call of an entry point under a plan: the switch is reset and armed when
+// it begins and reset when it ends. A failed release (CloseHandle,
+// UnmapViewOfFile, HeapFree) leaves what it should have given back: that
+// memory is not reported as a leak, and the handles and views are reclaimed
+// when the call ends, so that the next input starts as the first one did.
+class PlannedCall {
+ public:
+  explicit PlannedCall(const FaultPlan& plan);
+  ~PlannedCall();
+  PlannedCall(const PlannedCall&) = delete;
+  PlannedCall& operator=(const PlannedCall&) = delete;
+  // Ends the planned part (the destructor does it too); from then on the
+  // oracle may call the platform. Returns the number of calls the switch failed.
+  unsigned End();
+  // Whether a call was failed, and whether a failed one gives a resource back.
+  bool Faulted() const { return failures_ != 0; }
+  bool ReleaseFaulted() const { return failures_ != 0 && releases_; }
+
+ private:
+  bool releases_ = false;
+  bool ended_ = false;
+  unsigned failures_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/fault_function.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/files.h"
 #include "tests/support/program_arguments.h"
@@ -78,26 +79,70 @@ std::string Tail(std::vector<unsigned char> parameters) {
   return std::string(parameters.rbegin(), parameters.rend());
 }
 
-const std::vector<std::pair<std::string, std::string>> DeleteTails = {
-    // stop, answers, path entry, path depth, count, (entry, component) per item
-    {"top-two", Tail({0, 0xFF, 0, 0, 2, 0, 0, 1, 0})},
-    {"subdirectory", Tail({0, 0xFF, 1, 0x81, 2, 1, 1, 2, 1})},
-    {"stopped", Tail({1, 0x01, 0, 0, 3, 0, 0, 1, 0, 4, 0})},
-    {"stopped-declined", Tail({2, 0x00, 0, 0, 3, 0, 0, 1, 0x80, 4, 0})},
+// The bytes of a fault plan (fuzz/fuzz_support.h): none, or `function`
+// failing at its `nth` call, once or persisting, with the host's byte and a stop.
+std::vector<unsigned char> NoFault() { return {0, 0, 0, 0, 0}; }
+std::vector<unsigned char> Fault(FaultFunction function, unsigned nth, bool persisting,
+                                 unsigned char host = 0, unsigned char stop = 0) {
+  return {static_cast<unsigned char>(1 + static_cast<int>(function)), static_cast<unsigned char>(nth - 1),
+          static_cast<unsigned char>(persisting ? 1 : 0), host, stop};
+}
+std::vector<unsigned char> Joined(std::vector<unsigned char> a, const std::vector<unsigned char>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The plans every seed of the listing and the extraction is written with.
+const std::vector<std::pair<std::string, std::vector<unsigned char>>> Plans = {
+    {"", NoFault()},
+    {"-alloc-fails", Fault(FaultFunction::HeapAlloc, 1, false)},
+    {"-mapping-fails", Fault(FaultFunction::MapViewOfFile, 1, true)},
+    {"-record-refused", {0, 0, 0, 0x80, 0}},
 };
 
-const std::vector<std::pair<std::string, std::string>> PackTails = {
-    // stop, answers, flags, path, count, (name, mix, length, reported) per file
-    {"new-files", Tail({0, 0xFF, 0, 0, 2, 0x00, 1, 3, 0, 0x01, 6, 2, 0})},
-    {"replacing", Tail({0, 0xFF, 0, 0, 2, 0xC0, 0, 4, 0, 0x80, 1, 1, 2})},
-    {"in-directory", Tail({0, 0xFF, 0, 2, 1, 0x01, 12, 3, 1})},
-    {"stopped", Tail({2, 0xFF, 0, 0, 3, 0x80, 0, 2, 0, 0x00, 3, 3, 0, 0x00, 9, 1, 0})},
+// Mask lists for the extraction, as the count and (kind, entry) per mask,
+// and the byte that adds empty items: kinds with bit 0 set are made from
+// an entry, the others are fixed masks (fuzz/extract_fuzzer.cpp).
+const std::vector<std::pair<std::string, std::vector<unsigned char>>> MaskTails = {
+    {"", {0}},
+    {"-masks", {3, 2 * 2, 0, 3, 0, 2 * 3 + 1, 1, 0}},
+    {"-masks-with-empty-items", {2, 1, 2, 2 * 1 + 1, 0, 3}},
+};
+
+const std::vector<std::pair<std::string, std::string>> DeleteTails = {
+    // stop, answers, path entry, path depth, count, (entry, component) per item, fault plan
+    {"top-two", Tail({0, 0xFF, 0, 0, 2, 0, 0, 1, 0, 0, 0, 0, 0, 0})},
+    {"subdirectory", Tail({0, 0xFF, 1, 0x81, 2, 1, 1, 2, 1, 0, 0, 0, 0, 0})},
+    {"stopped", Tail({1, 0x01, 0, 0, 3, 0, 0, 1, 0, 4, 0, 0, 0, 0, 0, 0})},
+    {"stopped-declined", Tail({2, 0x00, 0, 0, 3, 0, 0, 1, 0x80, 4, 0, 0, 0, 0, 0, 0})},
+    {"write-back-fails", Tail(Joined({0, 0xFF, 0, 0, 2, 0, 0, 1, 0}, Fault(FaultFunction::SetEndOfFile, 1, true)))},
+    {"mapping-fails", Tail(Joined({0, 0xFF, 0, 0, 1, 0, 0}, Fault(FaultFunction::MapViewOfFile, 1, false)))},
+};
+
+// stop, answers, flags, path, count, (name, mix, length, reported) per file
+const std::vector<std::pair<std::string, std::vector<unsigned char>>> PackParameters = {
+    {"new-files", {0, 0xFF, 0, 0, 2, 0x00, 1, 3, 0, 0x01, 6, 2, 0}},
+    {"replacing", {0, 0xFF, 0, 0, 2, 0xC0, 0, 4, 0, 0x80, 1, 1, 2}},
+    {"in-directory", {0, 0xFF, 0, 2, 1, 0x01, 12, 3, 1}},
+    {"stopped", {2, 0xFF, 0, 0, 3, 0x80, 0, 2, 0, 0x00, 3, 3, 0, 0x00, 9, 1, 0}},
     // A stop while adding a new file, with a file that replaces an entry behind it.
-    {"stopped-before-replacement", Tail({2, 0xFF, 0, 0, 2, 0x00, 3, 3, 0, 0x80, 1, 2, 0})},
+    {"stopped-before-replacement", {2, 0xFF, 0, 0, 2, 0x00, 3, 3, 0, 0x80, 1, 2, 0}},
     // A stop in the removal of two replaced entries, confirmed.
-    {"stopped-in-removal", Tail({1, 0xFF, 0, 0, 2, 0x80, 0, 2, 0, 0x80, 1, 2, 0})},
-    {"too-large", Tail({0, 0xFF, 0, 0, 1, 0x00, 0, 2, 4})},
-    {"move-declined", Tail({0, 0x00, 1, 0, 1, 0x00, 0, 2, 0})},
+    {"stopped-in-removal", {1, 0xFF, 0, 0, 2, 0x80, 0, 2, 0, 0x80, 1, 2, 0}},
+    {"too-large", {0, 0xFF, 0, 0, 1, 0x00, 0, 2, 4}},
+    {"move-declined", {0, 0x00, 1, 0, 1, 0x00, 0, 2, 0}},
+    // A replacing file reported so large that only the largest size on the
+    // way passes 2 GiB, with a new file beside it.
+    {"replacing-at-the-edge", {0, 0xFF, 0, 0, 2, 0x80, 0, 2, 0x88, 0x00, 3, 3, 0}},
+    {"new-file-at-the-edge", {0, 0xFF, 0, 0, 1, 0x00, 0, 2, 0x78}},
+};
+
+// The plans the packing seeds are written with.
+const std::vector<std::pair<std::string, std::vector<unsigned char>>> PackPlans = {
+    {"", NoFault()},
+    {"-growth-unmapped", Fault(FaultFunction::MapViewOfFile, 2, false)},
+    {"-source-unread", Fault(FaultFunction::ReadFile, 1, true)},
+    {"-no-room", {0, 0, 0, 0x01, 0}},
 };
 
 void Write(const fs::path& directory, const std::string& name, const std::string& bytes) {
@@ -114,17 +159,23 @@ int main(int argc, char** argv) {
   const fs::path out = arguments.operands()[0];
   unsigned count = 0;
   for (const Seed& seed : Archives()) {
-    for (const char* target : {"list_fuzzer", "extract_fuzzer"}) {
-      Write(out / target, seed.name, seed.bytes);
+    for (const auto& [plan, planBytes] : Plans) {
+      Write(out / "list_fuzzer", seed.name + plan, seed.bytes + Tail(planBytes));
       ++count;
+      for (const auto& [masks, maskBytes] : MaskTails) {
+        Write(out / "extract_fuzzer", seed.name + plan + masks, seed.bytes + Tail(Joined(planBytes, maskBytes)));
+        ++count;
+      }
     }
     for (const auto& [tail, bytes] : DeleteTails) {
       Write(out / "delete_fuzzer", seed.name + "-" + tail, seed.bytes + bytes);
       ++count;
     }
-    for (const auto& [tail, bytes] : PackTails) {
-      Write(out / "pack_fuzzer", seed.name + "-" + tail, seed.bytes + bytes);
-      ++count;
+    for (const auto& [name, parameters] : PackParameters) {
+      for (const auto& [plan, planBytes] : PackPlans) {
+        Write(out / "pack_fuzzer", seed.name + "-" + name + plan, seed.bytes + Tail(Joined(parameters, planBytes)));
+        ++count;
+      }
     }
   }
   std::printf("make_corpus: %u seeds in %s\n", count, out.string().c_str());

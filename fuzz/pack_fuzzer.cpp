@@ -6,10 +6,10 @@
 //
 // Input: the archive's bytes, then the parameters, read from the end: the
 // step that stops (0: none), the answers to questions (one bit each), the
-// flags (bit 0 the move flag, bits 1 and 2 a function of the platform that
-// fails, bits 3 to 5 which of its first eight calls), the current path, the
-// number of files and four bytes per file (how its name is made, its length
-// and how the host reports its size).
+// flags (bit 0 the move flag), the current path, the number of files and four
+// bytes per file (how its name is made, its length and how the host reports
+// its size: bits 0-3 the way, bits 4-7 a distance from the 2 GiB edge), then
+// the fault plan (fuzz_support.h).
 #include <cstdint>
 #include <filesystem>
 
@@ -105,14 +105,30 @@ std::string ChooseName(const FileChoice& f, const std::string& currentPath,
   return name;
 }
 
-double Reported(std::uint8_t how, std::size_t length) {
-  switch (how % 8) {
+// The sizes that put the archive at the 2 GiB edge: with `others` the bytes
+// the archive and the other files take, a file reported this large makes the
+// largest size of the file (the archive, all new data and the new directory
+// behind it) land `distance` bytes past 2^31 - 1, so that a small distance
+// makes only the largest size pass the edge, as the add goes behind the end
+// first, while the archive after the add stays below it.
+double EdgeSize(double others, int distance) { return 2147483647.0 - others + distance; }
+
+double Reported(std::uint8_t how, std::size_t length, double others) {
+  const int distance = (how >> 4) - 8;  // -8 .. 7
+  switch (how % 16) {
     case 1: return static_cast<double>(length / 2);       // the file is longer
     case 2: return static_cast<double>(length + 10);      // the file is shorter
     case 3: return 0.0;
     case 4: return 2147483647.0;                          // the archive would reach 2 GiB
     case 5: return 4294967296.0 + 5;                      // does not fit 32 bits
     case 6: return 1e18;
+    case 8: return EdgeSize(others, distance * 8);        // bytes around the edge
+    case 9: return EdgeSize(others, distance * 256);      // a few records around it
+    case 10: return EdgeSize(others, distance * 65536);   // a few views around it
+    case 11: return 2147483648.0 + distance;              // 2^31, as two files may sum
+    case 12: return 4294967295.0 + distance;              // 2^32 - 1: the last size in 32 bits
+    case 13: return -1.0 - distance * distance;           // a host that reports nonsense
+    case 14: return static_cast<double>(length) + distance * 4096.0;
     default: return static_cast<double>(length);
   }
 }
@@ -123,10 +139,6 @@ std::string RequestedPart(const std::string& bytes, double reported) {
   if (!(reported >= 0.0) || reported >= static_cast<double>(bytes.size())) return bytes;
   return bytes.substr(0, static_cast<std::size_t>(reported));
 }
-
-// The calls that fail where a disk or a source lets a pack down.
-const FaultFunction FailingFunctions[] = {FaultFunction::ReadFile, FaultFunction::CreateFileA,
-                                          FaultFunction::SetEndOfFile};
 
 std::string Contents(std::size_t index, std::size_t length) {
   std::string data(length, '\0');
@@ -160,19 +172,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static FuzzWorkspace workspace;
   InputTail tail(data, size);
   const Parameters parameters = ReadParameters(tail);
+  const FaultPlan plan = ReadFaultPlan(tail);
   const std::string before = tail.Rest();
   workspace.Reset(before);
   const ParsedArchive parsed = ParseArchive(before);
 
   const std::string currentPath = ChoosePath(parameters.path, parsed);
   SourceSelection selection;
+  // What the archive and the new records take, for the sizes at the edge.
+  double others = static_cast<double>(before.size()) +
+                  64.0 * static_cast<double>(parsed.entries.size() + parameters.files.size());
   for (std::size_t i = 0; i < parameters.files.size(); ++i) {
     const FileChoice& f = parameters.files[i];
     const std::string name = ChooseName(f, currentPath, parsed);
     const std::size_t length = Lengths[f.length & 7] + (f.length >> 3);
     const bool directory = (f.name & 0x30) == 0x30;
     if (!directory) WriteSource(workspace.source, name, Contents(i, length));
-    selection.items.push_back({name, directory, Reported(f.reported, length)});
+    const double reported = Reported(f.reported, length, others);
+    if (reported > 0 && reported < 4294967296.0) others += reported;
+    selection.items.push_back({name, directory, reported});
   }
 
   // What may be added: each file under either reading of its name, with the
@@ -199,27 +217,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
 
   TestHost host;
+  const NotedHost noted(host);
   host.stopAtStep = parameters.stopAtStep;
   for (int bit = 0; bit < 8; ++bit)
     host.answers.push_back((parameters.answers >> bit & 1) ? AnswerYes : AnswerNo);
-  FaultReset();
-  const unsigned failing = (parameters.flags >> 1) & 3;
-  if (failing != 0)
-    FaultArm(FailingFunctions[failing - 1], 1u + ((parameters.flags >> 3) & 7), ERROR_ACCESS_DENIED);
+  plan.ApplyTo(host);
+  PlannedCall call(plan);
   const BOOL result = Plugin().PackToArchive(&host, workspace.hostArchive.c_str(), currentPath.c_str(),
                                              parameters.flags & 1, workspace.hostSource.c_str(),
                                              &SourceSelection::Next, selection.Context());
-  FaultReset();
+  call.End();
 
-  Require("packing", CheckHostAfterCall(host, result, false));
+  const bool refusedRoom = plan.refuseFreeSpace && !host.freeSpaceQuestions.empty();
+  Require("packing", CheckHostAfterCall(host, result, refusedRoom));
   Require("packing", CheckReleased(workspace.archive));
   workspace.CheckOutside("packing");
-  const std::string after = workspace.ArchiveBytes();
+  const MappedFile mapped(workspace.archive);
+  const std::string_view after = mapped.bytes();
   Require("packing", CheckArchiveChange(before, after, allowed));
   // A refusal changes nothing, apart from the header an empty file receives;
-  // when the file cannot be cut back to its size (a failing SetEndOfFile after
-  // the growth), unreferenced bytes may stay behind its old end.
-  const bool cutFailed = failing != 0 && FailingFunctions[failing - 1] == FaultFunction::SetEndOfFile;
+  // when the file cannot be cut back to its size after the growth (a failing
+  // call that sets the file's end, or a view or mapping that could not be
+  // given back, which keeps the file from shrinking), unreferenced bytes may
+  // stay behind its old end.
+  const bool cutFailed = call.Faulted() && (plan.function == FaultFunction::SetEndOfFile ||
+                                            plan.function == FaultFunction::SetFilePointer ||
+                                            plan.function == FaultFunction::CloseHandle ||
+                                            plan.function == FaultFunction::UnmapViewOfFile);
   const bool onlyGrown = after.size() > before.size() && after.compare(0, before.size(), before) == 0;
   if (result == FALSE && after != before && !before.empty() && !(cutFailed && onlyGrown))
     Require("packing", {"the call failed and still changed the archive"});

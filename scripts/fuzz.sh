@@ -3,14 +3,103 @@
 # UndefinedBehaviorSanitizer) in build/fuzz, makes the seed corpus and runs
 # each target for PAK_FUZZ_SECONDS seconds (default 60). Fails on any finding;
 # the input that found it is kept in build/fuzz/findings/<target>/.
-# Usage: scripts/fuzz.sh [TARGET...]   (default: every target)
+#
+# With --coverage it fuzzes nothing: it builds the targets once more in
+# build/fuzz-coverage (no sanitizers, the plug-in's sources with clang's
+# coverage mapping), runs each target once over its corpus (what the runs
+# here have grown, the seeds and the committed inputs) and prints the lines
+# and branches covered per folder of the plug-in, and the uncovered ones per
+# file into build/fuzz-coverage/report.txt.
+# Usage: scripts/fuzz.sh [--coverage] [TARGET...]   (default: every target)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/fuzz"
 seconds=${PAK_FUZZ_SECONDS:-60}
 jobs=${PAK_JOBS:-$(nproc)}
-targets=("$@")
+coverage=0
+targets=()
+for argument in "$@"; do
+  case "$argument" in
+    --coverage) coverage=1 ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    list_fuzzer|extract_fuzzer|delete_fuzzer|pack_fuzzer|console_reader_fuzzer) targets+=("$argument") ;;
+    *) echo "fuzz: unknown target or option: $argument (see --help)" >&2; exit 2 ;;
+  esac
+done
 [ ${#targets[@]} -gt 0 ] || targets=(list_fuzzer extract_fuzzer delete_fuzzer pack_fuzzer console_reader_fuzzer)
+
+# The corpus of a target: what the runs on this machine have grown, the
+# generated seeds and the committed inputs.
+corpus_dirs() {
+  local target=$1
+  local seeds="$build/seeds/$target"
+  # The console host's reader takes the archives that the listing takes.
+  [ "$target" = console_reader_fuzzer ] && seeds="$build/seeds/list_fuzzer"
+  dirs=("$build/corpus/$target" "$seeds")
+  [ -d "$root/fuzz/corpus/$target" ] && dirs+=("$root/fuzz/corpus/$target")
+  return 0
+}
+
+if [ $coverage -eq 1 ]; then
+  cover="$root/build/fuzz-coverage"
+  CC=clang CXX=clang++ cmake -S "$root" -B "$cover" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAK_TESTS=OFF \
+    -DPAK_FUZZ=ON -DPAK_FUZZ_COVERAGE=ON >/dev/null
+  cmake --build "$cover" -j "$jobs" --target fuzz_all >"$cover/build.log" 2>&1 ||
+    { tail -n 60 "$cover/build.log"; echo "fuzz: the coverage build failed"; exit 1; }
+  rm -rf "$build/seeds" "$cover/profiles"
+  mkdir -p "$build" "$cover/profiles"
+  "$cover/fuzz/make_corpus" "$build/seeds" >/dev/null
+  scratch="$cover/scratch"
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch="/dev/shm/pak-fuzz-coverage-$$"; fi
+  rm -rf "$scratch" && mkdir -p "$scratch"
+  trap 'rm -rf "$scratch"' EXIT
+  objects=()
+  for target in "${targets[@]}"; do
+    corpus_dirs "$target"
+    mkdir -p "$build/corpus/$target"
+    inputs=$(cat <(for d in "${dirs[@]}"; do ls "$d"; done) | wc -l)
+    start=$(date +%s)
+    LLVM_PROFILE_FILE="$cover/profiles/$target.profraw" TMPDIR="$scratch" \
+      "$cover/fuzz/$target" -runs=0 "${dirs[@]}" >"$cover/$target.log" 2>&1 ||
+      { grep -v '^#[0-9]' "$cover/$target.log" | tail -n 40; echo "fuzz: an input of $target failed its oracle"; exit 1; }
+    echo "fuzz: coverage: $target ran its $inputs inputs in $(( $(date +%s) - start )) s"
+    objects+=(-object "$cover/fuzz/$target")
+  done
+  llvm-profdata merge -sparse "$cover"/profiles/*.profraw -o "$cover/corpus.profdata"
+  folders=(hostapi archive listing extract modify plugin)
+  llvm-cov report "${objects[@]:1}" -instr-profile="$cover/corpus.profdata" \
+    "${folders[@]/#/$root/}" >"$cover/report.txt"
+  # Per folder, from the rows of the files: lines and branches, all and missed.
+  echo "fuzz: coverage of the plug-in by the fuzz corpus alone (${targets[*]}):"
+  awk -v root="$root/" '
+    NF >= 13 && $1 ~ /\.(cpp|h)$/ {
+      name = $1; sub("^" root, "", name)
+      folder = name; sub("/.*", "", folder)
+      if (folder == "modify") { split(name, parts, "/"); folder = "modify/" parts[2] }
+      lines[folder] += $8; missedLines[folder] += $9; branches[folder] += $11; missedBranches[folder] += $12
+      order[folder] = 1
+      allLines += $8; allMissedLines += $9; allBranches += $11; allMissedBranches += $12
+    }
+    function pct(all, missed) { return all == 0 ? "    -" : sprintf("%5.1f", 100 * (all - missed) / all) }
+    END {
+      printf "  %-16s %7s %9s %7s %9s\n", "folder", "lines", "covered %", "branches", "covered %"
+      n = asorti(order, sorted)
+      for (i = 1; i <= n; i++) {
+        f = sorted[i]
+        printf "  %-16s %7d %9s %7d %9s\n", f, lines[f], pct(lines[f], missedLines[f]), branches[f], pct(branches[f], missedBranches[f])
+      }
+      printf "  %-16s %7d %9s %7d %9s\n", "all", allLines, pct(allLines, allMissedLines), allBranches, pct(allBranches, allMissedBranches)
+    }' "$cover/report.txt"
+  # archive/, extract/ and modify/ together: the figure the project aims to keep at 90 % of branches.
+  awk -v root="$root/" '
+    NF >= 13 && $1 ~ /\.(cpp|h)$/ { name = $1; sub("^" root, "", name)
+      if (name ~ /^(archive|extract|modify)\//) { b += $11; m += $12 } }
+    END { if (b) printf "fuzz: coverage: archive/, extract/ and modify/: %.1f %% of %d branches\n", 100 * (b - m) / b, b }' \
+    "$cover/report.txt"
+  echo "fuzz: coverage: the report per file is $cover/report.txt"
+  exit 0
+fi
+
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAK_TESTS=OFF -DPAK_FUZZ=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_all >"$build/build.log" 2>&1 ||
@@ -36,13 +125,8 @@ status=0
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"        # grows from run to run on this machine
   findings="$build/findings/$target"
-  committed="$root/fuzz/corpus/$target"  # inputs that once found something
   mkdir -p "$corpus" "$findings"
-  seeds="$build/seeds/$target"
-  # The console host's reader takes the archives that the listing takes.
-  [ "$target" = console_reader_fuzzer ] && seeds="$build/seeds/list_fuzzer"
-  dirs=("$corpus" "$seeds")
-  [ -d "$committed" ] && dirs+=("$committed")
+  corpus_dirs "$target"
   log="$build/$target.log"
   start=$(date +%s)
   set +e

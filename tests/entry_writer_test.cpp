@@ -3,6 +3,7 @@
 // ".." replacement, refused target paths and entries whose data lie outside.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -190,5 +191,82 @@ TEST(TargetPathCheck, TheResolvedPathMustLieBelowTheResolvedPrefix) {
         << "[" << c.name << "]";
   }
 }
+
+#ifndef _WIN32
+// Sets the current directory while it lives.
+class CurrentDirectoryScope {
+ public:
+  explicit CurrentDirectoryScope(const std::filesystem::path& directory)
+      : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(directory);
+  }
+  ~CurrentDirectoryScope() { std::filesystem::current_path(before_); }
+
+ private:
+  std::filesystem::path before_;
+};
+
+// The resolved check is the one that refuses, natively, through the entry points: a
+// target named relative to a deep current directory. The entry's name stays below by
+// its letters and the path fits the buffer as the host gave it, but resolved the way the
+// system takes it (against the current directory) it is longer than any path can be, so
+// it cannot be shown to lie below the target: PathResolvesBelow alone says no, the
+// entry is refused, and nothing is written there or anywhere else. (The resolution is
+// lexical, as GetFullPathNameA's is on Windows: a link is no concern of this check; the
+// writer's CREATE_NEW, below, refuses to write through one.)
+TEST(TargetPathCheck, TheResolvedCheckAloneRefusesATargetThatResolvesPastTheLimit) {
+  TempDir dir;
+  const std::string name(40, 'n');
+  WriteFileBytes(dir.Path("a.pak"), ArchiveBuilder().Add(name, "data").Build());
+  const std::string archive = HostPath(dir.Path("a.pak"));
+  // A current directory 230 characters long: "t\" behind it, and the temporary
+  // directory's name, still fit MAX_PATH resolved; the entry's name behind them does not.
+  std::filesystem::path deep = dir.path();
+  while (deep.string().size() < 230) {
+    const std::size_t room = 230 - deep.string().size() - 1;
+    deep /= std::string(room < 50 ? room : 50, 'd');
+  }
+  ASSERT_EQ(deep.string().size(), 230u);
+  std::filesystem::create_directories(deep / "t");
+  const CurrentDirectoryScope scope(deep);
+  ASSERT_TRUE(pak::NameStaysBelow(name.c_str())) << "the lexical rules let the name through";
+  const std::string prefix = "t\\";
+  const std::string path = prefix + name;
+  ASSERT_LT(path.size(), static_cast<std::size_t>(MAX_PATH)) << "the path as given fits";
+  EXPECT_FALSE(pak::PathResolvesBelow(path.c_str(), prefix.size()));
+
+  {
+    TestHost host;
+    EXPECT_EQ(Plugin().UnpackOneFile(&host, archive.c_str(), name.c_str(), "t"), FALSE);
+    EXPECT_EQ(extraction::Messages(host), (std::vector<std::string>{Message(texts::CannotCreateTargetFile)}));
+  }
+  {
+    TestHost host;
+    EXPECT_EQ(Plugin().UnpackWholeArchive(&host, archive.c_str(), "*", "t"), TRUE);
+    EXPECT_EQ(extraction::Messages(host), (std::vector<std::string>{Message(texts::CannotCreateTargetFile)}));
+  }
+  // Nothing below the deep directory but the empty target, and nothing beside the archive.
+  EXPECT_EQ(Scene::Items(HostPath((deep / "t").string())), std::vector<std::string>{});
+  std::vector<std::string> top;
+  for (const auto& item : std::filesystem::directory_iterator(dir.path()))
+    top.push_back(item.path().filename().string());
+  std::sort(top.begin(), top.end());
+  EXPECT_EQ(top, (std::vector<std::string>{"a.pak", "d" + std::string(49, 'd')}));
+}
+
+// A link in the target directory where the entry's file would go, pointing outside:
+// the entry is refused (CREATE_NEW never writes through a link) and nothing is made
+// where the link points.
+TEST(TargetPathCheck, AFileIsNeverWrittenThroughALinkInTheTarget) {
+  Scene scene(ArchiveBuilder().Add("docs/readme.txt", "readme").Build());
+  const std::filesystem::path outside = LocalPath(scene.dir.Path("outside.txt"));
+  std::filesystem::create_symlink(outside, LocalPath(scene.target) / "readme.txt");
+  TestHost host;
+  EXPECT_EQ(Plugin().UnpackOneFile(&host, scene.archive.c_str(), "docs\\readme.txt", scene.target.c_str()),
+            FALSE);
+  EXPECT_EQ(extraction::Messages(host), (std::vector<std::string>{Message(texts::CannotCreateTargetFile)}));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(outside)));
+}
+#endif
 
 }  // namespace

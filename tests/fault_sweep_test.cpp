@@ -19,6 +19,7 @@
 #include "tests/support/archive_builder.h"
 #include "tests/support/archive_invariants.h"
 #include "tests/support/fault.h"
+#include "tests/support/fault_errors.h"
 #include "tests/support/files.h"
 #include "tests/support/plugin_api.h"
 
@@ -34,32 +35,6 @@
 #endif
 
 namespace {
-
-// The error each function fails with: one a real system gives for it.
-DWORD ErrorFor(FaultFunction function) {
-  using F = FaultFunction;
-  switch (function) {
-    case F::CreateFileA: return ERROR_SHARING_VIOLATION;           // another program holds the file
-    case F::ReadFile: return ERROR_READ_FAULT;                     // a bad sector
-    case F::WriteFile: return ERROR_DISK_FULL;                     // the disk filled up
-    case F::SetFilePointer: return ERROR_NEGATIVE_SEEK;            // a distance out of range
-    case F::SetEndOfFile: return ERROR_DISK_FULL;                  // no room to grow the file
-    case F::CloseHandle: return ERROR_INVALID_HANDLE;              // the only error it has
-    case F::CreateFileMappingA: return ERROR_NOT_ENOUGH_MEMORY;    // no room for the section
-    case F::MapViewOfFile: return ERROR_NOT_ENOUGH_MEMORY;         // no room in the address space
-    case F::HeapAlloc: return ERROR_NOT_ENOUGH_MEMORY;             // out of memory
-    case F::LoadStringA: return ERROR_RESOURCE_NAME_NOT_FOUND;     // a damaged string table
-    case F::LCMapStringA: return ERROR_INSUFFICIENT_BUFFER;        // a key longer than foreseen
-    default: return ERROR_ACCESS_DENIED;  // no right to read, write or delete there
-  }
-}
-
-// Functions that give a resource back: when one of them fails the resource
-// stays, through no fault of the caller, so the release checks do not apply.
-bool ReleasesResource(FaultFunction function) {
-  return function == FaultFunction::CloseHandle || function == FaultFunction::UnmapViewOfFile ||
-         function == FaultFunction::HeapFree;
-}
 
 enum class Call { List, UnpackOne, UnpackSelection, UnpackMasks, Delete, Pack };
 
@@ -431,7 +406,7 @@ TEST_P(FaultSweep, EveryFailingCallLeavesArchiveAndHostSound) {
     if (cleanCalls == 0) continue;  // a run that never calls it is the clean run
     for (unsigned nth = 1;; ++nth) {
       ASSERT_LE(nth, 100000u) << function << " is called without end";
-      const DWORD error = ErrorFor(function);
+      const DWORD error = TypicalError(function);
       const bool releaseFaulted = ReleasesResource(function);
       SweepRun run(c);
 #ifdef PAK_LEAK_CHECKS

@@ -1,6 +1,8 @@
 // The fault switch: one slot per function of the list, with its count and its arming.
 #include "platform/posix/fault_switch.h"
 
+#include "platform/posix/layer.h"
+
 namespace {
 
 struct Slot {
@@ -50,4 +52,10 @@ bool FaultHit(FaultFunction function) {
   ++failures;
   SetLastError(slot.error);
   return true;
+}
+
+void FaultReclaimLeftovers() {
+  const FaultPause pause;
+  posix_layer::UnmapEveryView();
+  posix_layer::CloseEveryHandle();
 }

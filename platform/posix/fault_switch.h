@@ -33,6 +33,13 @@ class FaultPause {
   FaultPause& operator=(const FaultPause&) = delete;
 };
 
+// For a process that goes on after a run whose CloseHandle or UnmapViewOfFile was failed
+// (a fuzz target between two inputs): unmaps every view and closes every handle that the
+// layer still holds, as the end of the process would, so that what the failed releases
+// kept neither piles up nor takes part in the sharing rules of later opens. Call it with
+// no handle of the caller's own open. Calls made here are neither counted nor failed.
+void FaultReclaimLeftovers();
+
 // Used by the layer itself at the start of each function of the list: true when this
 // call is to fail (the last error has then been set).
 bool FaultHit(FaultFunction function);

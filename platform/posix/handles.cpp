@@ -147,3 +147,7 @@ BOOL CloseHandle(HANDLE object) {
   }
   return TRUE;
 }
+
+void posix_layer::CloseEveryHandle() {
+  while (!OpenHandles().empty()) CloseHandle(*OpenHandles().begin());
+}

@@ -76,4 +76,8 @@ bool FileHasMapping(dev_t device, ino_t inode);
 // no views left, and the file with it when nothing else holds it.
 void ReleaseMappingIfUnused(Mapping* mapping);
 
+// For FaultReclaimLeftovers: unmaps every view, then closes every open handle.
+void UnmapEveryView();
+void CloseEveryHandle();
+
 }  // namespace posix_layer

@@ -162,6 +162,10 @@ BOOL UnmapViewOfFile(LPCVOID base) {
   return TRUE;
 }
 
+void posix_layer::UnmapEveryView() {
+  while (!Views().empty()) UnmapViewOfFile(reinterpret_cast<LPCVOID>(Views().begin()->first));
+}
+
 namespace {
 
 // The writable view that holds [address, address + length), or null.

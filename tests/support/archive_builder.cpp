@@ -12,7 +12,7 @@ void PatchU32(std::string& bytes, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-std::uint32_t ReadU32(const std::string& bytes, std::size_t at) {
+std::uint32_t ReadU32(std::string_view bytes, std::size_t at) {
   if (at > bytes.size() || 4 > bytes.size() - at) throw std::out_of_range("read outside the bytes");
   std::uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
@@ -174,7 +174,7 @@ bool ArchiveBuilder::WriteTo(const std::string& localPath) const {
   return !out.fail();
 }
 
-ParsedArchive ParseArchive(const std::string& bytes) {
+ParsedArchive ParseArchive(std::string_view bytes) {
   ParsedArchive a;
   a.fileSize = bytes.size();
   if (bytes.size() < 12 || bytes.compare(0, 4, "PACK") != 0) return a;
@@ -187,11 +187,11 @@ ParsedArchive ParseArchive(const std::string& bytes) {
     ParsedEntry e;
     std::size_t n = 0;
     while (n < 56 && bytes[rec + n] != '\0') ++n;
-    e.name = bytes.substr(rec, n);
+    e.name = std::string(bytes.substr(rec, n));
     e.offset = ReadU32(bytes, rec + 56);
     e.size = ReadU32(bytes, rec + 60);
     e.dataInside = static_cast<std::uint64_t>(e.offset) + e.size <= bytes.size();
-    if (e.dataInside) e.data = bytes.substr(e.offset, e.size);
+    if (e.dataInside) e.data = std::string(bytes.substr(e.offset, e.size));
     a.entries.push_back(e);
   }
   return a;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A name and its data, for tables of fixtures.
@@ -99,4 +100,5 @@ struct ParsedArchive {
   std::vector<ParsedEntry> entries;  // whole records, in directory order
 };
 
-ParsedArchive ParseArchive(const std::string& bytes);
+// Reads the bytes of an archive, which may be a view of a mapped file.
+ParsedArchive ParseArchive(std::string_view bytes);

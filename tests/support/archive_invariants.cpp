@@ -110,7 +110,7 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
          CSTR_EQUAL;
 }
 
-std::vector<std::string> CheckArchiveChange(const std::string& before, const std::string& after,
+std::vector<std::string> CheckArchiveChange(std::string_view before, std::string_view after,
                                             const AllowedChange& allowed) {
   std::vector<std::string> violations;
   if (after == before) return violations;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -58,7 +59,7 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b);
 // entries sharing a byte or overlapping the header or the directory, still
 // list every entry that was neither removed nor replaced with its bytes,
 // and list nothing else than entries from before and allowed added files.
-std::vector<std::string> CheckArchiveChange(const std::string& before, const std::string& after,
+std::vector<std::string> CheckArchiveChange(std::string_view before, std::string_view after,
                                             const AllowedChange& allowed);
 
 // No handle or view of the archive is left: it opens exclusively again and,
