@@ -69,33 +69,26 @@ if [ $coverage -eq 1 ]; then
   folders=(hostapi archive listing extract modify plugin)
   llvm-cov report "${objects[@]:1}" -instr-profile="$cover/corpus.profdata" \
     "${folders[@]/#/$root/}" >"$cover/report.txt"
-  # Per folder, from the rows of the files: lines and branches, all and missed.
+  # Per folder (modify/ per subfolder), from the rows of the files: lines
+  # and branches, all and missed; then archive/, extract/ and modify/ together,
+  # the figure the project keeps at 90 % of branches or more.
   echo "fuzz: coverage of the plug-in by the fuzz corpus alone (${targets[*]}):"
   awk -v root="$root/" '
     NF >= 13 && $1 ~ /\.(cpp|h)$/ {
       name = $1; sub("^" root, "", name)
-      folder = name; sub("/.*", "", folder)
-      if (folder == "modify") { split(name, parts, "/"); folder = "modify/" parts[2] }
+      n = split(name, parts, "/")
+      folder = (parts[1] == "modify" && n > 2) ? parts[1] "/" parts[2] : parts[1]
       lines[folder] += $8; missedLines[folder] += $9; branches[folder] += $11; missedBranches[folder] += $12
-      order[folder] = 1
+      if (folder ~ /^(archive|extract|modify)/) { b += $11; m += $12 }
       allLines += $8; allMissedLines += $9; allBranches += $11; allMissedBranches += $12
     }
-    function pct(all, missed) { return all == 0 ? "    -" : sprintf("%5.1f", 100 * (all - missed) / all) }
+    function pct(all, missed) { return all == 0 ? "-" : sprintf("%.1f", 100 * (all - missed) / all) }
     END {
-      printf "  %-16s %7s %9s %7s %9s\n", "folder", "lines", "covered %", "branches", "covered %"
-      n = asorti(order, sorted)
-      for (i = 1; i <= n; i++) {
-        f = sorted[i]
-        printf "  %-16s %7d %9s %7d %9s\n", f, lines[f], pct(lines[f], missedLines[f]), branches[f], pct(branches[f], missedBranches[f])
-      }
-      printf "  %-16s %7d %9s %7d %9s\n", "all", allLines, pct(allLines, allMissedLines), allBranches, pct(allBranches, allMissedBranches)
-    }' "$cover/report.txt"
-  # archive/, extract/ and modify/ together: the figure the project aims to keep at 90 % of branches.
-  awk -v root="$root/" '
-    NF >= 13 && $1 ~ /\.(cpp|h)$/ { name = $1; sub("^" root, "", name)
-      if (name ~ /^(archive|extract|modify)\//) { b += $11; m += $12 } }
-    END { if (b) printf "fuzz: coverage: archive/, extract/ and modify/: %.1f %% of %d branches\n", 100 * (b - m) / b, b }' \
-    "$cover/report.txt"
+      for (f in lines) printf "  %-16s %7d %7s %% %8d %7s %%\n", f, lines[f], pct(lines[f], missedLines[f]), branches[f], pct(branches[f], missedBranches[f]) | "sort"
+      close("sort")
+      printf "  %-16s %7d %7s %% %8d %7s %%\n", "all", allLines, pct(allLines, allMissedLines), allBranches, pct(allBranches, allMissedBranches)
+      if (b) printf "fuzz: coverage: archive/, extract/ and modify/: %s %% of %d branches\n", pct(b, m), b
+    }' "$cover/report.txt" | { echo "  folder             lines covered   branches covered"; cat; }
   echo "fuzz: coverage: the report per file is $cover/report.txt"
   exit 0
 fi

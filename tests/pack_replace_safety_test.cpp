@@ -340,3 +340,34 @@ TEST_F(ReplaceSafetyTest, ANameThatDoesNotFitItsFieldIsAskedAboutAndNeverAdded) 
 
 }  // namespace
 }  // namespace packing
+
+namespace {
+
+// The invariant that judges a replacing add, on a name stored twice where one
+// record already holds the new file's bytes: a single record of those bytes
+// afterwards is that file in the place of both (the listing shows the same
+// whether it is the kept record or a new one), and without that file it is a
+// lost entry.
+TEST(ReplaceInvariant, ARecordWithTheNewBytesStandsForEveryReplacedRecordOfItsName) {
+  const std::string before = ArchiveBuilder().Add("dup", "first").Add("dup", "").Build();
+  const std::string after = ArchiveBuilder().Add("dup", "").Build();
+  const struct {
+    std::vector<AllowedChange::File> added;
+    bool holds;
+  } cases[] = {
+      {{{"dup", ""}}, true},
+      {{{"dup", "other"}}, false},
+      {{}, false},
+  };
+  for (const auto& c : cases) {
+    AllowedChange allowed;
+    allowed.sameName = SameNameIgnoringCase;
+    allowed.wholeReplacements = true;
+    allowed.added = c.added;
+    allowed.mayReplace = [](const ParsedEntry& entry) { return entry.name == "dup"; };
+    EXPECT_EQ(CheckArchiveChange(before, after, allowed).empty(), c.holds)
+        << JoinViolations(CheckArchiveChange(before, after, allowed));
+  }
+}
+
+}  // namespace

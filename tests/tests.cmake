@@ -80,7 +80,7 @@ if(WIN32)
 else()
   set(PAK_PROGRAMS $<TARGET_FILE:pak_tests>:no-operands $<TARGET_FILE:pak_console>:no-operands
                    $<TARGET_FILE:pak_fixture>)
-  foreach(bench bench_commands bench_delete bench_pack bench_read bench_replace bench_scale bench_update)
+  foreach(bench bench_commands bench_delete bench_memory bench_pack bench_read bench_replace bench_scale bench_update)
     list(APPEND PAK_PROGRAMS $<TARGET_FILE:${bench}>:no-operands)
   endforeach()
   add_test(NAME native.ProgramArguments

@@ -159,6 +159,11 @@ std::vector<std::string> CheckArchiveChange(std::string_view before, std::string
     });
   };
   std::vector<const ParsedEntry*> replaced;  // gone with their bytes: a replacement must be listed
+  // One added record replaces every record of its name: several replaced
+  // entries of one name may share it. A replaceable entry listed with bytes
+  // that are also its replacement's may be that record, kept or new: the
+  // listing shows the same either way.
+  std::set<std::pair<std::string, std::string>> replacements;
   for (const ParsedEntry& entry : was.entries) {
     if (removable(entry)) continue;
     if (!Readable(entry)) {
@@ -175,11 +180,9 @@ std::vector<std::string> CheckArchiveChange(std::string_view before, std::string
       }
       continue;
     }
+    if (replaceable(entry) && isReplacement(found->first)) replacements.insert(found->first);
     --found->second;
   }
-  // One added record replaces every record of its name: several replaced
-  // entries of one name may share it.
-  std::set<std::pair<std::string, std::string>> replacements;
   for (const ParsedEntry* entry : replaced) {
     auto replacement = std::find_if(listed.begin(), listed.end(), [&](const auto& item) {
       return (item.second > 0 || replacements.count(item.first) != 0) &&
