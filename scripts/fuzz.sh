@@ -48,7 +48,7 @@ if [ $coverage -eq 1 ]; then
     { tail -n 60 "$cover/build.log"; echo "fuzz: the coverage build failed"; exit 1; }
   rm -rf "$build/seeds" "$cover/profiles"
   mkdir -p "$build" "$cover/profiles"
-  "$cover/fuzz/make_corpus" "$build/seeds" >/dev/null
+  LLVM_PROFILE_FILE="$cover/make_corpus.profraw" "$cover/fuzz/make_corpus" "$build/seeds" >/dev/null
   scratch="$cover/scratch"
   if [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch="/dev/shm/pak-fuzz-coverage-$$"; fi
   rm -rf "$scratch" && mkdir -p "$scratch"
