@@ -33,6 +33,8 @@ echo "== scripts/sanitize.sh =="
 bash scripts/sanitize.sh
 echo "== scripts/fuzz.sh =="
 bash scripts/fuzz.sh
+echo "== scripts/fuzz.sh --coverage =="
+bash scripts/fuzz.sh --coverage
 echo "== the source tree =="
 untracked_after=$(git -C "$root" status --porcelain --untracked-files=all 2>/dev/null || true)
 left=$(comm -13 <(printf '%s\n' "$untracked_before" | sort) <(printf '%s\n' "$untracked_after" | sort) | grep . || true)

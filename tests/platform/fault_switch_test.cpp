@@ -127,6 +127,40 @@ TEST(FaultSwitch, ArmingAgainReplacesAndResetDisarms) {
   FaultReset();
 }
 
+// What failed releases leave (a view, a mapping, a file handle) stays held until the
+// reclaim gives it back, as the end of a process would: then the file opens without
+// sharing again and the old handle is closed.
+TEST(FaultSwitch, TheReclaimGivesBackWhatFailedReleasesLeft) {
+  SKIP_WITHOUT_FAULT_SWITCH();
+  TempDir dir;
+  const std::string path = dir.Path("held.bin");
+  WriteFileBytes(path, "some bytes");
+  auto openAlone = [&] {
+    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  };
+  const HANDLE file = openAlone();
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 0, nullptr);
+  ASSERT_NE(mapping, nullptr);
+  void* const view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0);
+  ASSERT_NE(view, nullptr);
+  FaultReset();
+  FaultArm(F::UnmapViewOfFile, 1, ERROR_INVALID_ADDRESS);
+  FaultArm(F::CloseHandle, 1, ERROR_INVALID_HANDLE, kFaultForever);
+  EXPECT_FALSE(UnmapViewOfFile(view));
+  EXPECT_FALSE(CloseHandle(mapping));
+  EXPECT_FALSE(CloseHandle(file));
+  FaultReset();
+  EXPECT_EQ(openAlone(), INVALID_HANDLE_VALUE) << "still held";
+
+  FaultReclaimLeftovers();
+  const HANDLE again = openAlone();
+  EXPECT_NE(again, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(CloseHandle(again));
+  EXPECT_FALSE(CloseHandle(file)) << "the reclaim closed it";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
 TEST(FaultSwitch, CallsDuringAPauseAreNeitherCountedNorFailed) {
   SKIP_WITHOUT_FAULT_SWITCH();
   TempDir dir;

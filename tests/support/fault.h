@@ -17,6 +17,7 @@ inline void FaultArm(FaultFunction, unsigned, unsigned long, unsigned = 1) {}
 inline void FaultReset() {}
 inline unsigned FaultCalls(FaultFunction) { return 0; }
 inline unsigned FaultFailures() { return 0; }
+inline void FaultReclaimLeftovers() {}
 #else
 #include "platform/posix/fault_switch.h"
 constexpr bool FaultSwitchAvailable() { return true; }
