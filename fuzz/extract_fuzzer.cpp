@@ -8,7 +8,9 @@
 // Input: the archive's bytes, then the parameters, read from the end: the
 // fault plan (fuzz_support.h), the number of masks (0: the mask "*" alone)
 // and two bytes per mask (its kind, and the entry it is made from), and a
-// byte whose bits put an empty item in front of the list or behind it.
+// byte whose bits put an empty item in front of the list or behind it, then
+// the length of the target's path (0: as it is; else 180 to 259 characters,
+// with a folder of 'L's inside the target).
 #include <algorithm>
 #include <cstdint>
 #include <set>
@@ -215,17 +217,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)ChooseMasks(probe, ParsedArchive());
   const ParsedArchive parsed = ParseArchive(probe.Rest());
   const MaskList masks = ChooseMasks(tail, parsed);
+  const std::uint8_t reach = tail.Next();
   const std::string bytes = tail.Rest();
   workspace.Reset(bytes);
   const PluginApi& api = Plugin();
+  // The target as the host names it; every call writes below the workspace's
+  // target, which the checks look at.
+  const std::string target =
+      HostPath(reach == 0 ? workspace.target : workspace.FolderOfLength(workspace.target, 180 + reach % 80));
+  auto clearTarget = [&] {
+    workspace.ClearTarget();
+    if (reach != 0) workspace.FolderOfLength(workspace.target, 180 + reach % 80);
+  };
 
   {
     TestHost host;
     const NotedHost noted(host);
     plan.ApplyTo(host);
     PlannedCall planned(plan);
-    const BOOL result = api.UnpackWholeArchive(&host, workspace.hostArchive.c_str(), masks.text.c_str(),
-                                               workspace.hostTarget.c_str());
+    const BOOL result =
+        api.UnpackWholeArchive(&host, workspace.hostArchive.c_str(), masks.text.c_str(), target.c_str());
     planned.End();
     const char* call = "extracting by masks";
     CheckExtraction(workspace, call, bytes, host, result, RefusedRoom(plan, host));
@@ -235,7 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      std::to_string(host.freeSpaceQuestions[0].bytes) +
                      " bytes, which no reading of them chooses"});
     Require(call, CheckFilesChosen(workspace.target, choice.chosen));
-    workspace.ClearTarget();
+    clearTarget();
   }
 
   {
@@ -252,11 +263,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const NotedHost noted(host);
     plan.ApplyTo(host);
     PlannedCall planned(plan);
-    const BOOL result = api.UnpackArchive(&host, workspace.hostArchive.c_str(), workspace.hostTarget.c_str(),
-                                          "", &Selection::Next, selection.Context());
+    const BOOL result = api.UnpackArchive(&host, workspace.hostArchive.c_str(), target.c_str(), "",
+                                          &Selection::Next, selection.Context());
     planned.End();
     CheckExtraction(workspace, "extracting the top level", bytes, host, result, RefusedRoom(plan, host));
-    workspace.ClearTarget();
+    clearTarget();
   }
 
   for (std::size_t i = 0; i < parsed.entries.size() && i < OneByOne; ++i) {
@@ -265,12 +276,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plan.ApplyTo(host);
     const std::string path = HostForm(parsed.entries[i].name);
     PlannedCall planned(plan);
-    const BOOL result =
-        api.UnpackOneFile(&host, workspace.hostArchive.c_str(), path.c_str(), workspace.hostTarget.c_str());
+    const BOOL result = api.UnpackOneFile(&host, workspace.hostArchive.c_str(), path.c_str(), target.c_str());
     planned.End();
     // A name whose host form finds another entry first, or none, is a quiet FALSE.
     CheckExtraction(workspace, "extracting one entry", bytes, host, result, true);
-    workspace.ClearTarget();
+    clearTarget();
   }
   return 0;
 }

@@ -100,6 +100,15 @@ void FuzzWorkspace::ClearTarget() {
 
 void FuzzWorkspace::CheckOutside(const char* call) const {
   Require(call, CheckNothingOutside(root, {work_ + "/a.pak", work_ + "/target", work_ + "/source"}));
+  Require(call, CheckNoDescriptorBelow(root));
+}
+
+std::string FuzzWorkspace::FolderOfLength(const std::string& directory, std::size_t length) const {
+  const std::size_t now = HostPath(directory).size();
+  if (length <= now + 1) return directory;
+  const std::string folder = directory + "/" + std::string(length - now - 1, 'L');
+  fs::create_directories(folder);
+  return folder;
 }
 
 std::string FuzzWorkspace::ArchiveBytes() const {

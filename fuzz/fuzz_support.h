@@ -30,8 +30,15 @@ class FuzzWorkspace {
   // Empties the target directory.
   void ClearTarget();
   // Stops the process unless everything below the root is the archive, or
-  // lies in the target or the source directory.
+  // lies in the target or the source directory, and no descriptor of the
+  // process is still open on a file below the root.
   void CheckOutside(const char* call) const;
+  // A folder below `directory` (target or source, local form) whose host
+  // path is `length` characters long, made when missing; `directory` itself
+  // when its path is that long already. Paths near MAX_PATH reach the
+  // plug-in's limits, the same on every machine whatever the root.
+  std::string FolderOfLength(const std::string& directory, std::size_t length) const;
+
   // The archive's bytes now ("" when it is missing).
   std::string ArchiveBytes() const;
 

@@ -103,10 +103,12 @@ const std::vector<std::pair<std::string, std::vector<unsigned char>>> Plans = {
 // Mask lists for the extraction, as the count and (kind, entry) per mask,
 // and the byte that adds empty items: kinds with bit 0 set are made from
 // an entry, the others are fixed masks (fuzz/extract_fuzzer.cpp).
+// Each is followed by the length of the target's path: as it is, or near MAX_PATH.
 const std::vector<std::pair<std::string, std::vector<unsigned char>>> MaskTails = {
-    {"", {0}},
-    {"-masks", {3, 2 * 2, 0, 3, 0, 2 * 3 + 1, 1, 0}},
-    {"-masks-with-empty-items", {2, 1, 2, 2 * 1 + 1, 0, 3}},
+    {"", {0, 0}},
+    {"-masks", {3, 2 * 2, 0, 3, 0, 2 * 3 + 1, 1, 0, 0}},
+    {"-masks-with-empty-items", {2, 1, 2, 2 * 1 + 1, 0, 3, 0}},
+    {"-long-target", {0, 40}},
 };
 
 const std::vector<std::pair<std::string, std::string>> DeleteTails = {
@@ -137,12 +139,14 @@ const std::vector<std::pair<std::string, std::vector<unsigned char>>> PackParame
     {"new-file-at-the-edge", {0, 0xFF, 0, 0, 1, 0x00, 0, 2, 0x78}},
 };
 
-// The plans the packing seeds are written with.
+// The plans the packing seeds are written with, each followed by the length
+// of the source folder's path: as it is, or near MAX_PATH.
 const std::vector<std::pair<std::string, std::vector<unsigned char>>> PackPlans = {
-    {"", NoFault()},
-    {"-growth-unmapped", Fault(FaultFunction::MapViewOfFile, 2, false)},
-    {"-source-unread", Fault(FaultFunction::ReadFile, 1, true)},
-    {"-no-room", {0, 0, 0, 0x01, 0}},
+    {"", Joined(NoFault(), {0})},
+    {"-growth-unmapped", Joined(Fault(FaultFunction::MapViewOfFile, 2, false), {0})},
+    {"-source-unread", Joined(Fault(FaultFunction::ReadFile, 1, true), {0})},
+    {"-no-room", {0, 0, 0, 0x01, 0, 0}},
+    {"-long-source-folder", Joined(NoFault(), {60})},
 };
 
 void Write(const fs::path& directory, const std::string& name, const std::string& bytes) {

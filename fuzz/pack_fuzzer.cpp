@@ -9,7 +9,8 @@
 // flags (bit 0 the move flag), the current path, the number of files and four
 // bytes per file (how its name is made, its length and how the host reports
 // its size: bits 0-3 the way, bits 4-7 a distance from the 2 GiB edge), then
-// the fault plan (fuzz_support.h).
+// the fault plan (fuzz_support.h), then the length of the source folder's
+// path (0: as it is; else 180 to 259 characters, a folder of 'L's inside it).
 #include <cstdint>
 #include <filesystem>
 
@@ -173,8 +174,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   InputTail tail(data, size);
   const Parameters parameters = ReadParameters(tail);
   const FaultPlan plan = ReadFaultPlan(tail);
+  const std::uint8_t reach = tail.Next();
   const std::string before = tail.Rest();
   workspace.Reset(before);
+  const std::string sourceFolder =
+      reach == 0 ? workspace.source : workspace.FolderOfLength(workspace.source, 180 + reach % 80);
   const ParsedArchive parsed = ParseArchive(before);
 
   const std::string currentPath = ChoosePath(parameters.path, parsed);
@@ -187,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name = ChooseName(f, currentPath, parsed);
     const std::size_t length = Lengths[f.length & 7] + (f.length >> 3);
     const bool directory = (f.name & 0x30) == 0x30;
-    if (!directory) WriteSource(workspace.source, name, Contents(i, length));
+    if (!directory) WriteSource(sourceFolder, name, Contents(i, length));
     const double reported = Reported(f.reported, length, others);
     if (reported > 0 && reported < 4294967296.0) others += reported;
     selection.items.push_back({name, directory, reported});
@@ -198,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AllowedChange allowed;
   for (const SelectedItem& item : selection.items) {
     if (item.directory) continue;
-    const std::string path = workspace.source + "/" + item.name;
+    const std::string path = sourceFolder + "/" + item.name;
     std::error_code error;
     const std::string bytes = fs::is_regular_file(LocalPath(path), error) ? ReadFileBytes(path) : "";
     for (const std::string& prefix : ArchiveForms(currentPath, HostString::CurrentPath))
@@ -224,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   plan.ApplyTo(host);
   PlannedCall call(plan);
   const BOOL result = Plugin().PackToArchive(&host, workspace.hostArchive.c_str(), currentPath.c_str(),
-                                             parameters.flags & 1, workspace.hostSource.c_str(),
+                                             parameters.flags & 1, HostPath(sourceFolder).c_str(),
                                              &SourceSelection::Next, selection.Context());
   call.End();
 

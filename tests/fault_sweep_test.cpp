@@ -298,27 +298,6 @@ struct CleanRun {
   std::map<FaultFunction, unsigned> calls;  // the plug-in's calls of each function
 };
 
-// No file descriptor of the process refers to a file below `root`: the sources, the
-// extracted files and every temporary file of the run are closed again.
-std::vector<std::string> CheckNoDescriptorBelow(const std::string& root) {
-  std::vector<std::string> violations;
-#ifdef __linux__
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const std::string below = fs::weakly_canonical(root, error).string() + "/";
-  for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd", error)) {
-    std::error_code linkError;
-    const std::string target = fs::read_symlink(fd.path(), linkError).string();
-    if (!linkError && target.compare(0, below.size(), below) == 0)
-      violations.push_back("descriptor " + fd.path().filename().string() + " is still open on " +
-                           target.substr(below.size()));
-  }
-#else
-  (void)root;
-#endif
-  return violations;
-}
-
 // Every check of one finished run (with the fault switch disarmed).
 // `clean` is null for the clean run itself.
 std::vector<std::string> CheckRun(const SweepCase& c, SweepRun& run, const CleanRun* clean,

@@ -241,6 +241,25 @@ std::vector<std::string> CheckReleased(const std::string& archivePath) {
   return violations;
 }
 
+std::vector<std::string> CheckNoDescriptorBelow(const std::string& root) {
+  std::vector<std::string> violations;
+#ifdef __linux__
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const std::string below = fs::weakly_canonical(root, error).string() + "/";
+  for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd", error)) {
+    std::error_code linkError;
+    const std::string target = fs::read_symlink(fd.path(), linkError).string();
+    if (!linkError && target.compare(0, below.size(), below) == 0)
+      violations.push_back("descriptor " + fd.path().filename().string() + " is still open on " +
+                           target.substr(below.size()));
+  }
+#else
+  (void)root;
+#endif
+  return violations;
+}
+
 std::vector<std::string> CheckNothingOutside(const std::string& root,
                                              const std::vector<std::string>& allowed) {
   std::vector<std::string> violations;

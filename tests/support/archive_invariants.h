@@ -67,6 +67,11 @@ std::vector<std::string> CheckArchiveChange(std::string_view before, std::string
 // file passes. Call it with the fault switch disarmed: it opens the file.
 std::vector<std::string> CheckReleased(const std::string& archivePath);
 
+// No file descriptor of the process refers to a file below `root`: the
+// sources, the extracted files and every temporary file of a call are closed
+// again. Checks nothing where the system does not show descriptors (Windows).
+std::vector<std::string> CheckNoDescriptorBelow(const std::string& root);
+
 // Every file and directory below `root` is one of `allowed` (paths relative
 // to `root`, '/'-separated), lies below one of them, or is a directory on the
 // way to one of them.
