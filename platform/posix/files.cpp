@@ -253,7 +253,10 @@ BOOL SetEndOfFile(HANDLE handle) {
   // Growing takes the disk space at once, as Windows does for a file that is
   // not sparse: a full disk fails here, before anything is written, and never
   // later at a store into a mapped view. A file system that cannot reserve
-  // space only grows the file.
+  // space only grows the file. The fuzz build grows files sparsely: there an
+  // archive grown to 2 GiB costs neither memory nor seconds per input, and a
+  // full disk comes from the input's fault plan.
+#ifndef PAK_POSIX_SPARSE_GROWTH
   if (position > info.st_size) {
     const off_t grown = position - info.st_size;
     int reserved;
@@ -270,6 +273,7 @@ BOOL SetEndOfFile(HANDLE handle) {
       return FALSE;
     }
   }
+#endif
   if (ftruncate(file->fd, position) != 0) {
     SetLastErrorFromErrno(Doing::Write);
     return FALSE;
