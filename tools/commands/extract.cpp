@@ -44,9 +44,10 @@ std::string EntryShown(const PlannedEntry& planned) {
 }
 
 // The entries of `plan` behind the one at which a call stopped, `written`
-// entries after its start.
-std::vector<PlannedEntry> Behind(const std::vector<PlannedEntry>& plan, unsigned written) {
-  const std::size_t next = static_cast<std::size_t>(written) + 1;
+// entries after its start; that one too when the host asks for it again.
+std::vector<PlannedEntry> Behind(const std::vector<PlannedEntry>& plan, unsigned written,
+                                 const ConsoleHost& host) {
+  const std::size_t next = static_cast<std::size_t>(written) + (host.failedEntryAgain() ? 0 : 1);
   return next >= plan.size() ? std::vector<PlannedEntry>()
                              : std::vector<PlannedEntry>(plan.begin() + static_cast<std::ptrdiff_t>(next), plan.end());
 }
@@ -85,10 +86,14 @@ bool ExtractPending(const PluginApi& plugin, ConsoleHost& host, const std::strin
     for (ArchiveItem& item : items) item.parent = parent;
     // The folder below the target where the first call put these entries.
     const std::string below = folderEnd > first.baseLength ? WrittenForm(name, first.baseLength, folderEnd - 1) : std::string();
-    const std::string into = below.empty() ? target : target + "\\" + below;
+    // Where Windows names rule, the folder is the one Windows wrote.
+    const std::string into =
+        below.empty() ? target : target + "\\" + (NamesFollowWindows ? AsWindowsWrites(below) : below);
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(group.size()));
     const std::string refusal = NamesFollowWindows ? WindowsRefusal(below) : std::string();
+    const std::vector<fs::path> madeHere = MissingDirectories(into);
     if (!refusal.empty() || !MakeDirectoryTree(into)) {
+      RemoveIfEmpty(madeHere);
       for (const PlannedEntry& planned : group)
         host.NotDelivered(EntryShown(planned),
                           refusal.empty() ? "a file is in the way of its folder in " + scope.target : refusal);
@@ -103,9 +108,18 @@ bool ExtractPending(const PluginApi& plugin, ConsoleHost& host, const std::strin
                                              CurrentPathOf(parent).c_str(), ArchiveSelection::Next,
                                              selection.Context());
     host.EndCall();
-    if (!result) return false;
+    if (!result) {
+      // The failure is said; what it kept out is named.
+      RemoveIfEmpty(madeHere);
+      if (!host.interrupted()) {
+        group.insert(group.end(), pending.begin(), pending.end());
+        for (const PlannedEntry& planned : group)
+          host.NotDelivered(EntryShown(planned), "the extraction stopped at the failure above");
+      }
+      return false;
+    }
     if (host.writerFailed()) {
-      std::vector<PlannedEntry> rest = Behind(group, host.entriesWritten());
+      std::vector<PlannedEntry> rest = Behind(group, host.entriesWritten(), host);
       rest.insert(rest.end(), pending.begin(), pending.end());
       pending.swap(rest);
     } else {
@@ -173,7 +187,7 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
     host.EndCall();
     if (result && planned && host.writerFailed())
       result = ExtractPending(plugin, host, archive, target, scope,
-                              Behind(PlanByMasks(reader, masks), host.entriesWritten()));
+                              Behind(PlanByMasks(reader, masks), host.entriesWritten(), host));
   } else {
     // Each PATH lands under its own name: one call per directory that holds
     // some of them, with that directory as the current path. Two of them may
@@ -194,7 +208,7 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
       host.EndCall();
       if (result && planned && host.writerFailed())
         result = ExtractPending(plugin, host, archive, target, scope,
-                                Behind(PlanBySelection(reader, parent, group), host.entriesWritten()));
+                                Behind(PlanBySelection(reader, parent, group), host.entriesWritten(), host));
       if (!result) break;
     }
   }

@@ -52,6 +52,16 @@ std::string TrimmedHostPath(std::string path) {
   return path;
 }
 
+// Removes the empty folders below `folder`, deepest first.
+void RemoveEmptyFoldersBelow(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> folders;
+  for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_directory(ec) && !it->is_symlink(ec)) folders.push_back(it->path());
+  for (auto at = folders.rbegin(); at != folders.rend(); ++at)
+    if (std::filesystem::is_empty(*at, ec)) std::filesystem::remove(*at, ec);
+}
+
 bool TakePrefix(const char* text, pak::MessageId id, std::string* rest) {
   const char* const prefix = PluginMessageText(id);
   const std::size_t length = std::strlen(prefix);
@@ -110,6 +120,7 @@ void ConsoleHost::BeginCall(const std::string& trace, const CallScope& scope) {
   lastProgressAdds_ = lastProgressDeletes_ = lastProgressExtracts_ = false;
   entriesWritten_ = 0;
   writerFailed_ = false;
+  failedEntryAgain_ = false;
   writtenInCall_.clear();
   tempDirectory_.clear();
   madeDirectory_.clear();
@@ -244,6 +255,14 @@ int ConsoleHost::OnShowMessage(const char* text, const char* caption, int style)
        message.id == pak::MsgCannotCreateTargetDirectory ||
        message.id == pak::MsgCannotWriteTargetFile) && !tempDirectory_.empty()) {
     writerFailed_ = true;
+    // A folder whose name ends in a dot or space is one that Windows writes
+    // without them: the entry is asked for again from inside that folder,
+    // where it goes in as Windows writes its name.
+    const std::size_t slash = lastProgressName_.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : lastProgressName_.substr(0, slash);
+    failedEntryAgain_ = message.id != pak::MsgCannotWriteTargetFile && NamesFollowWindows &&
+                        WindowsRefusal(folder).empty() && AsWindowsWrites(folder) != folder;
+    if (failedEntryAgain_) return 1;
     ++notDelivered_;
     clause += WriterFailureReason(message.id);
   }
@@ -608,6 +627,9 @@ void ConsoleHost::OnRemoveDirectoryTree(const char* directory) {
 int ConsoleHost::OnMoveTree(const char* source, const char* target, const char*, const char*) {
   madeDirectory_.clear();
   moveTarget_ = Text(target);
+  // The folder that the writer made for an entry it then could not write
+  // holds nothing: it stays out of the target.
+  if (writerFailed_) RemoveEmptyFoldersBelow(LocalPath(Text(source)));
   if (!freshTarget_.empty() && TrimmedHostPath(Text(target)) == TrimmedHostPath(freshTarget_)) {
     freshTarget_.clear();
     if (MoveInPlaceOfTarget(Text(source), Text(target))) {

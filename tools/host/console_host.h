@@ -135,6 +135,9 @@ class ConsoleHost : public PausingHostServices {
   // whether the plug-in stopped at one that it could not write.
   unsigned entriesWritten() const { return entriesWritten_; }
   bool writerFailed() const { return writerFailed_; }
+  // The entry at which the writer failed is to be asked for again (its
+  // folder is one that Windows writes under another name); it was not named.
+  bool failedEntryAgain() const { return failedEntryAgain_; }
   // Names an entry that the extraction does not deliver, and why.
   void NotDelivered(const std::string& entry, const std::string& reason);
   unsigned notDelivered() const { return notDelivered_; }
@@ -236,6 +239,7 @@ class ConsoleHost : public PausingHostServices {
   bool lastProgressExtracts_ = false;
   unsigned entriesWritten_ = 0;
   bool writerFailed_ = false;
+  bool failedEntryAgain_ = false;
   unsigned notDelivered_ = 0;
   std::string tempDirectory_;     // the extraction's temporary directory
   // The directory MakeDirectory made or found last, until a tree is moved or

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "tools/system/system.h"
+
 namespace pakcli {
 
 namespace {

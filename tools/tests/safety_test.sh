@@ -183,6 +183,23 @@ test_extract() {
       fail "extract of names Windows cannot hold wrote $(cd wout && find . | tr '\n' ' ')"
   fi
 
+  # A folder whose name ends in a space: Windows writes it without, and pak
+  # asks for its entries from inside it and says so; natively it is kept.
+  # Every entry arrives, by masks and by a selection.
+  make_pak sp.pak a=1 'sp ace /x.txt=2' 'sp ace /y.txt=3' b=4 'z/w.txt=5'
+  local words folder='sp ace '
+  native || folder='sp ace'
+  for how in "" "--masks '*'" "'sp ace ' b z"; do
+    rm -rf sp
+    eval "words=($how)"
+    run extract sp.pak -C sp "${words[@]}"
+    expect_status 0 "extract $how of a folder that ends in a space"
+    native || expect_err "pak: sp ace /x.txt: written as sp ace/x.txt" "extract $how of a folder that ends in a space"
+    local got
+    got=$(cat "sp/$folder/x.txt" "sp/$folder/y.txt" sp/b 2>/dev/null || cat sp/x.txt sp/y.txt sp/b)
+    [ "$got$(cat sp/z/w.txt 2>/dev/null || cat sp/w.txt)" = 2345 ] || fail "extract $how: $(find sp | tr '\n' ' ')"
+  done
+
   # What extraction reads is never written over, nor a --safe copy of it,
   # and two selected entries never land on one path unsaid, whatever is
   # answered. Each case: the folder pak runs in, the arguments, the entries
