@@ -95,7 +95,7 @@ void Check(const ArchiveFile& file, const CheckReport& report) {
 std::string Compacted(const CompactPlan& plan, const std::string& bytes) {
   std::string out(pak::PakHeaderSize, '\0');
   pak::WritePakHeader(reinterpret_cast<BYTE*>(&out[0]), plan.header);
-  for (const Run& run : plan.runs) out += bytes.substr(run.from, run.length);
+  for (const DataRun& run : plan.runs) out += bytes.substr(run.from, run.length);
   out.append(reinterpret_cast<const char*>(plan.records.data()), plan.records.size() * sizeof(pak::PakEntry));
   return out;
 }
@@ -107,7 +107,7 @@ void Compact(const ArchiveFile& file, const CheckReport& report, const std::stri
     if (BlocksCompaction(fault)) return;
   if (file.size() == 0 || !file.Readable().done()) return;
   const CompactPlan plan = PlanCompaction(file.records());
-  for (const Run& run : plan.runs)
+  for (const DataRun& run : plan.runs)
     if (run.from < pak::PakHeaderSize || !pak::RangeInside(bytes.size(), run.from, run.length))
       Require("compact", {"a run of the plan outside the old file"});
   if (plan.size > file.size()) Require("compact", {"the compacted archive is larger"});

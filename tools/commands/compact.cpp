@@ -36,7 +36,7 @@ Step WriteCompacted(ConsoleHost& host, ArchiveHold& hold, const CompactPlan& pla
   pak::WritePakHeader(bytes, plan.header);
   out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
   std::vector<char> buffer(1 << 20);
-  for (const Run& run : plan.runs) {
+  for (const DataRun& run : plan.runs) {
     for (std::uint64_t done = 0; done < run.length && out;) {
       if (host.StopRequested()) return Step::Stopped();
       const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), run.length - done));

@@ -31,7 +31,7 @@ CompactPlan PlanCompaction(const std::vector<pak::PakEntry>& records) {
     if (!plan.runs.empty() && plan.runs.back().from + plan.runs.back().length == from) {
       plan.runs.back().length += size(i);
     } else {
-      plan.runs.push_back(Run{from, size(i)});
+      plan.runs.push_back(DataRun{from, size(i)});
     }
     lastFrom = from;
     lastTo = from + size(i);

@@ -20,7 +20,7 @@ namespace pakcli {
 bool BlocksCompaction(const CheckFault& fault);
 
 // A run of bytes of the old archive that goes to the new one unchanged.
-struct Run {
+struct DataRun {
   std::uint64_t from;
   std::uint64_t length;
 };
@@ -30,7 +30,7 @@ struct Run {
 // partial record at the directory's end is no entry, and is not copied.
 struct CompactPlan {
   pak::PakHeader header{};
-  std::vector<Run> runs;
+  std::vector<DataRun> runs;
   std::vector<pak::PakEntry> records;  // the directory with the new offsets
   std::uint64_t size = 0;
 };
