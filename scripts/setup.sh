@@ -3,14 +3,15 @@
 # CMake, the native tool chain, clang for fuzzing (and llvm for the fuzz
 # corpus's coverage report), the i686 mingw-w64 cross
 # compiler, GoogleTest sources, unzip (to check the Windows zip), 32-bit
-# Wine (with the i386 architecture), lintian (to check the Debian package)
-# and the locale sources (a test runs under Wine with code page 932).
+# Wine (with the i386 architecture), lintian (to check the Debian package),
+# the locale sources (a test runs under Wine with code page 932) and libfuse 3
+# with its mount helper (pak mount, and its tests, which mount for real).
 set -euo pipefail
 
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
-for p in cmake g++ make unzip lintian clang libclang-rt-14-dev llvm googletest g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 locales; do
+for p in cmake g++ make unzip lintian clang libclang-rt-14-dev llvm googletest g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 locales libfuse3-dev fuse3; do
   have_pkg "$p" || need+=("$p")
 done
 

@@ -21,7 +21,14 @@ bash scripts/setup.sh
 bash scripts/build.sh
 
 echo "== native suite =="
+rm -rf build/native/mount-marks
 (cd build/native && ctest --output-on-failure -j "$jobs")
+# The mount tests mount for real; each that could leaves a mark. A machine
+# where every one of them was skipped has not tested pak mount.
+if [ -z "$(ls -A build/native/mount-marks 2>/dev/null)" ]; then
+  echo "every mount test was skipped: pak mount was not tested (see the skipped tests' reasons above)"
+  exit 1
+fi
 
 echo "== Win32 suite under Wine (build/win32/pak.dll) =="
 bash scripts/wine_ctest.sh build/win32 --output-on-failure -j "$jobs"

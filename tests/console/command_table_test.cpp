@@ -80,6 +80,16 @@ TEST(CommandTable, ParsesEachCommandLineIntoItsRequest) {
       {"check a.pak --json -q", Request::Run, "check", nullptr},
       {"compact a.pak -v", Request::Run, "compact", nullptr},
       {"x a.pak -- --masks", Request::Run, "extract", nullptr},
+      {"mount a.pak dir", Request::Run, "mount", nullptr},
+      {"mount a.pak dir -f", Request::Run, "mount", nullptr},
+      {"mount a.pak", Request::Usage, nullptr, "mount takes an ARCHIVE and one DIR"},
+      {"mount", Request::Usage, nullptr, "mount takes an ARCHIVE and one DIR"},
+      {"mount a.pak dir extra", Request::Usage, nullptr, "mount takes an ARCHIVE and one DIR"},
+      {"mount a.pak dir --safe", Request::Usage, nullptr, "--safe belongs to add and delete"},
+      {"list a.pak -f", Request::Usage, nullptr, "-f belongs to mount"},
+      {"umount dir", Request::Run, "umount", nullptr},
+      {"umount", Request::Usage, nullptr, "umount takes one DIR"},
+      {"umount dir extra", Request::Usage, nullptr, "umount takes one DIR"},
   };
   for (const LineCase& c : cases) {
     const ParsedCommandLine parsed = ParseCommandLine(Words(c.arguments));

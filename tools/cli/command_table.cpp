@@ -61,6 +61,9 @@ const std::vector<OptionRow>& Options() {
        "add or delete on a copy beside the archive that\n"
        "replaces it when done: a crash leaves the old or\n"
        "the new archive whole (costs one copy of it)"},
+      {OptionId::Foreground, "-f", "--foreground", nullptr, nullptr,
+       "mount: serve the mount from this pak until\n"
+       "Ctrl-C, which unmounts"},
       {OptionId::Yes, "-y", "--yes", nullptr, nullptr, "answer yes to every question"},
       {OptionId::No, "-n", "--no", nullptr, nullptr,
        "answer no to every question (the answer when there\n"
@@ -120,6 +123,16 @@ const std::vector<CommandRow>& Commands() {
        [](const PluginApi*, const CommandLine& line) -> Step { return RunCompact(line); },
        "reclaims the free space inside the archive,\n"
        "through a copy that replaces it when done"},
+      {"mount", nullptr, "ARCHIVE DIR [-f]", {OptionId::Foreground}, PathCount::One, false,
+       [](const PluginApi*, const CommandLine& line) -> Step { return RunMount(line); },
+       "(Linux) the archive as a read-only folder at\n"
+       "the empty folder DIR, for every program,\n"
+       "until pak umount DIR",
+       "mount takes an ARCHIVE and one DIR"},
+      {"umount", nullptr, "DIR", {}, PathCount::None, false,
+       [](const PluginApi*, const CommandLine& line) -> Step { return RunUmount(line); },
+       "ends the pak mount at DIR",
+       "umount takes one DIR"},
   };
   return commands;
 }
@@ -300,6 +313,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         break;
       case OptionId::Json: line.json = true; break;
       case OptionId::Safe: line.safe = true; break;
+      case OptionId::Foreground: line.foreground = true; break;
       case OptionId::Update: line.update = true; break;
       case OptionId::DeleteMissing: line.deleteMissing = true; break;
       case OptionId::Quiet: line.host.quiet = true; break;
@@ -333,7 +347,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   const CommandRow* command = CommandNamed(operands[0]);
   if (command == nullptr) return UnknownCommand(operands[0]);
   const std::string c = command->name;
-  if (operands.size() < 2) return Usage(c + " needs an ARCHIVE");
+  if (operands.size() < 2) return Usage(command->operandsError ? command->operandsError : c + " needs an ARCHIVE");
   line.command = c;
   line.archive = operands[1];
   line.paths.assign(operands.begin() + 2, operands.end());
@@ -348,6 +362,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (option.row->needs && !has(*option.row->needs))
       return Usage(option.spelling + " belongs to " + TakersOf(option.row->id));
   const std::size_t paths = line.paths.size();
+  if (command->operandsError && paths != (command->paths == PathCount::One ? 1u : 0u))
+    return Usage(command->operandsError);
   switch (command->paths) {
     case PathCount::None:
       if (paths != 0) return Usage(c + " takes no PATH");

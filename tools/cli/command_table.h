@@ -13,7 +13,7 @@
 namespace pakcli {
 
 enum class OptionId {
-  Directory, Masks, Overwrite, SkipExisting, Into, Update, DeleteMissing, Json, Safe,
+  Directory, Masks, Overwrite, SkipExisting, Into, Update, DeleteMissing, Json, Safe, Foreground,
   Yes, No, Quiet, Verbose, Version, Help
 };
 
@@ -43,6 +43,9 @@ struct CommandRow {
   bool loadsPlugin;
   Runner run;
   const char* help;                 // what it does, '\n' between the lines
+  // The usage error for a wrong count of operands, for a command whose
+  // operands are not an ARCHIVE and PATHs; null for the one built from `paths`.
+  const char* operandsError = nullptr;
 };
 
 // Every option, in the order of the help.

@@ -26,6 +26,7 @@ struct CommandLine {
   bool safe = false;           // add and delete --safe
   bool update = false;         // add --update: only what differs from the disk
   bool deleteMissing = false;  // add --update --delete-missing
+  bool foreground = false;     // mount -f
 };
 
 Step RunList(const PluginApi& plugin, const CommandLine& line);
@@ -35,5 +36,7 @@ Step RunDelete(const PluginApi& plugin, const CommandLine& line);
 Step RunCat(const PluginApi& plugin, const CommandLine& line);
 Step RunCheck(const CommandLine& line);
 Step RunCompact(const CommandLine& line);
+Step RunMount(const CommandLine& line);   // ARCHIVE DIR
+Step RunUmount(const CommandLine& line);  // DIR, in `archive`
 
 }  // namespace pakcli
