@@ -53,12 +53,12 @@ std::unique_ptr<MountTree> MountTree::Empty() {
   return tree;
 }
 
-std::unique_ptr<MountTree> MountTree::Build(const ArchiveDirectory& directory,
+std::unique_ptr<MountTree> MountTree::Build(const std::vector<pak::PakEntry>& records, std::uint64_t fileSize,
                                             std::vector<LeftOutEntry>* leftOut) {
   std::unique_ptr<MountTree> tree(new MountTree());
-  tree->nodes_.reserve(directory.records.size() + 1);
-  tree->byPath_.reserve(directory.records.size() * 2);
-  for (const pak::PakEntry& record : directory.records) {
+  tree->nodes_.reserve(records.size() + 1);
+  tree->byPath_.reserve(records.size() * 2);
+  for (const pak::PakEntry& record : records) {
     const std::vector<std::string> components = ShownComponents(record);
     const std::string& last = components.back();
     // A name that no file can have here still shows its folders, as the
@@ -69,7 +69,7 @@ std::unique_ptr<MountTree> MountTree::Build(const ArchiveDirectory& directory,
     else if (last == "." || last == "..")
       reason = "'" + last + "' cannot name a file";
     else if (record.size.get() != 0 &&
-             !pak::RangeInside(directory.fileSize, record.offset.get(), record.size.get()))
+             !pak::RangeInside(fileSize, record.offset.get(), record.size.get()))
       reason = "its data lies outside the archive file";
     if (tree->Place(components, record, reason.empty(), &reason)) continue;
     leftOut->push_back(LeftOutEntry{Joined(components), reason});

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tools/reader/archive_directory.h"
+#include "archive/pak_format.h"
 
 namespace pakcli {
 
@@ -32,10 +32,10 @@ class MountTree {
  public:
   static constexpr std::uint32_t None = 0xFFFFFFFFu;
 
-  // The tree of `directory`'s records, in directory order. A path that an
+  // The tree of the records of an archive of `fileSize` bytes, in directory order. A path that an
   // earlier record took keeps that record, as extraction keeps the first
   // entry of a name; every record that cannot be shown is named in *leftOut.
-  static std::unique_ptr<MountTree> Build(const ArchiveDirectory& directory,
+  static std::unique_ptr<MountTree> Build(const std::vector<pak::PakEntry>& records, std::uint64_t fileSize,
                                           std::vector<LeftOutEntry>* leftOut);
   // An empty folder: what the mount shows of an archive that is gone or broken.
   static std::unique_ptr<MountTree> Empty();

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "archive/pak_format.h"
+#include "tools/reader/archive_file.h"
 
 namespace pakcli {
 
@@ -214,18 +215,20 @@ WatchedArchive::Load WatchedArchive::LoadVersion(bool lease, std::shared_ptr<Arc
   }
   version->identity_ = IdentityOf(version->file_);
   const std::uint64_t size = static_cast<std::uint64_t>(version->file_.st_size);
-  const ArchiveReader read = [fd, size](std::uint64_t offset, void* buffer, std::size_t length) {
-    return pak::RangeInside(size, offset, length) && ReadAll(fd, buffer, length, offset);
-  };
-  ArchiveDirectory directory;
-  const bool readable = ReadArchiveDirectory(read, size, &directory, error);
+  ArchiveFile file;
+  Step read = file.Read([fd](std::uint64_t offset, void* buffer, std::size_t length) {
+    return ReadAll(fd, buffer, length, offset);
+  }, size);
+  if (read.done()) read = file.Readable();
+  const bool readable = read.done();
+  if (!readable) *error = read.say();
   // Read while a writer had it: neither verdict stands.
   struct stat after {};
   if (version->Withdrawn() ||
       (!version->leased_ && (fstat(fd, &after) != 0 || !(IdentityOf(after) == version->identity_))))
     return Load::Changing;
   if (!readable) return Load::Unusable;
-  version->tree_ = MountTree::Build(directory, leftOut);
+  version->tree_ = MountTree::Build(file.records(), size, leftOut);
   if (version->Withdrawn()) return Load::Changing;
   *out = version;
   return Load::Loaded;
