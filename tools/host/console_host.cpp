@@ -460,7 +460,14 @@ bool ConsoleHost::ReplaceExisting(const std::string& relative) {
     }
   }
   if (replace) {
-    if (options_.verbose) SayAbout(entry, "replacing the file in " + scope_.target);
+    // The entry takes the place of the file and not its read-only mark:
+    // said for every such file.
+    if (IsReadOnlyFile(path)) {
+      SayAbout(entry, "replacing the read-only file in " + scope_.target);
+      AllowReplacing(path);
+    } else if (options_.verbose) {
+      SayAbout(entry, "replacing the file in " + scope_.target);
+    }
     return true;
   }
   SayAbout(entry, "cannot create target file (it exists)");

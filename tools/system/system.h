@@ -121,6 +121,14 @@ void PrintErr(const char* format, ...);
 // Windows, whose names ignore letter case, in lower case.
 std::string DiskNameKey(const std::string& path);
 
+// True when the file at `path` (ANSI code page, either separator) is marked
+// read-only: on Windows by its attribute, natively when its owner may not
+// write it.
+bool IsReadOnlyFile(const std::string& path);
+// Takes that mark off where it keeps another file from taking the file's
+// place by a rename (on Windows); elsewhere nothing.
+void AllowReplacing(const std::string& path);
+
 // The full path of `path` on disk, without a trailing separator except at a
 // root ("/", "C:\").
 std::string FullPath(const std::string& path);

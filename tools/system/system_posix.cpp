@@ -152,6 +152,15 @@ std::string FullPath(const std::string& path) {
   return full;
 }
 
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat info;
+  return stat(LocalPath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         (info.st_mode & S_IWUSR) == 0;
+}
+
+// A rename replaces a file whatever its mode.
+void AllowReplacing(const std::string&) {}
+
 bool WriteText(std::FILE* stream, const char* text, std::size_t length) {
   return std::fwrite(text, 1, length, stream) == length;
 }

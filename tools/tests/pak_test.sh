@@ -269,6 +269,22 @@ test_existing() {
       *) [ -f busy/docs/deep/zero.dat ] || fail "extract $options did not bring docs/deep/zero.dat" ;;
     esac
   done
+  # A read-only file is replaced by --overwrite or a yes, and each such file
+  # is named; one that is kept keeps its mark.
+  local answers
+  for answers in --overwrite --yes --skip-existing; do
+    rm -rf busy && mkdir -p busy && printf 'mine' >busy/readme.txt && chmod 444 busy/readme.txt
+    run extract a.pak -C busy readme.txt "$answers"
+    expect_status 0 "extract $answers over a read-only file"
+    if [ "$answers" = --skip-existing ]; then
+      [ "$(cat busy/readme.txt)" = mine ] || fail "extract $answers replaced a read-only file"
+      expect_no_err "read-only" "extract $answers over a read-only file"
+    else
+      [ "$(cat busy/readme.txt)" = hello ] || fail "extract $answers over a read-only file: $(cat busy/readme.txt)"
+      expect_err "pak: readme.txt: replacing the read-only file in busy" "extract $answers over a read-only file"
+    fi
+  done
+  chmod -R u+w busy
 }
 
 test_delete() {
