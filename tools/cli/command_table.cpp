@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tools/plan/source_names.h"
+#include "tools/system/system.h"
 
 namespace pakcli {
 
@@ -416,6 +417,20 @@ std::string OptionHelp(const OptionRow& option) {
 
 }  // namespace
 
+namespace {
+
+// The help writes a list of masks as 'M1;M2'; in the quotes of the shell pak
+// runs in, so that it can be typed as shown.
+std::string InShellQuotes(std::string text) {
+  const std::string written = "'M1;M2'";
+  const std::string quoted = ShellQuote + std::string("M1;M2") + ShellQuote;
+  for (std::size_t at = text.find(written); at != std::string::npos; at = text.find(written, at + quoted.size()))
+    text.replace(at, written.size(), quoted);
+  return text;
+}
+
+}  // namespace
+
 std::string GeneralHelp() {
   std::string help = HelpHead;
   for (const CommandRow& command : Commands()) {
@@ -425,7 +440,7 @@ std::string GeneralHelp() {
   }
   help += std::string("\n") + HelpPaths + "\nOptions:\n";
   for (const OptionRow& option : Options()) help += OptionHelp(option);
-  return help + "\n" + HelpTail;
+  return InShellQuotes(help + "\n" + HelpTail);
 }
 
 std::string CommandUsage(const CommandRow& command) {
@@ -439,7 +454,7 @@ std::string CommandUsage(const CommandRow& command) {
   usage += "\nOptions of every command:\n";
   for (const OptionId id : CommonOptions())
     usage += id == OptionId::Help ? "  -h, --help           this usage\n" : OptionHelp(OptionOf(id));
-  return usage;
+  return InShellQuotes(usage);
 }
 
 }  // namespace pakcli

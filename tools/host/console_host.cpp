@@ -274,7 +274,11 @@ int ConsoleHost::OnShowMessage(const char* text, const char* caption, int style)
   SayAbout(subject, clause);
   if (style == StyleError) {
     failed_ = true;
-    if (callFailure_.empty()) callFailure_ = !reason.empty() ? reason : clause.substr(0, clause.find('\n'));
+    // A reason about the archive names it: the files it keeps out are not
+    // what failed.
+    const std::string line = clause.substr(0, clause.find('\n'));
+    if (callFailure_.empty())
+      callFailure_ = reason.empty() ? line : subject == scope_.archive ? subject + ": " + line : reason;
   }
   return 1;
 }

@@ -70,6 +70,9 @@ bool ReadDirectory(const std::filesystem::path& directory, std::vector<Directory
 
 // The separator of paths as the system writes them, for paths shown to the user.
 extern const char PathSeparator;
+// The quote that keeps a list of masks whole in the shell pak runs in: '
+// natively, " in cmd.
+extern const char ShellQuote;
 // True where the file system keeps the rules of Windows for names (see
 // WindowsNameProblem): it refuses some and drops a trailing dot or space.
 extern const bool NamesFollowWindows;

@@ -48,6 +48,7 @@ void InterruptHandler(int) {
 
 const char PathSeparator = '/';
 const bool NamesFollowWindows = false;
+const char ShellQuote = '\'';
 
 std::string DiskNameKey(const std::string& path) { return path; }
 

@@ -47,6 +47,7 @@ bool IsConsole(DWORD standardHandle) {
 
 const char PathSeparator = '\\';
 const bool NamesFollowWindows = true;
+const char ShellQuote = '"';
 
 void WriteStdoutAsBytes() { _setmode(_fileno(stdout), _O_BINARY); }
 

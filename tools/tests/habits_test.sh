@@ -288,6 +288,9 @@ test_reasons() {
     flock -x 8
     run delete a.pak readme.txt 8<&-
     expect_err "cannot open pak file (another program has it open)" "delete of a held archive"
+    run add a.pak t/readme.txt 8<&-
+    expect_err "pak: t/readme.txt: not added: a.pak: cannot open pak file (another program has it open)" \
+      "add to a held archive"
     exec 8<&-
   fi
   if native && [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then

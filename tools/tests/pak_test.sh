@@ -90,6 +90,15 @@ test_usage() {
     if [ "$expected" -eq 0 ]; then grep -q '^Usage: pak' out || fail "pak $args: no usage text"; fi
   done
   [ ! -e a.pak ] || fail "a usage error made an archive"
+  # The help writes masks in the quotes of the shell pak runs in: cmd keeps
+  # single quotes as part of the argument.
+  local quoted="'M1;M2'"
+  native || quoted='"M1;M2"'
+  for args in --help "help extract"; do
+    # shellcheck disable=SC2086
+    run $args
+    expect_out "--masks $quoted" "pak $args"
+  done
 
   run --version
   expect_status 0 "pak --version"
