@@ -38,7 +38,7 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/pak/copyright | grep -q
   problem "$deb does not state the MIT (Expat) licence"
 
 unzip -Z1 "$zip" >"$scratch/zip.txt"
-for f in pak.dll pak.exe README.txt pak.md LICENSE.txt; do
+for f in pak.dll pak.exe README.txt pak.md plugin.md LICENSE.txt; do
   grep -q "/$f\$" "$scratch/zip.txt" || problem "$zip lacks $f"
 done
 ! grep -q "README.md\$" "$scratch/zip.txt" || problem "$zip carries the developers' README"
