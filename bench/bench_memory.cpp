@@ -159,6 +159,7 @@ int main(int argc, char** argv) {
 
   std::printf("%-26s %10s %14s %12s %9s\n", "", "RSS KiB", "heap bytes", "descriptors", "mappings");
   const Clock::time_point start = Clock::now();
+  Measure();  // what measuring itself keeps (the streams' locale) counts in both figures
   for (unsigned long i = 0; i < 100; ++i) Round(scene);
   const Memory early = Measure();
   Print("after 100 rounds", early);
