@@ -6,7 +6,8 @@
 // step that stops (0: none), the answers to questions (one bit each), an entry
 // and a depth for the current path, the number of selected items and two
 // bytes per item (an entry, and which of its components), then the fault plan
-// (fuzz_support.h).
+// (fuzz_support.h). A path depth of 0x40 that leaves the current path empty
+// passes none (a null pointer), which is the top level too.
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
@@ -108,9 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   plan.ApplyTo(host);
   Selection selection;
   selection.items = choice.items;
+  const bool noPath = choice.currentPath.empty() && parameters.pathDepth == 0x40;
   PlannedCall call(plan);
   const BOOL result = Plugin().DeleteFromArchive(&host, workspace.hostArchive.c_str(),
-                                                 choice.currentPath.c_str(), &Selection::Next,
+                                                 noPath ? nullptr : choice.currentPath.c_str(), &Selection::Next,
                                                  selection.Context());
   call.End();
 

@@ -119,6 +119,7 @@ const std::vector<std::pair<std::string, std::string>> DeleteTails = {
     {"stopped-declined", Tail({2, 0x00, 0, 0, 3, 0, 0, 1, 0x80, 4, 0, 0, 0, 0, 0, 0})},
     {"write-back-fails", Tail(Joined({0, 0xFF, 0, 0, 2, 0, 0, 1, 0}, Fault(FaultFunction::SetEndOfFile, 1, true)))},
     {"mapping-fails", Tail(Joined({0, 0xFF, 0, 0, 1, 0, 0}, Fault(FaultFunction::MapViewOfFile, 1, false)))},
+    {"no-current-path", Tail({0, 0xFF, 0, 0x40, 1, 0, 0, 0, 0, 0, 0, 0})},
 };
 
 // stop, answers, flags, path, count, (name, mix, length, reported) per file
@@ -137,6 +138,7 @@ const std::vector<std::pair<std::string, std::vector<unsigned char>>> PackParame
     // way passes 2 GiB, with a new file beside it.
     {"replacing-at-the-edge", {0, 0xFF, 0, 0, 2, 0x80, 0, 2, 0x88, 0x00, 3, 3, 0}},
     {"new-file-at-the-edge", {0, 0xFF, 0, 0, 1, 0x00, 0, 2, 0x78}},
+    {"no-current-path", {0, 0xFF, 0, 0x40, 2, 0x80, 0, 2, 0, 0x00, 3, 3, 0}},
 };
 
 // The plans the packing seeds are written with, each followed by the length

@@ -75,6 +75,7 @@ std::string Upper(std::string text) {
 
 // The directory of an entry of the archive, or one of the fixed paths.
 std::string ChoosePath(std::uint8_t choice, const ParsedArchive& archive) {
+  if (choice == 0x40) return "";  // passed as a null pointer
   if ((choice & 0x80) && !archive.entries.empty()) {
     const std::vector<std::string> parts =
         Components(archive.entries[(choice & 0x7F) % archive.entries.size()].name);
@@ -227,7 +228,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host.answers.push_back((parameters.answers >> bit & 1) ? AnswerYes : AnswerNo);
   plan.ApplyTo(host);
   PlannedCall call(plan);
-  const BOOL result = Plugin().PackToArchive(&host, workspace.hostArchive.c_str(), currentPath.c_str(),
+  // A path byte of 0x40 passes no current path (a null pointer): the top level, as "".
+  const char* const path = parameters.path == 0x40 ? nullptr : currentPath.c_str();
+  const BOOL result = Plugin().PackToArchive(&host, workspace.hostArchive.c_str(), path,
                                              parameters.flags & 1, HostPath(sourceFolder).c_str(),
                                              &SourceSelection::Next, selection.Context());
   call.End();
