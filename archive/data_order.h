@@ -1,5 +1,6 @@
 // The data order of directory records: the order in which a removal walks
-// and moves the data of an archive.
+// and moves the data of an archive, and where an entry of size 0 goes when
+// the data around it move (the removal and pak compact).
 #pragma once
 
 #include <cstdint>
@@ -34,5 +35,19 @@ struct DataOrderBefore {
     return a < b;
   }
 };
+
+// Bytes [from, end) of an archive that move to start at `to`.
+struct MovedRun {
+  std::uint64_t from;
+  std::uint64_t end;
+  std::uint64_t to;
+};
+
+// The new offset of an entry of size 0 at `offset` when data move: it reads
+// nothing, and stays with the data it lies among. Inside `run`, at the same
+// distance from the run's start; elsewhere at `next`, where the next data go.
+inline std::uint64_t EmptyEntryPlace(std::uint64_t offset, const MovedRun& run, std::uint64_t next) {
+  return offset >= run.from && offset < run.end ? run.to + (offset - run.from) : next;
+}
 
 }  // namespace pak

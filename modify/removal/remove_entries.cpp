@@ -113,7 +113,8 @@ bool Removal::Remove(const OpenedArchive& archive, HostServices* host, std::size
       } else if (offset <= areasEnd) {
         // Inside a removed area it goes where that area's place ends up;
         // beyond every area it is placed once the removal is complete.
-        kept.offset.set(offset < removedEnd ? removedEnd - removed : offset - removed);
+        kept.offset.set(static_cast<std::uint32_t>(
+            EmptyEntryPlace(offset, MovedRun{removedEnd, areasEnd + 1, removedEnd - removed}, removedEnd - removed)));
       }
     }
     if (anyData) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "archive/data_order.h"
+
 namespace pakcli {
 
 CompactPlan PlanCompaction(const std::vector<pak::PakEntry>& records) {
@@ -23,8 +25,8 @@ CompactPlan PlanCompaction(const std::vector<pak::PakEntry>& records) {
     if (size(i) == 0) {
       // An empty entry keeps its place relative to the data it lies in, or
       // goes where the next data goes.
-      const bool inside = from >= lastFrom && from < lastTo;
-      plan.records[i].offset.set(static_cast<std::uint32_t>(inside ? lastNew + (from - lastFrom) : cursor));
+      plan.records[i].offset.set(
+          static_cast<std::uint32_t>(pak::EmptyEntryPlace(from, pak::MovedRun{lastFrom, lastTo, lastNew}, cursor)));
       continue;
     }
     plan.records[i].offset.set(static_cast<std::uint32_t>(cursor));
