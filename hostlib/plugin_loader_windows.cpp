@@ -15,6 +15,22 @@ bool FindExport(HMODULE module, const char* name, F* entry, std::string* error) 
   return true;
 }
 
+// The reason in words why LoadLibraryA failed with `error`.
+std::string WhyNotLoaded(DWORD error) {
+  switch (error) {
+    case ERROR_MOD_NOT_FOUND:
+      return "the file is missing (it belongs beside pak.exe), or a DLL that it needs is";
+    case ERROR_BAD_EXE_FORMAT:
+      return "it is no 32-bit Windows DLL";
+    case ERROR_ACCESS_DENIED:
+      return "no permission to read it";
+    case ERROR_DLL_INIT_FAILED:
+      return "it failed to start";
+    default:
+      return "error " + std::to_string(error);
+  }
+}
+
 }  // namespace
 
 LoadedPlugin::LoadedPlugin() {
@@ -29,7 +45,7 @@ LoadedPlugin::LoadedPlugin() {
   path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "pak.dll";
   HMODULE module = LoadLibraryA(path.c_str());
   if (module == nullptr) {
-    error_ = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+    error_ = "cannot load " + path + ": " + WhyNotLoaded(GetLastError());
     return;
   }
   module_ = module;

@@ -300,6 +300,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         parsed.request = ParsedCommandLine::Request::Version;
         return parsed;
       case OptionId::Directory:
+        // An empty name is no folder: tell it before anything is made.
+        if (value.empty()) return Usage(spelling + " " + option->missing + ", not an empty name");
         line.hasDirectory = true;
         line.directory = value;
         break;
@@ -381,7 +383,6 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       if (paths == 0 && !line.hasMasks) return Usage(c + " needs at least one PATH");
       break;
   }
-  if (line.hasMasks && paths != 0) return Usage(c + " takes either PATHs or --masks, not both");
   parsed.request = ParsedCommandLine::Request::Run;
   parsed.command = command;
   return parsed;

@@ -169,7 +169,8 @@ Step CollectSources(const SourceRequest& request, ConsoleHost& host,
   if (request.hasBase) {
     const std::string base = HostPath(FullPath(request.base));
     if (!fs::is_directory(LocalPath(base), ec)) {
-      host.SayShown(TerminalText(request.base) + ": no such directory");
+      host.SayShown(TerminalText(request.base) +
+                    (fs::exists(LocalPath(base), ec) ? ": it is a file, not a folder" : ": no such folder"));
       return Step::Failed();
     }
     groups->push_back(SourceGroup{base, {}});

@@ -68,7 +68,7 @@ void PrintText(const std::string& ansiArchive, const CheckReport& report, bool e
   }
   for (const CheckFault& warning : Warnings(report)) PrintLine("warning", report, warning);
   if (report.sound()) {
-    PrintOut("%s: sound\n", archive.c_str());
+    PrintOut("%s: no faults\n", archive.c_str());
   } else {
     PrintOut("%s: %s\n", archive.c_str(), Counted(report.faults.size(), "fault", "faults").c_str());
   }

@@ -68,6 +68,10 @@ Step ResolveInArchive(const PluginApi& plugin, ConsoleHost& host, const std::str
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+Step NoEntryMatches(const std::string& archive, const std::string& masks) {
+  return Step::Failed(archive + ": no entry matches the masks " + Quoted(masks));
+}
+
 BOOL DeleteItems(const PluginApi& plugin, ConsoleHost& host, const std::string& target,
                  const std::string& shownArchive, const std::vector<ArchiveItem>& items) {
   BOOL result = TRUE;

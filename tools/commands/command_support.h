@@ -37,6 +37,9 @@ Step ResolveInArchive(const PluginApi& plugin, ConsoleHost& host, const std::str
 // PluginPathMost.
 Step PathFitsPlugin(const std::string& given);
 
+// What a command says when its masks choose no entry.
+Step NoEntryMatches(const std::string& archive, const std::string& masks);
+
 // An item as pak shows names: '/' between components.
 std::string ShownPath(const std::string& hostPath);
 

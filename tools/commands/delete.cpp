@@ -19,10 +19,15 @@ Step RunDelete(const PluginApi& plugin, const CommandLine& line) {
   if (line.hasMasks) {
     std::vector<ListedEntry> entries;
     if (Step listed = ListInArchive(plugin, host, archive, line.archive, &entries); !listed.done()) return listed;
-    items = ItemsTaken(entries, EntryFilter::ForMasks(line.masks));
-    if (items.empty()) {
-      return Step::Failed(line.archive + ": no entry matches the masks " + Quoted(line.masks));
+    // Masks with PATHs choose below the PATHs.
+    std::vector<ArchiveItem> below;
+    if (!line.paths.empty()) {
+      if (Step resolved = ResolveInArchive(plugin, host, archive, line.archive, line.paths, &below); !resolved.done())
+        return resolved;
     }
+    items = ItemsTaken(entries, line.paths.empty() ? EntryFilter::ForMasks(line.masks)
+                                                   : EntryFilter::ForItemsAndMasks(below, line.masks));
+    if (items.empty()) return NoEntryMatches(line.archive, line.masks);
   } else {
     if (Step resolved = ResolveInArchive(plugin, host, archive, line.archive, line.paths, &items); !resolved.done())
       return resolved;

@@ -9,9 +9,11 @@
 #include "tools/commands/command_support.h"
 #include "tools/commands/commands.h"
 #include "tools/host/selections.h"
+#include "tools/plan/entry_filter.h"
 #include "tools/plan/extraction_plan.h"
 #include "tools/plan/name_warnings.h"
 #include "tools/reader/archive_file.h"
+#include "tools/system/failure_reasons.h"
 #include "tools/system/system.h"
 
 namespace pakcli {
@@ -162,8 +164,15 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
   ArchiveFile reader;
   const bool planned = reader.Open(line.archive).done() && reader.Readable().done();
   const std::string masks = line.hasMasks ? line.masks : "*";
-  if (line.paths.empty() && line.hasMasks && planned && PlanByMasks(reader, masks).empty()) {
-    return Step::Failed("nothing matched " + Quoted(masks));
+  if (line.paths.empty() && line.hasMasks && planned && PlanByMasks(reader, masks).empty())
+    return NoEntryMatches(line.archive, masks);
+  // Masks with PATHs choose below the PATHs; each entry still lands under
+  // the name of the PATH it lies below.
+  if (!line.paths.empty() && line.hasMasks) {
+    std::vector<ListedEntry> entries;
+    if (Step listed = ListInArchive(plugin, host, archive, line.archive, &entries); !listed.done()) return listed;
+    items = ItemsBelowMatching(entries, items, masks);
+    if (items.empty()) return NoEntryMatches(line.archive, masks);
   }
 
   const std::string targetGiven = line.hasDirectory ? line.directory : ".";
@@ -175,7 +184,8 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
   }
   if (!MakeDirectoryTree(targetGiven)) {
     RemoveIfEmpty(made);
-    return Step::Failed(targetGiven + ": cannot create the directory");
+    const std::string why = WhyNoFolderAt(targetGiven);
+    return Step::Failed(targetGiven + ": cannot create the directory" + (why.empty() ? "" : " (" + why + ")"));
   }
   const std::string target = HostPath(FullPath(targetGiven));
   if (!made.empty()) host.TargetMadeForThisCommand(target);

@@ -21,8 +21,10 @@ Step RunList(const PluginApi& plugin, const CommandLine& line) {
     if (Step resolved = ResolveInArchive(plugin, host, archive, line.archive, line.paths, &items); !resolved.done())
       return resolved;
   }
-  const EntryFilter filter =
-      line.hasMasks ? EntryFilter::ForMasks(line.masks) : EntryFilter::ForItems(items);
+  // Masks with PATHs choose below the PATHs.
+  const EntryFilter filter = !line.hasMasks        ? EntryFilter::ForItems(items)
+                             : line.paths.empty() ? EntryFilter::ForMasks(line.masks)
+                                                  : EntryFilter::ForItemsAndMasks(items, line.masks);
   ListingPrinter printer(host, line.json ? ListingForm::Json : ListingForm::Lines, stdout);
   if (line.hasMasks || !line.paths.empty()) printer.SetFilter(&filter);
   host.BeginCall("call PAKListArchive", CallScope{line.archive, "", "", nullptr});
@@ -31,6 +33,7 @@ Step RunList(const PluginApi& plugin, const CommandLine& line) {
   if (!printer.Finish()) {
     return Step::Failed("cannot write the listing");
   }
+  if (result && line.hasMasks && printer.printedNone()) return NoEntryMatches(line.archive, line.masks);
   return AfterCalls(result, host);
 }
 

@@ -26,6 +26,8 @@ class ListingPrinter : public PausingHostDirectory {
   // Ends the listing and writes what is still buffered; false when any
   // write failed.
   bool Finish();
+  // True while no entry has been printed.
+  bool printedNone() const { return empty_; }
 
   // The slots of HostDirectory, through the pausing slots.
  protected:

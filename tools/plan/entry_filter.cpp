@@ -55,9 +55,19 @@ EntryFilter EntryFilter::ForItems(const std::vector<ArchiveItem>& items) {
   return filter;
 }
 
+EntryFilter EntryFilter::ForItemsAndMasks(const std::vector<ArchiveItem>& items, const std::string& masks) {
+  EntryFilter filter = ForMasks(masks);
+  const EntryFilter below = ForItems(items);
+  filter.byItems_ = true;
+  filter.files_ = below.files_;
+  filter.directories_ = below.directories_;
+  return filter;
+}
+
 EntryFilter EntryFilter::ForMasks(const std::string& masks) {
   EntryFilter filter;
   filter.byMasks_ = true;
+  filter.byItems_ = false;
   for (std::size_t start = 0;;) {
     const std::size_t end = masks.find(';', start);
     const std::size_t to = end == std::string::npos ? masks.size() : end;
@@ -75,9 +85,9 @@ bool EntryFilter::Takes(const std::string& hostPath) const {
     const std::string name = ArchiveForm(hostPath);
     const std::size_t slash = name.rfind('/');
     const int hasDot = name.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
-    for (const auto& slot : masks_)
-      if (MatchWildcardMask(name.c_str(), slot.data(), hasDot)) return true;
-    return false;
+    bool matched = false;
+    for (const auto& slot : masks_) matched = matched || MatchWildcardMask(name.c_str(), slot.data(), hasDot);
+    if (!matched || !byItems_) return matched;
   }
   if (files_.count(hostPath) != 0) return true;
   for (std::size_t i = hostPath.find('\\', 1); i != std::string::npos; i = hostPath.find('\\', i + 1))
@@ -100,6 +110,20 @@ std::vector<ArchiveItem> ItemsTaken(const std::vector<ListedEntry>& entries,
     items.push_back(item);
   }
   return items;
+}
+
+std::vector<ArchiveItem> ItemsBelowMatching(const std::vector<ListedEntry>& entries,
+                                            const std::vector<ArchiveItem>& items, const std::string& masks) {
+  std::vector<ArchiveItem> chosen;
+  std::unordered_set<std::string> seen;
+  for (const ArchiveItem& item : items) {
+    const EntryFilter filter = EntryFilter::ForItemsAndMasks({item}, masks);
+    const std::size_t skip = item.parent.empty() ? 0 : item.parent.size() + 1;
+    for (const ListedEntry& entry : entries)
+      if (filter.Takes(entry.path) && seen.insert(entry.path).second)
+        chosen.push_back(ArchiveItem{item.parent, entry.path.substr(skip), false, static_cast<double>(entry.size)});
+  }
+  return chosen;
 }
 
 }  // namespace pakcli

@@ -18,4 +18,9 @@ std::string WhyFileDoesNotRead(const std::string& path);
 // Why no new file can be made in `folder`; empty when one can.
 std::string WhyFolderTakesNoFile(const std::string& folder);
 
+// Why `path` is no folder that can be used or made: "it is a file, not a
+// folder", "the file F is in the way", the reason of WhyFolderTakesNoFile
+// for the folder above it, "no such folder"; empty when the system does not say.
+std::string WhyNoFolderAt(const std::string& path);
+
 }  // namespace pakcli

@@ -91,7 +91,8 @@ test_filters() {
     'docs\deep readme.txt|docs/deep/c.txt readme.txt '
     "--masks *.md|docs/b.md sub/d.md "
     "--masks docs/*;README.*|docs/a.txt docs/b.md docs/deep/c.txt readme.txt "
-    "--masks nothing.*|"
+    "docs --masks *.txt|docs/a.txt docs/deep/c.txt "
+    "docs/deep sub --masks *.md;c.*|docs/deep/c.txt sub/d.md "
   )
   local entry args
   for entry in "${cases[@]}"; do
@@ -107,8 +108,24 @@ test_filters() {
   run list a.pak nope
   expect_status 1 "list of a PATH that is not there"
   expect_err "nope: not in the archive" "list of a PATH that is not there"
-  run list a.pak docs --masks '*.md'
-  expect_status 2 "list with PATHs and masks"
+  # Masks that choose nothing, with or without PATHs: one wording, status 1,
+  # for every command; nothing is made or changed.
+  cp a.pak before.pak
+  local command
+  for command in "list a.pak" "extract a.pak -C none" "delete a.pak" "list a.pak docs" "extract a.pak -C none docs" \
+    "delete a.pak docs"; do
+    # shellcheck disable=SC2086
+    run $command --masks 'zz*'
+    expect_status 1 "$command --masks 'zz*'"
+    expect_err 'pak: a.pak: no entry matches the masks "zz*"' "$command --masks 'zz*'"
+    [ ! -s out ] && [ ! -e none ] || fail "$command --masks 'zz*' gave $(cat out) $(ls none 2>/dev/null)"
+    cmp -s a.pak before.pak || fail "$command --masks 'zz*' changed the archive"
+  done
+  # extract: masks below a PATH keep the PATH's own name, as the PATH alone would.
+  run extract a.pak -C below docs --masks '*.txt'
+  expect_status 0 "extract docs --masks"
+  [ "$(cd below && find . -type f | sort | tr '\n' ' ')" = "./docs/a.txt ./docs/deep/c.txt " ] ||
+    fail "extract docs --masks: $(cd below && find . -type f | tr '\n' ' ')"
 
   # delete by masks: one call of the plug-in for every entry chosen.
   run delete a.pak --masks '*.md;deep/*' --verbose
@@ -123,8 +140,11 @@ test_filters() {
   expect_status 1 "delete --masks that choose nothing"
   expect_err "no entry matches the masks" "delete --masks that choose nothing"
   cmp -s a.pak before.pak || fail "delete --masks that choose nothing changed the archive"
-  run delete a.pak readme.txt --masks '*.txt'
-  expect_status 2 "delete with PATHs and masks"
+  run delete a.pak docs --masks '*.md'
+  expect_status 1 "delete docs --masks that choose nothing below docs"
+  run delete a.pak docs readme.txt --masks '*.txt'
+  expect_status 0 "delete with PATHs and masks"
+  [ -z "$(names_of a.pak)" ] || fail "after delete docs readme.txt --masks '*.txt': $(names_of a.pak)"
 }
 
 test_compact() {
@@ -271,6 +291,35 @@ test_reasons() {
   expect_status 1 "list of a folder"
   expect_err "cannot open pak file (it is a folder)" "list of a folder"
 
+  # A folder that is no folder, and a missing plug-in: the reason in words.
+  # Each case: the arguments (as the shell reads them), the status, what
+  # stderr must say.
+  printf 'f' >afile
+  local cases=(
+    "extract a.pak -C afile|1|pak: afile: cannot create the directory (it is a file, not a folder)"
+    "extract a.pak -C afile/sub|1|is in the way)"
+    "add n.pak -C afile x|1|pak: afile: it is a file, not a folder"
+    "add n.pak -C nodir x|1|pak: nodir: no such folder"
+    "extract a.pak -C ''|2|pak: -C needs a directory, not an empty name"
+    "add n.pak -C '' x|2|pak: -C needs a directory, not an empty name"
+  )
+  local entry args expected said words
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r args expected said <<<"$entry"
+    eval "words=($args)"
+    run "${words[@]}"
+    expect_status "$expected" "pak $args"
+    expect_err "$said" "pak $args"
+  done
+  [ ! -e n.pak ] || fail "a refused add made n.pak"
+  if ! native; then
+    mkdir -p alone && cp "$PAK" alone/
+    ${PAK_RUNNER} alone/"$(basename "$PAK")" list a.pak >out 2>err </dev/null
+    status=$?
+    expect_status 1 "pak.exe without pak.dll"
+    expect_err "pak.dll: the file is missing (it belongs beside pak.exe)" "pak.exe without pak.dll"
+  fi
+
   # 2 GiB is the most an archive can hold.
   if truncate -s 2100M huge.bin 2>/dev/null; then
     cp a.pak before.pak
@@ -333,7 +382,7 @@ test_reasons() {
   run check empty.pak
   expect_status 0 "check of an empty file"
   expect_out "note: an empty file, which the plug-in takes for an empty archive" "check of an empty file"
-  expect_out "empty.pak: sound" "check of an empty file"
+  expect_out "empty.pak: no faults" "check of an empty file"
   run check empty.pak --json
   expect_status 0 "check --json of an empty file"
   expect_out '"sound": true' "check --json of an empty file"

@@ -56,10 +56,8 @@ test_usage() {
     "2"
     "2|frobnicate a.pak"
     "2|list"
-    "2|list a.pak extra --masks *.txt"
     "2|add a.pak"
     "2|delete a.pak"
-    "2|extract a.pak readme.txt --masks *.txt"
     "2|list a.pak --into docs"
     "2|add a.pak x --json"
     "2|extract a.pak --bogus"
@@ -742,7 +740,7 @@ test_commands() {
     run check "$file"
     expect_status "$expected" "check $file"
     if [ "$expected" = 0 ]; then
-      grep -q "^$file: sound$" out || fail "check $file: $(cat out)"
+      grep -q "^$file: no faults$" out || fail "check $file: $(cat out)"
       [ -z "$kind" ] || grep -q "^warning: " out || fail "check $file: no warning line: $(cat out)"
     else
       grep -q "^fault: " out || fail "check $file: no fault line: $(cat out)"

@@ -237,7 +237,7 @@ test_extract() {
   for how in "nomatch*" ""; do
     run extract a.pak -C none --masks "$how"
     expect_status 1 "--masks '$how'"
-    expect_err "nothing matched" "--masks '$how'"
+    expect_err "pak: a.pak: no entry matches the masks \"$how\"" "--masks '$how'"
     [ ! -e none ] || fail "--masks '$how' made its target"
   done
 }
