@@ -19,8 +19,13 @@ else()
   # CPack puts the summary on the first line and this text below it.
   set(CPACK_PACKAGE_DESCRIPTION
       "pak works with PAK archives, the one-file archives of many games, from a
-shell: it lists, extracts, adds, deletes, compacts and checks entries.")
+shell: it lists, extracts, adds, deletes, compacts and checks entries, and
+mounts an archive as a read-only folder for every program.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+  if(PAK_WITH_FUSE)
+    # pak mount: the library, and fusermount3, by which a user mounts and unmounts.
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libfuse3-3, fuse3")
+  endif()
 endif()
 include(CPack)

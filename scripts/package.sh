@@ -30,6 +30,12 @@ for f in ./usr/bin/pak ./usr/share/man/man1/pak.1.gz ./usr/share/doc/pak/copyrig
   grep -q " $f\$" "$scratch/deb.txt" || problem "$deb lacks $f"
 done
 ! grep -q "README.md\$" "$scratch/deb.txt" || problem "$deb carries the developers' README"
+# A pak that mounts (built with libfuse 3) needs the library and fusermount3.
+if ldd "$scratch/prefix/bin/pak" | grep -q libfuse3; then
+  for p in libfuse3-3 fuse3; do
+    dpkg-deb -f "$deb" Depends | tr -d ' ' | tr ',' '\n' | grep -qx "$p" || problem "$deb does not depend on $p (pak mount)"
+  done
+fi
 command -v lintian >/dev/null || problem "lintian is missing (bash scripts/setup.sh installs it)"
 # Errors fail the check (exit status 1 or more of lintian's own); warnings
 # are shown.

@@ -79,8 +79,8 @@ if(WIN32)
   set_tests_properties(win32.ProgramArguments PROPERTIES ENVIRONMENT "PAK_RUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}")
 else()
   set(PAK_PROGRAMS $<TARGET_FILE:pak_tests>:no-operands $<TARGET_FILE:pak_console>:no-operands
-                   $<TARGET_FILE:pak_fixture>)
-  foreach(bench bench_commands bench_delete bench_memory bench_pack bench_read bench_replace bench_scale bench_update)
+                   $<TARGET_FILE:pak_fixture> $<TARGET_FILE:pak_map_read>)
+  foreach(bench bench_commands bench_delete bench_memory bench_mount bench_pack bench_read bench_replace bench_scale bench_update)
     list(APPEND PAK_PROGRAMS $<TARGET_FILE:${bench}>:no-operands)
   endforeach()
   add_test(NAME native.ProgramArguments
