@@ -7,6 +7,7 @@
 
 #include "hostlib/path_forms.h"
 #include "tools/host/console_host.h"
+#include "tools/plan/name_warnings.h"
 #include "tools/plan/source_names.h"
 #include "tools/system/system.h"
 
@@ -90,6 +91,15 @@ Step AddDirectory(const fs::path& path, const std::string& name, const std::stri
       walk.host.SkippedSource(Join(shown, child.name),
                               "left out: the name holds a '\\', which an archive takes as a folder separator",
                               SkipKind::Backslash);
+      continue;
+    }
+    // A name that Windows cannot hold (Wine lists Unix names such as a:b or
+    // con.txt) opens another file, a device or nothing by that name.
+    const std::string problem = NamesFollowWindows ? WindowsNameProblem(child.name) : std::string();
+    if (!problem.empty()) {
+      walk.host.SkippedSource(Join(shown, child.name),
+                              "left out: Windows cannot open a file of this name (" + problem + ")",
+                              SkipKind::Unreadable);
       continue;
     }
     children.push_back(std::move(child));

@@ -195,20 +195,43 @@ bool WriteText(std::FILE* stream, const char* text, std::size_t length) {
 bool ReadDirectory(const std::filesystem::path& directory, std::vector<DirectoryItem>* items,
                    std::error_code& ec) {
   namespace fs = std::filesystem;
-  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+  // The names as the directory holds them: a path built from one that holds
+  // a '\' or ':' (Wine lists such Unix names) would name another file, so
+  // such an item keeps its name and no kind.
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((directory / L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    ec.assign(static_cast<int>(GetLastError()), std::system_category());
+    return false;
+  }
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
     DirectoryItem item;
-    item.name = it->path().filename();
+    item.name = fs::path(name);
+    if (name.find_first_of(L"\\/:*?\"<>|") != std::wstring::npos) {
+      items->push_back(std::move(item));
+      continue;
+    }
+    const fs::path path = directory / item.name;
     std::error_code kindError;
-    if (it->is_directory(kindError)) {
-      item.kind = it->is_symlink(kindError) ? DirectoryItem::Kind::LinkToDirectory
-                                            : DirectoryItem::Kind::Directory;
-    } else if (it->is_regular_file(kindError)) {
+    if (fs::is_directory(path, kindError)) {
+      item.kind = fs::is_symlink(path, kindError) ? DirectoryItem::Kind::LinkToDirectory
+                                                  : DirectoryItem::Kind::Directory;
+    } else if (fs::is_regular_file(path, kindError)) {
       item.kind = DirectoryItem::Kind::File;
-      item.size = fs::file_size(it->path(), item.sizeError);
+      item.size = fs::file_size(path, item.sizeError);
     }
     items->push_back(std::move(item));
+  } while (FindNextFileW(search, &found));
+  const DWORD error = GetLastError();
+  FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) {
+    ec.assign(static_cast<int>(error), std::system_category());
+    return false;
   }
-  return !ec;
+  ec.clear();
+  return true;
 }
 
 }  // namespace pakcli

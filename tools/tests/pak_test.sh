@@ -525,6 +525,20 @@ test_add() {
     expect_err "3 files added, 3 skipped (3 not regular files)" "the summary with odd sources"
     [ "$(listing odd.pak | tr '\n' ' ')" = "1 odd/file.txt 1 odd/filelink 1 odd/sub/f.txt " ] ||
       fail "odd sources: $(listing odd.pak)"
+  else
+    # Wine lists Unix names that Windows cannot hold; by such a name the
+    # file does not open (or another does): each is left out by name.
+    mkdir -p wn && printf 'y' >wn/ok.txt
+    local odd
+    for odd in "a:b.txt" "q?.txt" "con.txt" "trail."; do printf 'x' >"wn/$odd"; done
+    run add wn.pak wn
+    expect_status 1 "add of names Windows cannot hold"
+    for odd in "a:b.txt|it holds ':'" "q?.txt|it holds '?'" "con.txt|it is the name of a device" \
+      "trail.|it ends in a dot"; do
+      expect_err "pak: wn${sep}${odd%%|*}: left out: Windows cannot open a file of this name (${odd#*|})" \
+        "add of ${odd%%|*}"
+    done
+    [ "$(listing wn.pak)" = "1 wn/ok.txt" ] || fail "add of names Windows cannot hold: $(listing wn.pak)"
   fi
 
   # A source that another program holds when its turn comes is left out;
