@@ -43,7 +43,7 @@ const std::vector<OptionRow>& Options() {
       {OptionId::Masks, nullptr, "--masks", "'M1;M2'", "needs a list of masks",
        "list, extract or delete by masks: '*' any characters,\n"
        "'?' one; a mask without '/' is matched against file\n"
-       "names"},
+       "names; with PATHs, only the entries below them"},
       {OptionId::Overwrite, nullptr, "--overwrite", nullptr, nullptr,
        "extract: replace files that are already there"},
       {OptionId::SkipExisting, nullptr, "--skip-existing", nullptr, nullptr,
@@ -91,7 +91,7 @@ const std::vector<CommandRow>& Commands() {
        {OptionId::Masks, OptionId::Json}, PathCount::Any, true,
        [](const PluginApi* plugin, const CommandLine& line) -> Step { return RunList(*plugin, line); },
        "every entry with its size, in directory\n"
-       "order; only those below the PATHs or\n"
+       "order; only those below the PATHs and\n"
        "matching the masks when given"},
       {"extract", "x", "ARCHIVE [-C DIR] [PATH...] [--masks 'M1;M2']",
        {OptionId::Directory, OptionId::Masks, OptionId::Overwrite, OptionId::SkipExisting},
@@ -100,7 +100,8 @@ const std::vector<CommandRow>& Commands() {
        "no PATH: everything, with its directories;\n"
        "PATHs: those files and directories, each\n"
        "into DIR under its own name; --masks: the\n"
-       "entries whose name matches a mask"},
+       "entries whose name matches a mask (below\n"
+       "the PATHs, under their names, when given)"},
       {"add", "a", "ARCHIVE [-C DIR] [--into DIR] [--safe] [--update [--delete-missing]] PATH...",
        {OptionId::Directory, OptionId::Into, OptionId::Safe, OptionId::Update, OptionId::DeleteMissing},
        PathCount::AtLeastOne, true,
@@ -109,11 +110,12 @@ const std::vector<CommandRow>& Commands() {
        "DIR inside the archive, in the byte order of\n"
        "their names; makes the archive when it does\n"
        "not exist"},
-      {"delete", "d", "ARCHIVE [--safe] PATH... | --masks 'M1;M2'",
+      {"delete", "d", "ARCHIVE [--safe] PATH... | [PATH...] --masks 'M1;M2'",
        {OptionId::Safe, OptionId::Masks}, PathCount::AtLeastOneUnlessMasks, true,
        [](const PluginApi* plugin, const CommandLine& line) -> Step { return RunDelete(*plugin, line); },
        "files and directories inside the archive, or\n"
-       "the entries that the masks choose"},
+       "the entries that the masks choose (below the\n"
+       "PATHs when given)"},
       {"cat", nullptr, "ARCHIVE PATH", {}, PathCount::One, true,
        [](const PluginApi* plugin, const CommandLine& line) -> Step { return RunCat(*plugin, line); },
        "one entry to the standard output"},

@@ -403,17 +403,66 @@ test_readme() {
   sed -n '/<!-- walkthrough -->/,/<!-- \/walkthrough -->/p' "$README" | sed '/^```/d;/^<!--/d' >walkthrough.sh
   [ -s walkthrough.sh ] || fail "the README has no walkthrough between its markers"
   grep -q 'pak compact' walkthrough.sh || fail "the walkthrough lacks pak compact"
-  # pak is the program under test; the walkthrough's own PATH is left as it is.
+  # pak is the program under test; the walkthrough's own PATH is left as it
+  # is. It is pasted twice into one shell in a folder of its own, with the
+  # temporary folder inside the test's: it leaves nothing where it is
+  # pasted, and ends there.
   {
     printf 'set -e\n'
     printf 'pak() { %s %q "$@"; }\n' "${PAK_RUNNER:-}" "$PAK"
-    cat walkthrough.sh
+    cat walkthrough.sh walkthrough.sh
+    printf 'pwd >"%s/ended_in"\n' "$work"
   } >run.sh
-  bash run.sh >out.raw 2>err.raw </dev/null
+  mkdir -p project tmp
+  (cd project && TMPDIR=$work/tmp bash ../run.sh >../out.raw 2>../err.raw </dev/null)
   status=$?
   tr -d '\r' <out.raw >out
   tr -d '\r' <err.raw >err
-  expect_status 0 "the README's walkthrough"
+  expect_status 0 "the README's walkthrough, pasted twice"
+  [ -z "$(ls -A project)" ] || fail "the walkthrough left $(ls -A project) where it was pasted"
+  [ "$(cat ended_in 2>/dev/null)" = "$work/project" ] || fail "the walkthrough ended in $(cat ended_in 2>/dev/null)"
+  # Wine keeps a folder of its own there too.
+  [ "$(ls tmp | grep -cv '^wine-')" -eq 2 ] || fail "the walkthrough did not run in a fresh folder each time: $(ls tmp)"
+}
+
+# Every command that the README, the user's guide, the man page and the
+# Windows README show, run as shown on a small mod: none is refused as a
+# usage error but those shown as refused.
+test_shown() {
+  [ -f "${README:-}" ] && [ -d "${DOCS:-}" ] || { echo "README or DOCS not found"; exit 1; }
+  {
+    grep -ho '`pak [^`]*`' "$DOCS/pak.md" "$README" | sed 's/^`//; s/`$//'
+    sed -n '/^```/,/^```/p' "$README" "$DOCS/pak.md" | grep -E '^ *pak ' | sed 's/  *#.*//; s/^ *//'
+    grep -E '^  pak ' "$DOCS/packaging/README-windows.txt" | sed 's/^  //; s/  .*//'
+    grep '^\.B pak ' "$DOCS/pak.1" | sed 's/^\.B //; s/\\-/-/g'
+  } | grep -v '[A-Z][A-Z][A-Z]' | grep -E '\.pak( |$)|^pak (--help|--version|help )' | sort -u >shown.txt
+  [ "$(wc -l <shown.txt)" -gt 20 ] || fail "few commands found in the texts: $(cat shown.txt)"
+  # Shown as refused: the usage error is what the text says.
+  local refused=("pak compact a.pak --safe")
+  mkdir -p fixture/mod/maps fixture/mod/sound/set00 fixture/mod/docs/sub
+  printf 'm' >fixture/mod/maps/e1m1.bsp && printf 'o' >fixture/mod/maps/old.bsp &&
+    printf 's' >fixture/mod/sound/set00/door.wav && printf 'r' >fixture/mod/docs/readme.txt &&
+    printf 'u' >fixture/mod/docs/sub/s.txt
+  local archive
+  for archive in a game mod pak0 A; do
+    run add "fixture/$archive.pak" -C fixture/mod . --quiet
+    expect_status 0 "making $archive.pak"
+  done
+  local command expected words
+  while IFS= read -r command; do
+    expected=0
+    printf '%s\n' "${refused[@]}" | grep -qxF -- "$command" && expected=2
+    rm -rf try && cp -r fixture try
+    eval "words=(${command#pak })"
+    (cd try && ${PAK_RUNNER:-} "$PAK" "${words[@]}" >"$work/out.raw" 2>"$work/err.raw" </dev/null)
+    status=$?
+    tr -d '\r' <err.raw >err
+    if [ "$expected" -eq 2 ]; then
+      expect_status 2 "the shown refusal '$command'"
+    elif [ "$status" -eq 2 ]; then
+      fail "'$command', as the texts show it, is a usage error"
+    fi
+  done <shown.txt
 }
 
 # The bash completion: commands, options, and the names inside the archive.
@@ -460,7 +509,7 @@ test_console() {
 }
 
 case "$section" in
-  filters | compact | order | update | reasons | readme | completion | console) "test_$section" ;;
+  filters | compact | order | update | reasons | readme | shown | completion | console) "test_$section" ;;
   *) echo "unknown section $section"; exit 2 ;;
 esac
 [ "$failures" -eq 0 ] || { echo "$failures failure(s) in $section"; exit 1; }
