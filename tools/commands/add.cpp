@@ -18,6 +18,7 @@
 #include "tools/plan/name_order.h"
 #include "tools/plan/update_plan.h"
 #include "tools/reader/archive_file.h"
+#include "tools/system/failure_reasons.h"
 #include "tools/system/system.h"
 
 namespace pakcli {
@@ -103,7 +104,10 @@ Step ReadArchiveState(const PluginApi& plugin, ConsoleHost& host, const std::str
                       const std::string& shownArchive, ArchiveState* state) {
   if (Step listed = ListInArchive(plugin, host, archive, shownArchive, &state->listed); !listed.done())
     return listed;
-  if (Step read = state->file.Open(archive); !read.done()) return Step::Failed(shownArchive + ": cannot be read");
+  if (Step read = state->file.Open(archive); !read.done()) {
+    host.SayArchiveDoesNotOpen(shownArchive, WhyFileDoesNotRead(archive));
+    return Step::Failed();
+  }
   if (Step readable = state->file.Readable(); !readable.done())
     return Step::Failed(shownArchive + ": " + readable.say());
   return Step::Done();
