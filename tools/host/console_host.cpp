@@ -12,6 +12,7 @@
 #include "hostlib/path_forms.h"
 #include "hostlib/wildcard_mask.h"
 #include "tools/host/plugin_messages.h"
+#include "tools/host/terminal_questions.h"
 #include "tools/host/selections.h"
 #include "tools/plan/extraction_plan.h"
 #include "tools/plan/name_warnings.h"
@@ -23,8 +24,6 @@
 namespace pakcli {
 
 namespace {
-
-constexpr int BarCells = 20;
 
 std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
 
@@ -77,7 +76,7 @@ std::string PathTooLong() {
 }
 
 ConsoleHost::ConsoleHost(const HostOptions& options)
-    : options_(options), barMode_(StderrIsTerminal()), stdinTerminal_(StdinIsTerminal()) {}
+    : options_(options), stdinTerminal_(StdinIsTerminal()), progress_(options.quiet) {}
 
 bool ConsoleHost::StopRequested() {
   if (TakeInterrupt()) interrupted_ = true;
@@ -85,12 +84,12 @@ bool ConsoleHost::StopRequested() {
 }
 
 void ConsoleHost::Say(const std::string& text) {
-  ClearBar();
+  progress_.Clear();
   PrintErr("pak: %s\n", TerminalText(text).c_str());
 }
 
 void ConsoleHost::SayShown(const std::string& text) {
-  ClearBar();
+  progress_.Clear();
   PrintErr("pak: %s\n", text.c_str());
 }
 
@@ -234,7 +233,7 @@ std::string ConsoleHost::SubjectOf(pak::MessageId id, const std::string& name) c
 }
 
 int ConsoleHost::OnShowMessage(const char* text, const char* caption, int style) {
-  ClearBar();
+  progress_.Clear();
   const RecognisedMessage message = RecogniseMessage(text);
   if (message.id == pak::MsgCannotOpenSource || message.id == pak::MsgCannotReadSource) {
     // The caller names the file as left out and goes on with the others.
@@ -362,12 +361,12 @@ int ConsoleHost::Ask(const std::string& subject, const std::string& text, pak::M
     PrintErr("%s", "(answered yes: Ctrl-C asked to stop)\n");
     answer = AnswerYes;
   } else if (options_.answers == AnswerMode::Ask && stdinTerminal_) {
-    const Answer given =
-        longName ? AskTerminal("[y]es skip it and every later long name, [N]o stop ",
-                               Choices::YesNoAll, confirmsStop)
-                 : AskTerminal("[y/N] ", Choices::YesNo, confirmsStop);
-    if (given == Answer::All) skipAllLongNames_ = true;
-    answer = given == Answer::Yes || given == Answer::All ? AnswerYes : AnswerNo;
+    const TerminalAnswer given =
+        longName ? AskOnTerminal("[y]es skip it and every later long name, [N]o stop ",
+                               AnswerChoices::YesNoAll, confirmsStop)
+                 : AskOnTerminal("[y/N] ", AnswerChoices::YesNo, confirmsStop);
+    if (given == TerminalAnswer::All) skipAllLongNames_ = true;
+    answer = given == TerminalAnswer::Yes || given == TerminalAnswer::All ? AnswerYes : AnswerNo;
   } else if (options_.answers == AnswerMode::Yes) {
     PrintErr("%s", "(answered yes: --yes)\n");
     answer = AnswerYes;
@@ -391,35 +390,6 @@ int ConsoleHost::Ask(const std::string& subject, const std::string& text, pak::M
     callFailure_ = "the add stopped at the name too long " + subject + " (answered no)";
   }
   return answer;
-}
-
-ConsoleHost::Answer ConsoleHost::AskTerminal(const char* prompt, Choices choices, bool confirmsStop) {
-  for (;;) {
-    PrintErr("%s", prompt);
-    std::fflush(stderr);
-    char line[64];
-    if (std::fgets(line, sizeof line, stdin) == nullptr) {
-      std::clearerr(stdin);
-      // A Ctrl-C at the question: it confirms a stop, and refuses anything else.
-      const bool interrupt = confirmsStop ? TakeInterrupt() : InterruptPending();
-      PrintErr("%s", interrupt ? "(Ctrl-C)\n" : "(no answer)\n");
-      return interrupt && confirmsStop ? Answer::Yes : Answer::No;
-    }
-    // Whatever did not fit the buffer belongs to the same answer.
-    if (std::strchr(line, '\n') == nullptr) {
-      int c;
-      while ((c = std::fgetc(stdin)) != EOF && c != '\n') {
-      }
-    }
-    std::string answer(line);
-    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r' || answer.back() == ' '))
-      answer.pop_back();
-    for (char& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (answer == "y" || answer == "yes") return Answer::Yes;
-    if (answer.empty() || answer == "n" || answer == "no") return Answer::No;
-    if (choices != Choices::YesNo && (answer == "a" || answer == "all")) return Answer::All;
-    if (choices == Choices::YesNoAllNone && (answer == "o" || answer == "none")) return Answer::None;
-  }
 }
 
 bool ConsoleHost::ReplaceExisting(const std::string& relative) {
@@ -448,18 +418,18 @@ bool ConsoleHost::ReplaceExisting(const std::string& relative) {
     replace = true;
   } else if (options_.answers == AnswerMode::Ask && stdinTerminal_ && !refuseAll_) {
     SayAbout(entry, "a file of this name is already in " + scope_.target + "; replace it?");
-    switch (AskTerminal("[y]es, [N]o, [a]ll, n[o]ne ", Choices::YesNoAllNone, false)) {
-      case Answer::All:
+    switch (AskOnTerminal("[y]es, [N]o, [a]ll, n[o]ne ", AnswerChoices::YesNoAllNone, false)) {
+      case TerminalAnswer::All:
         replaceAll_ = true;
         replace = true;
         break;
-      case Answer::Yes:
+      case TerminalAnswer::Yes:
         replace = true;
         break;
-      case Answer::None:
+      case TerminalAnswer::None:
         refuseAll_ = true;
         break;
-      case Answer::No:
+      case TerminalAnswer::No:
         break;
     }
   }
@@ -521,17 +491,9 @@ int ConsoleHost::OnCheckFreeSpace(const char* directory, double bytes, const cha
   return 0;
 }
 
-void ConsoleHost::OnBeginProgress(const char*) {
-  progressOpen_ = true;
-  total_ = 0;
-  done_ = 0;
-  progressText_.clear();
-}
+void ConsoleHost::OnBeginProgress(const char*) { progress_.Begin(); }
 
-void ConsoleHost::OnSetProgressTotal(double total) {
-  total_ = total;
-  DrawBar();
-}
+void ConsoleHost::OnSetProgressTotal(double total) { progress_.SetTotal(total); }
 
 void ConsoleHost::OnSetProgressText(const char* text) {
   const char* const line = text != nullptr ? text : "";
@@ -551,21 +513,16 @@ void ConsoleHost::OnSetProgressText(const char* text) {
   // Only a shown line needs its names as pak shows them.
   if (options_.quiet) return;
   if (prefix == pak::MsgNone) {
-    progressText_ = line;
+    progress_.Show(line);
   } else {
-    progressText_ = PluginMessageText(prefix);
-    progressText_ += prefix == pak::MsgAddingPrefix ? ShownSource(lastProgressName_)
-                                                    : scope_.entryBase + lastProgressName_;
-  }
-  if (barMode_) {
-    DrawBar();
-  } else {
-    PrintErr("%s\n", TerminalText(progressText_).c_str());
+    progress_.Show(PluginMessageText(prefix) + (prefix == pak::MsgAddingPrefix
+                                                    ? ShownSource(lastProgressName_)
+                                                    : scope_.entryBase + lastProgressName_));
   }
 }
 
 int ConsoleHost::OnStepProgress(DWORD amount) {
-  done_ += amount;
+  progress_.Advance(amount);
   // The entry of the last line is done: an added file is in the archive, and
   // during an add a removed entry is one that a file replaces.
   if (lastProgressAdds_) {
@@ -592,42 +549,13 @@ int ConsoleHost::OnStepProgress(DWORD amount) {
     return 0;
   }
   stopAsked_ = false;
-  DrawBar();
+  progress_.Draw();
   return 1;
 }
 
 void ConsoleHost::OnEndProgress() {
-  ClearBar();
-  progressOpen_ = false;
+  progress_.End();
   stopAsked_ = false;
-}
-
-void ConsoleHost::DrawBar() {
-  if (!barMode_ || options_.quiet || !progressOpen_) return;
-  double fraction = total_ > 0 ? done_ / total_ : 0;
-  if (fraction > 1) fraction = 1;
-  const int cells = static_cast<int>(fraction * BarCells);
-  std::string line = "[" + std::string(cells, '#') + std::string(BarCells - cells, '.') + "] ";
-  char percent[8];
-  std::snprintf(percent, sizeof percent, "%3d%% ", static_cast<int>(fraction * 100));
-  line += percent;
-  line += progressText_;
-  // One column stays free so that the cursor never wraps to the next line.
-  const std::size_t width = static_cast<std::size_t>(StderrColumns() - 1);
-  if (line.size() > width) line.resize(width);
-  line.resize(width, ' ');
-  // Cut in ANSI characters, one byte each, before it takes the terminal's form.
-  PrintErr("\r%s\r", TerminalText(line).c_str());
-  std::fflush(stderr);
-  barShown_ = true;
-}
-
-void ConsoleHost::ClearBar() {
-  if (!barShown_) return;
-  const std::size_t width = static_cast<std::size_t>(StderrColumns() - 1);
-  PrintErr("\r%s\r", std::string(width, ' ').c_str());
-  std::fflush(stderr);
-  barShown_ = false;
 }
 
 void ConsoleHost::OnRemoveDirectoryTree(const char* directory) {

@@ -14,6 +14,7 @@
 #include "hostlib/directory_work.h"
 #include "hostlib/pausing_callbacks.h"
 #include "tools/base/step.h"
+#include "tools/host/progress_line.h"
 #include "tools/host/selections.h"
 
 namespace pakcli {
@@ -194,11 +195,6 @@ class ConsoleHost : public PausingHostServices {
   void OnFreeMemory(void* memory) override;
 
  private:
-  enum class Answer { Yes, No, All, None };
-  enum class Choices { YesNo, YesNoAll, YesNoAllNone };
-  // Asks on the terminal until one of `choices` is given; Enter is no. A
-  // Ctrl-C at the question answers yes when it confirms a stop, else no.
-  Answer AskTerminal(const char* prompt, Choices choices, bool confirmsStop);
   int Ask(const std::string& subject, const std::string& text, pak::MessageId id);
   bool ReplaceExisting(const std::string& relative);
   // True when `path` (host form) is the archive of the call, or a --safe
@@ -214,12 +210,10 @@ class ConsoleHost : public PausingHostServices {
   std::string ShownSource(const std::string& name) const;
   // The file that a MsgCannotOpenSource or MsgCannotReadSource concerns.
   const SourceItem* SourceOfFailure() const;
-  void DrawBar();
-  void ClearBar();
 
   HostOptions options_;
-  bool barMode_;        // stderr is a terminal: one redrawn line
   bool stdinTerminal_;
+  ProgressLine progress_;
   bool interrupted_ = false;
   bool failed_ = false;
   bool sourcesLeftOut_ = false;  // add left out a source by name
@@ -265,12 +259,6 @@ class ConsoleHost : public PausingHostServices {
   std::string callFailure_;
   unsigned addedBeforeCall_ = 0;     // addCounts_ when the call began
   unsigned replacedBeforeCall_ = 0;
-
-  bool progressOpen_ = false;
-  bool barShown_ = false;
-  double total_ = 0;
-  double done_ = 0;
-  std::string progressText_;
 
   // A listing hands over one name after the other, and pak frees each before
   // the next comes: one block serves them all without the general heap.
