@@ -72,8 +72,7 @@ TEST(CommandTable, ParsesEachCommandLineIntoItsRequest) {
       {"add a.pak", Request::Usage, nullptr, "add needs at least one PATH"},
       {"delete a.pak", Request::Usage, nullptr, "delete needs at least one PATH"},
       {"delete a.pak --masks *.txt", Request::Run, "delete", nullptr},
-      {"extract a.pak readme.txt --masks *.txt", Request::Usage, nullptr,
-       "extract takes either PATHs or --masks, not both"},
+      {"extract a.pak docs --masks *.txt", Request::Run, "extract", nullptr},  // the masks below docs
       {"cat a.pak", Request::Usage, nullptr, "cat takes one PATH"},
       {"cat a.pak x y", Request::Usage, nullptr, "cat takes one PATH"},
       {"check a.pak x", Request::Usage, nullptr, "check takes no PATH"},
