@@ -87,7 +87,11 @@ bool ExtractPending(const PluginApi& plugin, ConsoleHost& host, const std::strin
     const std::string parent = folderEnd == 0 ? std::string() : WrittenForm(name, 0, folderEnd - 1);
     for (ArchiveItem& item : items) item.parent = parent;
     // The folder below the target where the first call put these entries.
-    const std::string below = folderEnd > first.baseLength ? WrittenForm(name, first.baseLength, folderEnd - 1) : std::string();
+    // Written with its closing '/', so that a ".." before it counts as a
+    // component and becomes "__$UPDIR", as the first call wrote it: the
+    // folder stays below the target.
+    std::string below = folderEnd > first.baseLength ? WrittenForm(name, first.baseLength, folderEnd) : std::string();
+    if (!below.empty()) below.pop_back();
     // Where Windows names rule, the folder is the one Windows wrote.
     const std::string into =
         below.empty() ? target : target + "\\" + (NamesFollowWindows ? AsWindowsWrites(below) : below);

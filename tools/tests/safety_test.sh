@@ -136,6 +136,14 @@ test_extract() {
   expect_err "2 entries not extracted" "extract with things in the way"
   [ "$(cat ob/maps/e1m1.bsp)" = m ] && [ "$(cat ob/docs)" = mine ] || fail "what was not in the way"
 
+  # The entries behind one that cannot be written are asked for again in
+  # their folder below the target, also a folder named ".." stored with '\'.
+  make_pak up.pak 'con.txt=1' '..\up=2'
+  run extract up.pak -C upout
+  expect_status 1 "extract of a .. folder behind an entry that cannot be written"
+  [ "$(cat "upout/__\$UPDIR/up" 2>/dev/null)" = 2 ] || fail "..\\up did not land in upout/__\$UPDIR: $(find . -name up)"
+  [ ! -e up ] || fail "..\\up was written outside the target"
+
   # Names stored twice and, under Wine, names Windows cannot hold: each named,
   # every later entry extracted, by masks and by a selection.
   local cases=("a=1" "b=2" "a=3" "docs/x=4" "docs/x=5" "docs/y=6" "z=7")
