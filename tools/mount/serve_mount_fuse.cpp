@@ -53,11 +53,10 @@ void FillAttributes(const ArchiveVersion& version, const MountNode& node, struct
   }
 }
 
-void* Init(fuse_conn_info* connection, fuse_config* config) {
-  // A listing hands the kernel names only: it looks a name up when a program
-  // asks for it, instead of taking attributes of every entry of every folder
-  // listed (ls -R asks for none of them).
-  connection->want &= ~FUSE_CAP_READDIRPLUS;
+// Listings go with attributes where the kernel asks for them (it does at the
+// start of each folder): a walk that looks at every file (tar, diff -r, find)
+// then needs no look-up of its own per file.
+void* Init(fuse_conn_info*, fuse_config* config) {
   config->entry_timeout = CacheSeconds;
   config->attr_timeout = CacheSeconds;
   config->negative_timeout = 0;
