@@ -534,8 +534,12 @@ int ConsoleHost::OnStepProgress(DWORD amount) {
     ++entriesWritten_;
     if (NamesFollowWindows) {
       const std::string shown = scope_.entryBase + lastProgressName_;
-      const std::string written = AsWindowsWrites(shown);
-      if (written != shown)
+      const std::string read = NameAsWritten(shown);
+      const std::string written = AsWindowsWrites(read);
+      if (read != shown)
+        SayAbout(shown, "written as " + Shown(written) + " (code page " + std::to_string(AnsiCodePage()) +
+                            " reads its bytes as another name)");
+      else if (written != shown)
         SayAbout(shown, "written as " + Shown(written) + " (Windows drops a trailing dot or space)");
     }
     if (trackDelivered_)

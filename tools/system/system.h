@@ -103,6 +103,13 @@ std::string AnsiForMessage(const std::filesystem::path& local);
 // AnsiForMessage.
 std::string TerminalName(const std::filesystem::path& local);
 
+// The name that a file made by the ANSI name `name` gets, in the ANSI code
+// page: natively `name`; on Windows the code page's reading of its bytes,
+// which is another name where a byte starts no character (code page 932
+// reads "caf\xE9.txt" as "caf\x81\x45txt", the full stop taken into a
+// katakana middle dot).
+std::string NameAsWritten(const std::string& name);
+
 // `text`, in the ANSI code page, as the terminal and the files written take
 // text: natively UTF-8; on Windows unchanged.
 std::string TerminalText(const std::string& text);

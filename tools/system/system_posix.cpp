@@ -128,6 +128,8 @@ std::string AnsiForMessage(const std::filesystem::path& local) {
   return ansi;
 }
 
+std::string NameAsWritten(const std::string& name) { return name; }
+
 std::string TerminalName(const std::filesystem::path& local) { return local.native(); }
 
 std::string TerminalText(const std::string& text) { return posix_layer::AnsiToUtf8(text); }

@@ -106,6 +106,14 @@ std::string AnsiForMessage(const std::filesystem::path& local) {
   return ansi;
 }
 
+std::string NameAsWritten(const std::string& name) {
+  if (name.empty() || MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(),
+                                          static_cast<int>(name.size()), nullptr, 0) != 0)
+    return name;
+  // LocalPath reads the bytes as the file calls do.
+  return AnsiForMessage(LocalPath(name));
+}
+
 std::string TerminalName(const std::filesystem::path& local) { return AnsiForMessage(local); }
 
 std::string TerminalText(const std::string& text) { return text; }

@@ -601,21 +601,25 @@ test_accents() {
   expect_err ": code page 1252 cannot hold the name" "an argument outside Windows-1252"
 }
 
-# Under another ANSI code page (Wine in a Russian locale: 1251), pak.exe
-# converts names with that code page, as the plug-in does, and names it.
+# Under another ANSI code page (Wine in a Russian locale: 1251; in a
+# Japanese one: 932), pak.exe converts names with that code page, as the
+# plug-in does, and names it.
 test_codepage() {
   [ -n "${PAK_CODE_PAGE:-}" ] || exit 77
   export LC_ALL=C.UTF-8
+  local cp=$PAK_CODE_PAGE
   mkdir -p acc && printf '1' >"acc/café.txt" && printf '2' >"acc/€uro.txt" && printf '3' >"acc/Привет.txt"
   run add wru.pak -C acc .
-  expect_status 1 "add under code page $PAK_CODE_PAGE"
-  expect_err "caf?.txt: left out: code page $PAK_CODE_PAGE cannot hold the name" "add of café.txt"
-  expect_err "2 files added, 1 skipped (1 name not in the code page)" "add under code page $PAK_CODE_PAGE"
-  # Stored in code page 1251, in lower case by it, in the byte order.
-  make_pak expected.pak "$(printf '\210uro.txt')=2" "$(printf '\357\360\350\342\345\362.txt')=3"
-  cmp -s wru.pak expected.pak || fail "the archive under code page $PAK_CODE_PAGE: $(od -c wru.pak | tail -6)"
+  expect_status 1 "add under code page $cp"
+  expect_err "caf?.txt: left out: code page $cp cannot hold the name" "add of café.txt"
+  if [ "$cp" = 1251 ]; then
+    expect_err "2 files added, 1 skipped (1 name not in the code page)" "add under code page $cp"
+    # Stored in code page 1251, in lower case by it, in the byte order.
+    make_pak expected.pak "$(printf '\210uro.txt')=2" "$(printf '\357\360\350\342\345\362.txt')=3"
+    cmp -s wru.pak expected.pak || fail "the archive under code page $cp: $(od -c wru.pak | tail -6)"
+  fi
   run list "日本.pak"
-  expect_err ": code page $PAK_CODE_PAGE cannot hold the name" "an argument outside code page $PAK_CODE_PAGE"
+  [ "$cp" = 932 ] || expect_err ": code page $cp cannot hold the name" "an argument outside code page $cp"
   # An archive written on a system of code page 1252: its bytes are shown in
   # this system's code page; --json gives them as Windows-1252 reads them.
   make_pak w1252.pak "$(printf 'caf\351.txt')=1"
@@ -623,6 +627,16 @@ test_codepage() {
   LC_ALL=C grep -q "$(printf 'caf\351.txt')" out || fail "list of a 1252 archive: $(od -c out | head -3)"
   run list w1252.pak --json
   expect_out '"caf\u00e9.txt"' "list --json of a 1252 archive"
+  # Extracted, the bytes are a name in this code page; where they are none
+  # (0xE9 starts a two-byte character in 932), pak says what Windows made.
+  run extract w1252.pak -C x
+  expect_status 0 "extract of a 1252 archive under code page $cp"
+  if [ "$cp" = 932 ]; then
+    expect_err "(code page 932 reads its bytes as another name)" "extract of caf\351.txt under 932"
+    LC_ALL=C grep -q "$(printf 'written as caf\201Etxt')" err || fail "extract under 932: $(od -c err | head -8)"
+  else
+    expect_no_err "written as" "extract of a 1252 archive under code page $cp"
+  fi
 }
 
 # The questions on a terminal: pak runs on a pseudo-terminal (script), and the
