@@ -435,7 +435,9 @@ test_shown() {
     sed -n '/^```/,/^```/p' "$README" "$DOCS/pak.md" | grep -E '^ *pak ' | sed 's/  *#.*//; s/^ *//'
     grep -E '^  pak ' "$DOCS/packaging/README-windows.txt" | sed 's/^  //; s/  .*//'
     grep '^\.B pak ' "$DOCS/pak.1" | sed 's/^\.B //; s/\\-/-/g'
-  } | grep -v '[A-Z][A-Z][A-Z]' | grep -E '\.pak( |$)|^pak (--help|--version|help )' | sort -u >shown.txt
+  } | grep -v '[A-Z][A-Z][A-Z]' | grep -E '\.pak( |$)|^pak (--help|--version|help )' |
+    # A mount (Linux only) stays until it is ended: its own tests run it.
+    grep -Ev '^pak u?mount ' | sort -u >shown.txt
   [ "$(wc -l <shown.txt)" -gt 20 ] || fail "few commands found in the texts: $(cat shown.txt)"
   # Shown as refused: the usage error is what the text says.
   local refused=("pak compact a.pak --safe")
@@ -469,23 +471,33 @@ test_shown() {
 test_completion() {
   [ -f "${COMPLETION:-}" ] || { echo "COMPLETION not found"; exit 1; }
   make_tree t
+  printf 'w' >"t/docs/with space.txt"
   run add a.pak -C t . --quiet
   pak() { ${PAK_RUNNER:-} "$PAK" "$@"; }
   complete() { :; }  # outside an interactive shell
+  compopt() { :; }
   # shellcheck disable=SC1090
   . "$COMPLETION"
   # Each case: the words typed (the last is being completed), then the
-  # completions expected.
+  # completions expected: entry names one component at a time, quoted for
+  # the shell. A '~' stands for a space inside a word.
   local cases=(
     "pak com|compact"
     "pak list a.pak --mas|--masks"
-    "pak extract a.pak docs/|docs/a.txt docs/b.md docs/deep/c.txt"
-    "pak delete a.pak -C x su|sub/d.md"
+    "pak extract a.pak |docs/ readme.txt sub/"
+    "pak extract a.pak docs/|docs/a.txt docs/b.md docs/deep/ docs/with\\ space.txt"
+    "pak delete a.pak -C x su|sub/"
+    "pak cat a.pak docs/wi|docs/with\\ space.txt"
+    "pak cat a.pak docs/with\\~s|docs/with\\ space.txt"
+    "pak cat a.pak 'docs/with~s|docs/with\\ space.txt"
     "pak cat a.pak READ|"
   )
   local entry got
   for entry in "${cases[@]}"; do
     read -ra COMP_WORDS <<<"${entry%%|*}"
+    # A word being begun is an empty word of its own.
+    [[ ${entry%%|*} == *" " ]] && COMP_WORDS+=("")
+    COMP_WORDS=("${COMP_WORDS[@]//\~/ }")
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMPREPLY=()
     _pak
