@@ -9,6 +9,7 @@
 #include "hostlib/directory_work.h"
 #include "hostlib/path_forms.h"
 #include "tools/commands/add_checks.h"
+#include "tools/commands/add_record.h"
 #include "tools/commands/add_sources.h"
 #include "tools/commands/command_support.h"
 #include "tools/commands/commands.h"
@@ -40,8 +41,8 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 
 // The summary of an add: what went in, and what was left out and why; for
 // --update `unchanged` counts the files whose entries were left as they were.
-void SayAddSummary(ConsoleHost& host, bool update, unsigned unchanged) {
-  const AddCounts& counts = host.addCounts();
+void SayAddSummary(ConsoleHost& host, const AddRecord& record, bool update, unsigned unchanged) {
+  const AddCounts& counts = record.counts();
   const struct {
     const std::vector<std::string>& names;
     const char* one;
@@ -121,9 +122,10 @@ bool HasFiles(const SourceGroup& group) {
 
 // Names every file of `group` that its call (the last one, when `called`)
 // did not copy and did not leave out with a note of its own, with `why`.
-void NameNotAdded(ConsoleHost& host, const SourceGroup& group, bool called, const std::string& why) {
+void NameNotAdded(ConsoleHost& host, const AddRecord& record, const SourceGroup& group, bool called,
+                  const std::string& why) {
   for (const SourceItem& item : group.items)
-    if (!item.directory && !(called && host.AddedInCall(item.name)) && !host.NotedAsLeftOut(item.shown))
+    if (!item.directory && !(called && record.AddedInCall(item.name)) && !host.NotedAsLeftOut(item.shown))
       host.SkippedSource(item.shown, "not added: " + why, SkipKind::NotAdded);
 }
 
@@ -133,7 +135,7 @@ void NameNotAdded(ConsoleHost& host, const SourceGroup& group, bool called, cons
 // it was (FALSE). That file is named as left out and the call is made again
 // with the files still to add, after a check of them all, so that one more
 // call at most follows for the files that are unreadable already.
-BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, const std::string& target,
+BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, AddRecord& record, const std::string& target,
                const std::string& shownArchive, const std::string& into, SourceGroup* group) {
   bool checked = false;
   for (;;) {
@@ -150,8 +152,8 @@ BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, const std::string& ta
     host.EndCall();
     FailedSource failed;
     if (!host.TakeFailedSource(&failed)) {
-      if (!result) host.ForgetCopiesOfCall();
-      if (!host.callFailure().empty() && !host.interrupted()) NameNotAdded(host, *group, true, host.callFailure());
+      if (!result) record.ForgetCopiesOfCall();
+      if (!host.callFailure().empty() && !host.interrupted()) NameNotAdded(host, record, *group, true, host.callFailure());
       return result;
     }
     LeaveOutFailed(host, *group, failed);
@@ -162,7 +164,7 @@ BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, const std::string& ta
     if (result) {
       items.erase(items.begin(), at + 1);  // those before it are in
     } else {
-      host.ForgetCopiesOfCall();
+      record.ForgetCopiesOfCall();
       items.erase(at);
     }
     // What the call left out as a duplicate stays out: without the file it
@@ -181,6 +183,8 @@ BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, const std::string& ta
 Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
   CatchInterrupts();
   ConsoleHost host(line.host);
+  AddRecord record;
+  host.Observe(&record);
   SafeChange change(host, line.archive, line.safe ? ChangeWay::SafeCopy : ChangeWay::InPlace);
   const std::string archive = HostPath(FullPath(line.archive));
   std::error_code ec;
@@ -213,7 +217,7 @@ Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
   const bool anythingToAdd =
       std::any_of(groups.begin(), groups.end(), [](const SourceGroup& g) { return HasFiles(g); });
   if (line.update && !anythingToAdd && plan.deletions.empty()) {
-    SayAddSummary(host, true, plan.unchanged);
+    SayAddSummary(host, record, true, plan.unchanged);
     return Step::Done();
   }
 
@@ -224,14 +228,14 @@ Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
     // An update hands over only what differs; a group left without files
     // needs no call.
     if (line.update && !HasFiles(group)) continue;
-    result = PackGroup(plugin, host, change.target(), line.archive, into, &group);
+    result = PackGroup(plugin, host, record, change.target(), line.archive, into, &group);
     if (!result) {
       // What the failure kept from the groups behind it is named too.
       const std::string why = host.callFailure().empty() ? std::string("an earlier call failed")
                                                          : host.callFailure();
       if (!host.interrupted())
         for (SourceGroup* later = &group + 1; later != groups.data() + groups.size(); ++later)
-          NameNotAdded(host, *later, false, why);
+          NameNotAdded(host, record, *later, false, why);
       break;
     }
   }
@@ -246,11 +250,11 @@ Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
   // the others, as the change in place would.
   const bool whole = result && !host.failedOtherwise() && !host.interrupted();
   const Step status = host.SayPending(change.Finish(AfterCalls(result, host), whole));
-  if (change.discarded()) host.ForgetChanges();
+  if (change.discarded()) record.ForgetChanges();
   // The plug-in made the archive to add to; when nothing went in, no new
   // empty archive stays behind.
   if (!existed && HoldsNoEntries(archive)) fs::remove(LocalPath(archive), ec);
-  SayAddSummary(host, line.update, plan.unchanged);
+  SayAddSummary(host, record, line.update, plan.unchanged);
   return status;
 }
 

@@ -111,10 +111,8 @@ Step ConsoleHost::SayPending(const Step& step) {
 void ConsoleHost::BeginCall(const std::string& trace, const CallScope& scope) {
   if (options_.verbose) Say(trace);
   scope_ = scope;
-  addedBeforeCall_ = addCounts_.added;
-  addedInCall_.clear();
   callFailure_.clear();
-  replacedBeforeCall_ = addCounts_.replaced;
+  if (observer_ != nullptr) observer_->CallBegins();
   lastProgressName_.clear();
   lastProgressAdds_ = lastProgressDeletes_ = lastProgressExtracts_ = false;
   entriesWritten_ = 0;
@@ -131,29 +129,9 @@ void ConsoleHost::SkippedSource(const std::string& shown, const std::string& rea
   } else {
     SayAbout(shown, reason);
   }
-  switch (kind) {
-    case SkipKind::NotRegular:
-      addCounts_.notRegular.push_back(shown);
-      return;
-    case SkipKind::Duplicate:
-      addCounts_.duplicates.push_back(shown);
-      return;
-    case SkipKind::Unreadable:
-      addCounts_.unreadable.push_back(shown);
-      break;
-    case SkipKind::NotInCodePage:
-      addCounts_.notInCodePage.push_back(shown);
-      break;
-    case SkipKind::Backslash:
-      addCounts_.backslash.push_back(shown);
-      break;
-    case SkipKind::NotAdded:
-      addCounts_.notAdded.push_back(shown);
-      break;
-    case SkipKind::PathTooLong:
-      addCounts_.pathTooLong.push_back(shown);
-      break;
-  }
+  if (observer_ != nullptr) observer_->LeftOut(shown, kind);
+  // A duplicate and what is no regular file are said and counted, and fail nothing.
+  if (kind == SkipKind::Duplicate || kind == SkipKind::NotRegular) return;
   sourcesLeftOut_ = true;
 }
 
@@ -177,12 +155,6 @@ void ConsoleHost::EndCall() {
     leftOver_.clear();
   }
   scope_ = CallScope{};
-}
-
-void ConsoleHost::ForgetCopiesOfCall() {
-  addedInCall_.clear();
-  addCounts_.added = addedBeforeCall_;
-  addCounts_.replaced = replacedBeforeCall_;
 }
 
 bool ConsoleHost::TakeFailedSource(FailedSource* failed) {
@@ -269,7 +241,7 @@ int ConsoleHost::OnShowMessage(const char* text, const char* caption, int style)
   // The reason goes behind the first line of a text of several.
   if (!reason.empty()) clause.insert(std::min(clause.find('\n'), clause.size()), " (" + reason + ")");
   if (style == StyleQuestion) return Ask(subject, clause, message.id);
-  if (message.id == pak::MsgDuplicateName) addCounts_.duplicates.push_back(subject);
+  if (message.id == pak::MsgDuplicateName && observer_ != nullptr) observer_->LeftOut(subject, SkipKind::Duplicate);
   SayAbout(subject, clause);
   if (style == StyleError) {
     failed_ = true;
@@ -351,7 +323,7 @@ int ConsoleHost::Ask(const std::string& subject, const std::string& text, pak::M
   // The long-name question is asked once in a command; its answer stands
   // for every later long name.
   if (longName && skipAllLongNames_ && !confirmsStop) {
-    addCounts_.tooLong.push_back(subject);
+    if (observer_ != nullptr) observer_->LeftOut(subject, SkipKind::TooLong);
     return AnswerYes;
   }
   SayAbout(subject, text);
@@ -381,12 +353,12 @@ int ConsoleHost::Ask(const std::string& subject, const std::string& text, pak::M
   }
   if (confirmsStop && answer == AnswerNo) interrupted_ = false;
   if (longName && answer == AnswerYes) {
-    addCounts_.tooLong.push_back(subject);
+    if (observer_ != nullptr) observer_->LeftOut(subject, SkipKind::TooLong);
     skipAllLongNames_ = true;
   }
   // No to the long-name question stops the whole call.
   if (longName && answer == AnswerNo && !confirmsStop) {
-    addCounts_.tooLong.push_back(subject);
+    if (observer_ != nullptr) observer_->LeftOut(subject, SkipKind::TooLong);
     callFailure_ = "the add stopped at the name too long " + subject + " (answered no)";
   }
   return answer;
@@ -525,11 +497,10 @@ int ConsoleHost::OnStepProgress(DWORD amount) {
   progress_.Advance(amount);
   // The entry of the last line is done: an added file is in the archive, and
   // during an add a removed entry is one that a file replaces.
-  if (lastProgressAdds_) {
-    ++addCounts_.added;
-    addedInCall_.insert(lastProgressName_);
+  if (observer_ != nullptr) {
+    if (lastProgressAdds_) observer_->Added(lastProgressName_);
+    if (lastProgressDeletes_) observer_->Removed(scope_.sources != nullptr);
   }
-  if (lastProgressDeletes_) ++(scope_.sources != nullptr ? addCounts_.replaced : addCounts_.deleted);
   if (lastProgressExtracts_) {
     ++entriesWritten_;
     if (NamesFollowWindows) {

@@ -14,6 +14,7 @@
 #include "hostlib/directory_work.h"
 #include "hostlib/pausing_callbacks.h"
 #include "tools/base/step.h"
+#include "tools/host/call_observer.h"
 #include "tools/host/progress_line.h"
 #include "tools/host/selections.h"
 
@@ -51,32 +52,6 @@ struct CallScope {
   // archive: the current path as pak shows names, with '/' behind it.
   std::string entryBase;
   const SourceGroupSelection* sources = nullptr;  // add: the files handed over
-};
-
-// Why add left a file out before the plug-in saw it.
-enum class SkipKind {
-  NotRegular,     // neither a file nor a folder, or a link to a folder
-  Unreadable,     // does not open or read
-  NotInCodePage,  // the ANSI code page cannot hold its name
-  Backslash,      // its name holds a '\', a separator to the archive
-  Duplicate,      // an earlier file of the add has its name regardless of case
-  PathTooLong,    // its path is longer than the plug-in takes
-  NotAdded        // a failure stopped the add before it was in
-};
-
-// What the calls of an add did, counted from what the plug-in showed.
-struct AddCounts {
-  unsigned added = 0;     // files copied into the archive
-  unsigned replaced = 0;  // entries removed because an added file replaced them
-  unsigned deleted = 0;   // entries removed by a deletion (add --update --delete-missing)
-  std::vector<std::string> tooLong;     // files left out for their long names
-  std::vector<std::string> duplicates;  // files left out as duplicates
-  std::vector<std::string> notRegular;  // neither files nor folders, or links to folders
-  std::vector<std::string> unreadable;  // files that do not open for reading
-  std::vector<std::string> notInCodePage;  // names the ANSI code page cannot hold, as shown
-  std::vector<std::string> backslash;   // names that hold a '\'
-  std::vector<std::string> pathTooLong;    // files whose paths the plug-in cannot take
-  std::vector<std::string> notAdded;    // files that a failure kept out
 };
 
 // A source at which packing stopped: it did not open (MsgCannotOpenSource)
@@ -123,7 +98,8 @@ class ConsoleHost : public PausingHostServices {
   // After the call: removes a temporary directory that the move left, so
   // that none stays in the target.
   void EndCall();
-  const AddCounts& addCounts() const { return addCounts_; }
+  // The command that keeps count of what the calls do; null for none.
+  void Observe(CallObserver* observer) { observer_ = observer; }
   // A source that add leaves out, named with the reason; all but one that
   // is no regular file and a duplicate make the command fail. The `shown` of
   // one whose name the code page cannot hold is in the terminal's form
@@ -142,12 +118,6 @@ class ConsoleHost : public PausingHostServices {
   // Names an entry that the extraction does not deliver, and why.
   void NotDelivered(const std::string& entry, const std::string& reason);
   unsigned notDelivered() const { return notDelivered_; }
-  // A call that returned FALSE left the archive as it was: the files it
-  // copied and the entries it removed on the way count for nothing.
-  void ForgetCopiesOfCall();
-  // The changes of every call count for nothing: the archive stays as it
-  // was (a --safe copy that did not take its place).
-  void ForgetChanges() { addCounts_.added = addCounts_.replaced = addCounts_.deleted = 0; }
   // Extraction: `target` (host form) is a folder that this command made; a
   // move into it while it holds nothing but the temporary folder puts that
   // folder in its place.
@@ -170,8 +140,6 @@ class ConsoleHost : public PausingHostServices {
   bool NotedAsLeftOut(const std::string& shown) const {
     return NotedAsDuplicate(shown) || sourceNotes_.count({pak::MsgNameTooLong, shown}) != 0;
   }
-  // Add: the last call copied the file it was handed under `name`.
-  bool AddedInCall(const std::string& name) const { return addedInCall_.count(name) != 0; }
   // Why the last call ended in a failure, in words; empty when it did not.
   const std::string& callFailure() const { return callFailure_; }
   const HostOptions& options() const { return options_; }
@@ -249,16 +217,13 @@ class ConsoleHost : public PausingHostServices {
   std::map<std::string, std::string> deliveredAt_;
   unsigned delivered_ = 0;
   std::string freshTarget_;       // a target folder this command made, until a move fills it
-  AddCounts addCounts_;
+  CallObserver* observer_ = nullptr;
   bool sourceFailed_ = false;
   FailedSource failedSource_;
   // The long-name and duplicate notes said so far, by message and file: a
   // call that goes on after a failed source hands the later files again.
   std::set<std::pair<pak::MessageId, std::string>> sourceNotes_;
-  std::set<std::string> addedInCall_;  // the files the call copied, as handed over
   std::string callFailure_;
-  unsigned addedBeforeCall_ = 0;     // addCounts_ when the call began
-  unsigned replacedBeforeCall_ = 0;
 
   // A listing hands over one name after the other, and pak frees each before
   // the next comes: one block serves them all without the general heap.

@@ -1,0 +1,36 @@
+// AddRecord: the counts of an add, call by call.
+#include "tools/commands/add_record.h"
+
+namespace pakcli {
+
+void AddRecord::CallBegins() {
+  addedBeforeCall_ = counts_.added;
+  replacedBeforeCall_ = counts_.replaced;
+  addedInCall_.clear();
+}
+
+void AddRecord::Added(const std::string& name) {
+  ++counts_.added;
+  addedInCall_.insert(name);
+}
+
+void AddRecord::ForgetCopiesOfCall() {
+  addedInCall_.clear();
+  counts_.added = addedBeforeCall_;
+  counts_.replaced = replacedBeforeCall_;
+}
+
+void AddRecord::LeftOut(const std::string& shown, SkipKind kind) {
+  switch (kind) {
+    case SkipKind::NotRegular: counts_.notRegular.push_back(shown); break;
+    case SkipKind::Duplicate: counts_.duplicates.push_back(shown); break;
+    case SkipKind::Unreadable: counts_.unreadable.push_back(shown); break;
+    case SkipKind::NotInCodePage: counts_.notInCodePage.push_back(shown); break;
+    case SkipKind::Backslash: counts_.backslash.push_back(shown); break;
+    case SkipKind::NotAdded: counts_.notAdded.push_back(shown); break;
+    case SkipKind::PathTooLong: counts_.pathTooLong.push_back(shown); break;
+    case SkipKind::TooLong: counts_.tooLong.push_back(shown); break;
+  }
+}
+
+}  // namespace pakcli
