@@ -20,6 +20,10 @@ namespace {
 
 // How long a look at the file stands before the next operation looks again.
 constexpr long long LookMilliseconds = 50;
+// How long a writer may hold the file open before the mount reads it without
+// a lease, each read then checked against the file's attributes: a program
+// may keep an archive open for writing without writing.
+constexpr long long WriterMilliseconds = 2000;
 
 long long NowMilliseconds() {
   struct timespec now {};
@@ -207,7 +211,13 @@ WatchedArchive::Load WatchedArchive::LoadVersion(bool lease, std::shared_ptr<Arc
         leased_.erase(fd);              // else the system grants no lease here: checked after every read
       }
     }
-    if (writerThere) return Load::Changing;
+    if (writerThere) {
+      const long long now = NowMilliseconds();
+      if (writerSince_ == 0) writerSince_ = now;
+      if (now - writerSince_ < WriterMilliseconds) return Load::Changing;
+    } else {
+      writerSince_ = 0;
+    }
   }
   if (fstat(fd, &version->file_) != 0 || !S_ISREG(version->file_.st_mode)) {
     *error = "it is not a regular file";

@@ -100,6 +100,7 @@ class WatchedArchive {
   std::mutex mutex_;  // current_ and the looks at the file
   std::shared_ptr<ArchiveVersion> current_;
   long long lastLook_ = 0;
+  long long writerSince_ = 0;  // when a writer was first seen holding the file, or 0
 
   // The leased descriptors by number, under leaseMutex_, so that a lease is
   // never given back on a descriptor that has been closed and reused.

@@ -205,9 +205,17 @@ test_change() {
   # After it all the mount is the archive.
   rm -rf x && run extract c.pak -C x --quiet
   diff -r m x >/dev/null || fail "the mount after the changes differs from pak extract: $(diff -r m x | head -5)"
+  # A program that holds the archive open for writing without writing keeps
+  # no file of the mount from being read for long.
+  exec 8<>c.pak
+  unmount_pak m
+  mount_pak c.pak m
+  until_true 5 cmp -s m/f3.bin src/f3.bin || fail "f3.bin while another program holds the archive open for writing"
+  exec 8<&-
   # An archive that becomes unreadable shows as an empty folder, and comes back.
   cp c.pak keep.pak && printf 'JUNK' | dd of=c.pak conv=notrunc 2>/dev/null
-  until_true 5 test -z "$(ls -A m)" || fail "a broken archive still shows its entries"
+  empty_mount() { [ -z "$(ls -A m)" ]; }
+  until_true 5 empty_mount || fail "a broken archive still shows its entries"
   cp keep.pak c.pak
   until_true 5 test -e m/f3.bin || fail "the mended archive does not show again"
   unmount_pak m
