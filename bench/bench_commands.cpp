@@ -5,7 +5,9 @@
 // archive, `pak delete --safe` of the first entry against the same delete in
 // place and against `cp` of the file. Prints ratios measured side by side in
 // one run; the goals are delete / rewrite below 0.5 at every k and list /
-// minimal reader below 1.2. Native only.
+// minimal reader below 1.2; and the bash completion of an entry name in an
+// archive of 100,000 entries against `pak list` of it, which it runs once
+// (the goal: below 0.2 s). Native only.
 //
 // Usage: bench_commands [work directory] [--skip-large]; built and run with
 //   cmake --preset bench && cmake --build build/bench --target bench_commands &&
@@ -217,6 +219,38 @@ void BenchList(const std::string& pristine) {
   std::fflush(stdout);
 }
 
+// The bash completion of an entry name, one component at a time, in an
+// archive of 100,000 entries in 80 folders, as a shell that has the
+// completion loaded runs it, against `pak list` of the archive alone.
+void BenchCompletion(const fs::path& work) {
+  const std::string archive = (work / "names.pak").string();
+  std::vector<BenchEntry> entries;
+  for (std::uint32_t d = 0; d < 80; ++d)
+    for (std::uint32_t f = 0; f < 1250; ++f)
+      entries.push_back(BenchEntry{"maps/d" + std::to_string(100 + d) + "/f" + std::to_string(1000 + f) + ".bsp", 0});
+  WriteBenchArchive(archive, entries);
+  const auto complete = [&](const std::string& word) -> std::vector<std::string> {
+    return {"/bin/bash", "-c",
+            "complete() { :; }; compopt() { :; }; pak() { '" PAK_CONSOLE "' \"$@\"; }; . '" PAK_COMPLETION
+            "'; COMP_WORDS=(pak cat '" + archive + "' '" + word + "'); COMP_CWORD=3; _pak"};
+  };
+  const int rounds = 11;
+  std::vector<double> lists, folders, files, shells;
+  for (int r = 0; r < rounds; ++r) {
+    lists.push_back(TimeCommand({PAK_CONSOLE, "list", archive}));
+    shells.push_back(TimeCommand({"/bin/bash", "-c", "complete() { :; }; . '" PAK_COMPLETION "'"}));
+    folders.push_back(TimeCommand(complete("maps/")));
+    files.push_back(TimeCommand(complete("maps/d150/f12")));
+  }
+  const double list = Median(lists), shell = Median(shells), folder = Median(folders), file = Median(files);
+  std::printf("bash completion in an archive of 100,000 entries / pak list of it, median of %d\n", rounds);
+  std::printf("  pak list %6.1f ms  a shell that loads the completion %6.1f ms\n", list * 1e3, shell * 1e3);
+  std::printf("  maps/ (80 folders) %6.1f ms  ratio %5.2f\n", folder * 1e3, folder / list);
+  std::printf("  maps/d150/f12 (50 files) %6.1f ms  ratio %5.2f\n", file * 1e3, file / list);
+  std::fflush(stdout);
+  fs::remove(archive);
+}
+
 // What --safe costs: the time of a whole command with --safe against the
 // same command in place, on a 1 GiB archive whose first entry is deleted, so
 // that everything behind it moves.
@@ -257,7 +291,8 @@ void BenchSafe(const fs::path& work) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--minimal-reader") == 0) return MinimalReader(argv[2]);
   ProgramArguments arguments("bench_commands",
-                             "pak delete / a rewrite, pak list / a minimal reader; 1 GiB: --safe / in place");
+                             "pak delete / a rewrite, pak list / a minimal reader, the completion / pak list; "
+                             "1 GiB: --safe / in place");
   arguments.Flag("--skip-large", "leave out the 1 GiB archive")
       .Option("--work", "DIR", "make the work folder in DIR (default: the temporary folder)");
   arguments.Parse(argc, argv);
@@ -267,6 +302,7 @@ int main(int argc, char** argv) {
   WriteBenchArchive(pristine, SpreadArchive());
   Settle();
   BenchList(pristine);
+  BenchCompletion(work);
   BenchDelete(work, pristine);
   if (large) BenchSafe(work);
   fs::remove_all(work);
