@@ -69,7 +69,9 @@ if [ $coverage -eq 1 ]; then
   llvm-profdata merge -sparse "$cover"/profiles/*.profraw -o "$cover/corpus.profdata"
   folders=(hostapi archive listing extract modify plugin)
   llvm-cov report "${objects[@]:1}" -instr-profile="$cover/corpus.profdata" \
-    "${folders[@]/#/$root/}" >"$cover/report.txt"
+    "${folders[@]/#/$root/}" >"$cover/report.txt" 2>"$cover/report.log"
+  # (The targets share the archive library; its inline functions may carry
+  # several profiles, which llvm-cov warns about in report.log.)
   # Per folder (modify/ per subfolder), from the rows of the files: lines
   # and branches, all and missed; then archive/, extract/ and modify/ together,
   # the figure the project keeps at 90 % of branches or more.
