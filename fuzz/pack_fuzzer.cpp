@@ -12,6 +12,7 @@
 // the fault plan (fuzz_support.h), then the length of the source folder's
 // path (0: as it is; else 180 to 259 characters, a folder of 'L's inside it).
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 #include "fuzz/fuzz_support.h"
@@ -19,6 +20,7 @@
 #include "tests/host/test_host.h"
 #include "tests/support/archive_invariants.h"
 #include "tests/support/files.h"
+#include "tests/support/message_texts.h"
 #include "tests/support/plugin_api.h"
 
 namespace fs = std::filesystem;
@@ -168,6 +170,23 @@ void WriteSource(const std::string& sourceDirectory, const std::string& name, co
   if (!error && !fs::exists(local, error)) WriteFileBytes(path, data);
 }
 
+// Whether the add removed what its files replace before it read them (the
+// order it takes where the largest size would pass 2 GiB or cannot be had):
+// a removal step's line comes before the line of the adding phase.
+bool RemovedFirst(const TestHost& host) {
+  for (const std::string& text : host.progressTexts) {
+    if (text == texts::AddingFiles) return false;
+    if (text.compare(0, std::strlen(texts::DeletingPrefix), texts::DeletingPrefix) == 0) return true;
+  }
+  return false;
+}
+
+bool ShowedError(const TestHost& host, const char* text) {
+  for (const ShownMessage& m : host.messages)
+    if (m.style == StyleError && m.text == text) return true;
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -239,6 +258,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require("packing", CheckHostAfterCall(host, result, refusedRoom));
   Require("packing", CheckReleased(workspace.archive));
   workspace.CheckOutside("packing");
+  // Once the order that removes first has removed the replaced entries, a
+  // read error of a held source costs the entry it replaces, as the plug-in's
+  // documentation says: only then may a replaced entry be gone.
+  if (call.Faulted() && plan.function == FaultFunction::ReadFile && RemovedFirst(host) &&
+      ShowedError(host, texts::CannotReadSource))
+    allowed.mayRemove = allowed.mayReplace;
   const MappedFile mapped(workspace.archive);
   const std::string_view after = mapped.bytes();
   Require("packing", CheckArchiveChange(before, after, allowed));

@@ -51,6 +51,9 @@ constexpr char CannotResize[] =
 constexpr char CannotOpenSource[] = "Cannot open source file.";
 constexpr char CannotReadSource[] = "Cannot read from source file.";
 constexpr char UnexpectedPackName[] = "Unexpected name of pack file.";
+// Progress texts: the line of the adding phase, and the one in front of each removal step.
+constexpr char AddingFiles[] = "adding files ...";
+constexpr char DeletingPrefix[] = "deleting: ";
 constexpr char MoveNotSupported[] =
     "Sorry, move isn't supported by this version.\n\nDo you wish copy selected files into pak "
     "file?";
