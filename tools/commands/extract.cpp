@@ -8,6 +8,7 @@
 #include "hostlib/path_forms.h"
 #include "tools/commands/command_support.h"
 #include "tools/commands/commands.h"
+#include "tools/commands/extract_record.h"
 #include "tools/host/selections.h"
 #include "tools/plan/entry_filter.h"
 #include "tools/plan/extraction_plan.h"
@@ -59,7 +60,8 @@ std::vector<PlannedEntry> Behind(const std::vector<PlannedEntry>& plan, unsigned
 // call that selects them by name in that folder. A name stored twice is named
 // without a call: selecting it would take the first entry of that name again.
 // False when a call failed or a stop came.
-bool ExtractPending(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
+bool ExtractPending(const PluginApi& plugin, ConsoleHost& host, const ExtractRecord& record,
+                    const std::string& archive,
                     const std::string& target, CallScope scope, std::vector<PlannedEntry> pending) {
   while (!pending.empty()) {
     if (host.StopRequested()) return false;
@@ -125,12 +127,12 @@ bool ExtractPending(const PluginApi& plugin, ConsoleHost& host, const std::strin
       return false;
     }
     if (host.writerFailed()) {
-      std::vector<PlannedEntry> rest = Behind(group, host.entriesWritten(), host);
+      std::vector<PlannedEntry> rest = Behind(group, record.entriesWritten(), host);
       rest.insert(rest.end(), pending.begin(), pending.end());
       pending.swap(rest);
     } else {
       // Names that no selection reaches (a '\' stored in a folder's name).
-      for (std::size_t i = host.entriesWritten(); i < group.size(); ++i)
+      for (std::size_t i = record.entriesWritten(); i < group.size(); ++i)
         host.NotDelivered(EntryShown(group[i]), "its name cannot be selected in its folder");
     }
   }
@@ -155,6 +157,8 @@ Step TargetFitsPlugin(const std::string& target) {
 Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
   CatchInterrupts();
   ConsoleHost host(line.host);
+  ExtractRecord record;
+  host.Observe(&record);
   if (Step present = ArchivePresent(line.archive); !present.done()) return present;
   const std::string archive = HostPath(FullPath(line.archive));
   std::vector<ArchiveItem> items;
@@ -200,14 +204,14 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
     result = plugin.UnpackWholeArchive(&host, archive.c_str(), masks.c_str(), target.c_str());
     host.EndCall();
     if (result && planned && host.writerFailed())
-      result = ExtractPending(plugin, host, archive, target, scope,
-                              Behind(PlanByMasks(reader, masks), host.entriesWritten(), host));
+      result = ExtractPending(plugin, host, record, archive, target, scope,
+                              Behind(PlanByMasks(reader, masks), record.entriesWritten(), host));
   } else {
     // Each PATH lands under its own name: one call per directory that holds
     // some of them, with that directory as the current path. Two of them may
     // land on one path then; the first keeps it.
     const std::vector<std::vector<ArchiveItem>> groups = GroupByParent(items);
-    if (groups.size() > 1) host.KeepTrackOfDelivered();
+    if (groups.size() > 1) record.KeepTrackOfDelivered();
     for (const std::vector<ArchiveItem>& group : groups) {
       if (host.StopRequested()) break;
       const std::string parent = group.front().parent;
@@ -221,20 +225,20 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
                                     selection.Context());
       host.EndCall();
       if (result && planned && host.writerFailed())
-        result = ExtractPending(plugin, host, archive, target, scope,
-                                Behind(PlanBySelection(reader, parent, group), host.entriesWritten(), host));
+        result = ExtractPending(plugin, host, record, archive, target, scope,
+                                Behind(PlanBySelection(reader, parent, group), record.entriesWritten(), host));
       if (!result) break;
     }
   }
-  if (host.notDelivered() != 0)
-    host.Say(std::to_string(host.notDelivered()) + (host.notDelivered() == 1 ? " entry" : " entries") +
+  if (record.notDelivered() != 0)
+    host.Say(std::to_string(record.notDelivered()) + (record.notDelivered() == 1 ? " entry" : " entries") +
              " not extracted");
   const Step status = AfterCalls(result, host);
   // A stop throws away what its call had written.
   if (status.stopped())
-    host.Say(host.delivered() == 0 ? std::string("nothing was extracted")
-                                   : std::to_string(host.delivered()) +
-                                         (host.delivered() == 1 ? " entry was" : " entries were") +
+    host.Say(record.delivered() == 0 ? std::string("nothing was extracted")
+                                   : std::to_string(record.delivered()) +
+                                         (record.delivered() == 1 ? " entry was" : " entries were") +
                                          " extracted before the stop; the rest were not");
   if (!status.done()) RemoveIfEmpty(made);
   for (const fs::path& directory : made) {

@@ -3,6 +3,7 @@
 // keeps no count itself.
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace pakcli {
@@ -24,12 +25,24 @@ class CallObserver {
   virtual ~CallObserver() = default;
   // A call of the plug-in begins.
   virtual void CallBegins() {}
-  // The file handed over under `name` is in the archive.
-  virtual void Added(const std::string& name) = 0;
-  // An entry was removed: one that an added file replaces, or a deletion.
-  virtual void Removed(bool replaced) = 0;
-  // `shown` is left out of an add, for `kind`.
-  virtual void LeftOut(const std::string& shown, SkipKind kind) = 0;
+  // Add: the file handed over under `name` is in the archive.
+  virtual void Added(const std::string&) {}
+  // Add: an entry was removed, one that an added file replaces or a deletion.
+  virtual void Removed(bool) {}
+  // Add: `shown` is left out, for `kind`.
+  virtual void LeftOut(const std::string&, SkipKind) {}
+
+  // Extraction: the entry shown as `shown` was written below the temporary
+  // folder as `written` (host form, relative to it).
+  virtual void Written(const std::string& /*written*/, const std::string& /*shown*/) {}
+  // Extraction: an entry is not delivered; it was named with the reason.
+  virtual void NotDelivered() {}
+  // Extraction: what the call wrote was moved into `target` (host form), all
+  // but `stayed` (relative paths).
+  virtual void Moved(const std::string& /*target*/, const std::set<std::string>& /*stayed*/) {}
+  // Extraction: the entry that an earlier call of the command delivered to
+  // `path` (host form); null when none did.
+  virtual const std::string* DeliveredAt(const std::string&) const { return nullptr; }
 };
 
 }  // namespace pakcli

@@ -115,10 +115,8 @@ void ConsoleHost::BeginCall(const std::string& trace, const CallScope& scope) {
   if (observer_ != nullptr) observer_->CallBegins();
   lastProgressName_.clear();
   lastProgressAdds_ = lastProgressDeletes_ = lastProgressExtracts_ = false;
-  entriesWritten_ = 0;
   writerFailed_ = false;
   failedEntryAgain_ = false;
-  writtenInCall_.clear();
   tempDirectory_.clear();
   madeDirectory_.clear();
 }
@@ -144,7 +142,7 @@ void ConsoleHost::SkippedDuplicate(const std::string& shown) {
 
 void ConsoleHost::NotDelivered(const std::string& entry, const std::string& reason) {
   SayAbout(entry, "not extracted: " + reason);
-  ++notDelivered_;
+  if (observer_ != nullptr) observer_->NotDelivered();
   failed_ = true;
 }
 
@@ -234,7 +232,7 @@ int ConsoleHost::OnShowMessage(const char* text, const char* caption, int style)
     failedEntryAgain_ = message.id != pak::MsgCannotWriteTargetFile && NamesFollowWindows &&
                         WindowsRefusal(folder).empty() && AsWindowsWrites(folder) != folder;
     if (failedEntryAgain_) return 1;
-    ++notDelivered_;
+    if (observer_ != nullptr) observer_->NotDelivered();
     clause += WriterFailureReason(message.id);
   }
   const std::string reason = ReasonFor(message.id, subject);
@@ -372,13 +370,9 @@ bool ConsoleHost::ReplaceExisting(const std::string& relative) {
     NotDelivered(entry, "the file in " + scope_.target + " is the archive being read");
     return false;
   }
-  if (trackDelivered_) {
-    const auto earlier = deliveredAt_.find(DiskNameKey(path));
-    if (earlier != deliveredAt_.end()) {
-      NotDelivered(entry, earlier->second + ", selected too, is extracted to the same path in " +
-                              scope_.target);
-      return false;
-    }
+  if (const std::string* earlier = observer_ != nullptr ? observer_->DeliveredAt(path) : nullptr) {
+    NotDelivered(entry, *earlier + ", selected too, is extracted to the same path in " + scope_.target);
+    return false;
   }
   bool replace = false;
   if (options_.existing == ExistingPolicy::Overwrite || replaceAll_) {
@@ -417,7 +411,7 @@ bool ConsoleHost::ReplaceExisting(const std::string& relative) {
     return true;
   }
   SayAbout(entry, "cannot create target file (it exists)");
-  ++notDelivered_;
+  if (observer_ != nullptr) observer_->NotDelivered();
   failed_ = true;
   return false;
 }
@@ -502,7 +496,9 @@ int ConsoleHost::OnStepProgress(DWORD amount) {
     if (lastProgressDeletes_) observer_->Removed(scope_.sources != nullptr);
   }
   if (lastProgressExtracts_) {
-    ++entriesWritten_;
+    if (observer_ != nullptr)
+      observer_->Written(WrittenForm(lastProgressName_, 0, lastProgressName_.size()),
+                         scope_.entryBase + lastProgressName_);
     if (NamesFollowWindows) {
       const std::string shown = scope_.entryBase + lastProgressName_;
       const std::string read = NameAsWritten(shown);
@@ -513,9 +509,6 @@ int ConsoleHost::OnStepProgress(DWORD amount) {
       else if (written != shown)
         SayAbout(shown, "written as " + Shown(written) + " (Windows drops a trailing dot or space)");
     }
-    if (trackDelivered_)
-      writtenInCall_.emplace_back(WrittenForm(lastProgressName_, 0, lastProgressName_.size()),
-                                  scope_.entryBase + lastProgressName_);
   }
   lastProgressAdds_ = lastProgressDeletes_ = lastProgressExtracts_ = false;
   if (TakeInterrupt()) {
@@ -580,12 +573,7 @@ void ConsoleHost::NoteDelivered(const MoveReport& report) {
   std::set<std::string> stayed(report.kept.begin(), report.kept.end());
   stayed.insert(report.failed.begin(), report.failed.end());
   for (const BlockedItem& blocked : report.blocked) stayed.insert(blocked.relative);
-  const unsigned notMoved = static_cast<unsigned>(std::min<std::size_t>(stayed.size(), entriesWritten_));
-  delivered_ += entriesWritten_ - notMoved;
-  for (const auto& written : writtenInCall_)
-    if (stayed.count(written.first) == 0)
-      deliveredAt_.emplace(DiskNameKey(TrimmedHostPath(moveTarget_) + "\\" + written.first), written.second);
-  writtenInCall_.clear();
+  if (observer_ != nullptr) observer_->Moved(moveTarget_, stayed);
 }
 
 void ConsoleHost::OnCompileMask(char* slot, const char* mask) {

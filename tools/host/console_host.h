@@ -108,26 +108,18 @@ class ConsoleHost : public PausingHostServices {
   // Add: `shown` is left out as a duplicate of `first`, by the plug-in's
   // rule of one add (the first file of a name goes in), with its notice.
   void SkippedDuplicate(const std::string& shown);
-  // Extraction: the entries the call wrote, counted by their steps, and
-  // whether the plug-in stopped at one that it could not write.
-  unsigned entriesWritten() const { return entriesWritten_; }
+  // Extraction: whether the plug-in stopped at an entry that it could not
+  // write.
   bool writerFailed() const { return writerFailed_; }
   // The entry at which the writer failed is to be asked for again (its
   // folder is one that Windows writes under another name); it was not named.
   bool failedEntryAgain() const { return failedEntryAgain_; }
   // Names an entry that the extraction does not deliver, and why.
   void NotDelivered(const std::string& entry, const std::string& reason);
-  unsigned notDelivered() const { return notDelivered_; }
   // Extraction: `target` (host form) is a folder that this command made; a
   // move into it while it holds nothing but the temporary folder puts that
   // folder in its place.
   void TargetMadeForThisCommand(const std::string& target) { freshTarget_ = target; }
-  // Extraction in several calls: a file that an earlier call of this
-  // command delivered is never replaced by a later one; the later entry is
-  // named as a clash instead.
-  void KeepTrackOfDelivered() { trackDelivered_ = true; }
-  // Extraction: how many entries reached the target so far.
-  unsigned delivered() const { return delivered_; }
   // Add: the source at which the last call stopped, if it stopped at one;
   // its message was held back for the caller to name it. Taken once.
   bool TakeFailedSource(FailedSource* failed);
@@ -168,8 +160,8 @@ class ConsoleHost : public PausingHostServices {
   // True when `path` (host form) is the archive of the call, or a --safe
   // copy of it beside it.
   bool IsTheArchiveOrItsCopy(const std::string& path) const;
-  // After a move: counts the entries of the call that reached the target,
-  // and under KeepTrackOfDelivered notes where they are.
+  // After a move: tells the observer which entries of the call stayed out
+  // of the target.
   void NoteDelivered(const MoveReport& report);
   std::string SubjectOf(pak::MessageId id, const std::string& name) const;
   // The system's reason behind the plug-in's message `id` about `subject`.
@@ -199,23 +191,14 @@ class ConsoleHost : public PausingHostServices {
   bool lastProgressAdds_ = false; // that line was "adding: "
   bool lastProgressDeletes_ = false;
   bool lastProgressExtracts_ = false;
-  unsigned entriesWritten_ = 0;
   bool writerFailed_ = false;
   bool failedEntryAgain_ = false;
-  unsigned notDelivered_ = 0;
   std::string tempDirectory_;     // the extraction's temporary directory
   // The directory MakeDirectory made or found last, until a tree is moved or
   // removed: an extraction asks for the folder of every entry in turn.
   std::string madeDirectory_;
   std::string leftOver_;          // a temporary directory the move did not empty
   std::string moveTarget_;        // the target of the move under way
-  // Under KeepTrackOfDelivered: the entries that the calls so far wrote, as
-  // paths below their target, and those delivered, by their path on disk
-  // (DiskNameKey), with the entry each holds.
-  bool trackDelivered_ = false;
-  std::vector<std::pair<std::string, std::string>> writtenInCall_;
-  std::map<std::string, std::string> deliveredAt_;
-  unsigned delivered_ = 0;
   std::string freshTarget_;       // a target folder this command made, until a move fills it
   CallObserver* observer_ = nullptr;
   bool sourceFailed_ = false;
