@@ -125,7 +125,7 @@ bool HasFiles(const SourceGroup& group) {
 void NameNotAdded(ConsoleHost& host, const AddRecord& record, const SourceGroup& group, bool called,
                   const std::string& why) {
   for (const SourceItem& item : group.items)
-    if (!item.directory && !(called && record.AddedInCall(item.name)) && !host.NotedAsLeftOut(item.shown))
+    if (!item.directory && !(called && record.AddedInCall(item.name)) && !record.NotedAsLeftOut(item.shown))
       host.SkippedSource(item.shown, "not added: " + why, SkipKind::NotAdded);
 }
 
@@ -151,7 +151,7 @@ BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, AddRecord& record, co
     }
     host.EndCall();
     FailedSource failed;
-    if (!host.TakeFailedSource(&failed)) {
+    if (!record.TakeFailedSource(&failed)) {
       if (!result) record.ForgetCopiesOfCall();
       if (!host.callFailure().empty() && !host.interrupted()) NameNotAdded(host, record, *group, true, host.callFailure());
       return result;
@@ -170,7 +170,7 @@ BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, AddRecord& record, co
     // What the call left out as a duplicate stays out: without the file it
     // duplicated, the next call would add it after all.
     items.erase(std::remove_if(items.begin(), items.end(),
-                               [&](const SourceItem& item) { return host.NotedAsDuplicate(item.shown); }),
+                               [&](const SourceItem& item) { return record.NotedAsDuplicate(item.shown); }),
                 items.end());
     if (!checked) LeaveOutUnreadable(host, group);
     checked = true;

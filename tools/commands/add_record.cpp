@@ -20,6 +20,19 @@ void AddRecord::ForgetCopiesOfCall() {
   counts_.replaced = replacedBeforeCall_;
 }
 
+bool AddRecord::SourceFailed(const FailedSource& failed) {
+  failedSource_ = failed;
+  sourceFailed_ = true;
+  return true;
+}
+
+bool AddRecord::TakeFailedSource(FailedSource* failed) {
+  if (!sourceFailed_) return false;
+  sourceFailed_ = false;
+  *failed = std::move(failedSource_);
+  return true;
+}
+
 void AddRecord::LeftOut(const std::string& shown, SkipKind kind) {
   switch (kind) {
     case SkipKind::NotRegular: counts_.notRegular.push_back(shown); break;

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/host/call_observer.h"
@@ -36,17 +37,36 @@ class AddRecord final : public CallObserver {
   // The changes of every call count for nothing: the archive stays as it
   // was (a --safe copy that did not take its place).
   void ForgetChanges() { counts_.added = counts_.replaced = counts_.deleted = 0; }
+  // The source at which the last call stopped, if it stopped at one; its
+  // message was held back for the command to name it. Taken once.
+  bool TakeFailedSource(FailedSource* failed);
+  // A call of this command left `shown` out as a duplicate name.
+  bool NotedAsDuplicate(const std::string& shown) const {
+    return notes_.count({pak::MsgDuplicateName, shown}) != 0;
+  }
+  // A call of this command left `shown` out as a duplicate or for its long name.
+  bool NotedAsLeftOut(const std::string& shown) const {
+    return NotedAsDuplicate(shown) || notes_.count({pak::MsgNameTooLong, shown}) != 0;
+  }
 
   void CallBegins() override;
   void Added(const std::string& name) override;
   void Removed(bool replaced) override { ++(replaced ? counts_.replaced : counts_.deleted); }
   void LeftOut(const std::string& shown, SkipKind kind) override;
+  bool SourceFailed(const FailedSource& failed) override;
+  bool FirstNote(pak::MessageId id, const std::string& shown) override {
+    return notes_.emplace(id, shown).second;
+  }
 
  private:
   AddCounts counts_;
   std::set<std::string> addedInCall_;  // the files the call copied, as handed over
   unsigned addedBeforeCall_ = 0;       // counts_ when the call began
   unsigned replacedBeforeCall_ = 0;
+  bool sourceFailed_ = false;
+  FailedSource failedSource_;
+  // The long-name and duplicate notes said so far, by message and file.
+  std::set<std::pair<pak::MessageId, std::string>> notes_;
 };
 
 }  // namespace pakcli

@@ -6,6 +6,9 @@
 #include <set>
 #include <string>
 
+#include "hostapi/message_ids.h"
+#include "tools/plan/source_items.h"
+
 namespace pakcli {
 
 // Why add left a file out before the plug-in saw it.
@@ -20,6 +23,13 @@ enum class SkipKind {
   TooLong         // the plug-in left it out for its long name
 };
 
+// A source at which packing stopped: it did not open (MsgCannotOpenSource)
+// or read (MsgCannotReadSource) when its turn came.
+struct FailedSource {
+  SourceItem item;
+  pak::MessageId message;
+};
+
 class CallObserver {
  public:
   virtual ~CallObserver() = default;
@@ -31,6 +41,13 @@ class CallObserver {
   virtual void Removed(bool) {}
   // Add: `shown` is left out, for `kind`.
   virtual void LeftOut(const std::string&, SkipKind) {}
+  // Add: packing stopped at `failed`; true when the command names it, so
+  // that the plug-in's message is held back.
+  virtual bool SourceFailed(const FailedSource&) { return false; }
+  // Add: true unless the note `id` (a long name, a duplicate) about `shown`
+  // was said in an earlier call of the command, which hands later files
+  // again after a failed source.
+  virtual bool FirstNote(pak::MessageId, const std::string&) { return true; }
 
   // Extraction: the entry shown as `shown` was written below the temporary
   // folder as `written` (host form, relative to it).

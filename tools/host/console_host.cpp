@@ -134,7 +134,7 @@ void ConsoleHost::SkippedSource(const std::string& shown, const std::string& rea
 }
 
 void ConsoleHost::SkippedDuplicate(const std::string& shown) {
-  if (!sourceNotes_.emplace(pak::MsgDuplicateName, shown).second) return;
+  if (observer_ != nullptr && !observer_->FirstNote(pak::MsgDuplicateName, shown)) return;
   std::string notice = PluginMessageText(pak::MsgDuplicateName);
   while (!notice.empty() && notice.front() == '\n') notice.erase(0, 1);
   SkippedSource(shown, Clause(notice), SkipKind::Duplicate);
@@ -153,13 +153,6 @@ void ConsoleHost::EndCall() {
     leftOver_.clear();
   }
   scope_ = CallScope{};
-}
-
-bool ConsoleHost::TakeFailedSource(FailedSource* failed) {
-  if (!sourceFailed_) return false;
-  sourceFailed_ = false;
-  *failed = std::move(failedSource_);
-  return true;
 }
 
 const SourceItem* ConsoleHost::SourceOfFailure() const {
@@ -207,15 +200,13 @@ int ConsoleHost::OnShowMessage(const char* text, const char* caption, int style)
   const RecognisedMessage message = RecogniseMessage(text);
   if (message.id == pak::MsgCannotOpenSource || message.id == pak::MsgCannotReadSource) {
     // The caller names the file as left out and goes on with the others.
-    if (const SourceItem* item = SourceOfFailure()) {
-      failedSource_ = FailedSource{*item, message.id};
-      sourceFailed_ = true;
+    const SourceItem* item = SourceOfFailure();
+    if (item != nullptr && observer_ != nullptr && observer_->SourceFailed(FailedSource{*item, message.id}))
       return 1;
-    }
   }
   const std::string subject = message.id != pak::MsgNone ? SubjectOf(message.id, message.name) : Text(caption);
   if ((message.id == pak::MsgNameTooLong || message.id == pak::MsgDuplicateName) &&
-      !sourceNotes_.emplace(message.id, subject).second) {
+      observer_ != nullptr && !observer_->FirstNote(message.id, subject)) {
     // Said in an earlier call of this add; a long name was to be skipped then.
     return style == StyleQuestion ? AnswerYes : 1;
   }

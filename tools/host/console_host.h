@@ -54,13 +54,6 @@ struct CallScope {
   const SourceGroupSelection* sources = nullptr;  // add: the files handed over
 };
 
-// A source at which packing stopped: it did not open (MsgCannotOpenSource)
-// or read (MsgCannotReadSource) when its turn came.
-struct FailedSource {
-  SourceItem item;
-  pak::MessageId message;
-};
-
 class ConsoleHost : public PausingHostServices {
  public:
   explicit ConsoleHost(const HostOptions& options);
@@ -120,18 +113,6 @@ class ConsoleHost : public PausingHostServices {
   // move into it while it holds nothing but the temporary folder puts that
   // folder in its place.
   void TargetMadeForThisCommand(const std::string& target) { freshTarget_ = target; }
-  // Add: the source at which the last call stopped, if it stopped at one;
-  // its message was held back for the caller to name it. Taken once.
-  bool TakeFailedSource(FailedSource* failed);
-  // Add: a call of this command left `shown` out as a duplicate name.
-  bool NotedAsDuplicate(const std::string& shown) const {
-    return sourceNotes_.count({pak::MsgDuplicateName, shown}) != 0;
-  }
-  // Add: a call of this command left `shown` out as a duplicate or for its
-  // long name.
-  bool NotedAsLeftOut(const std::string& shown) const {
-    return NotedAsDuplicate(shown) || sourceNotes_.count({pak::MsgNameTooLong, shown}) != 0;
-  }
   // Why the last call ended in a failure, in words; empty when it did not.
   const std::string& callFailure() const { return callFailure_; }
   const HostOptions& options() const { return options_; }
@@ -201,11 +182,6 @@ class ConsoleHost : public PausingHostServices {
   std::string moveTarget_;        // the target of the move under way
   std::string freshTarget_;       // a target folder this command made, until a move fills it
   CallObserver* observer_ = nullptr;
-  bool sourceFailed_ = false;
-  FailedSource failedSource_;
-  // The long-name and duplicate notes said so far, by message and file: a
-  // call that goes on after a failed source hands the later files again.
-  std::set<std::pair<pak::MessageId, std::string>> sourceNotes_;
   std::string callFailure_;
 
   // A listing hands over one name after the other, and pak frees each before
