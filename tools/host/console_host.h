@@ -1,5 +1,7 @@
-// The console's side of the host interface: messages and questions on the
-// terminal, the progress display on stderr, and the real directory work.
+// The console's side of the host interface: the plug-in's callbacks turned
+// into messages and questions on the terminal, the progress line on stderr
+// and the real directory work. What a command keeps count of, it keeps
+// itself, told through a CallObserver.
 #pragma once
 
 #include <cstddef>
