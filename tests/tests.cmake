@@ -19,7 +19,7 @@ include(GoogleTest)
 
 set(PAK_TEST_SOURCES
   test_main.cpp
-  ansi_code_page_test.cpp delete_test.cpp empty_entries_test.cpp entry_writer_test.cpp
+  ansi_code_page_test.cpp change_record_test.cpp change_tracking_test.cpp delete_test.cpp empty_entries_test.cpp entry_writer_test.cpp
   extract_masks_test.cpp extract_one_file_test.cpp
   extract_selection_test.cpp extract_temp_directory_test.cpp fault_sweep_test.cpp frame_test.cpp
   layout_rules_test.cpp listing_test.cpp load_message_test.cpp name_conversion_test.cpp open_archive_test.cpp

@@ -65,6 +65,10 @@ const std::vector<OptionRow>& Options() {
       {OptionId::Foreground, "-f", "--foreground", nullptr, nullptr,
        "mount: serve the mount from this pak until\n"
        "Ctrl-C, which unmounts"},
+      {OptionId::Force, nullptr, "--force", nullptr, nullptr,
+       "add, delete or compact an archive whose last change\n"
+       "was cut off, as it stands (else they refuse until\n"
+       "it is salvaged)"},
       {OptionId::Yes, "-y", "--yes", nullptr, nullptr, "answer yes to every question"},
       {OptionId::No, "-n", "--no", nullptr, nullptr,
        "answer no to every question (the answer when there\n"
@@ -103,7 +107,8 @@ const std::vector<CommandRow>& Commands() {
        "entries whose name matches a mask (below\n"
        "the PATHs, under their names, when given)"},
       {"add", "a", "ARCHIVE [-C DIR] [--into DIR] [--safe] [--update [--delete-missing]] PATH...",
-       {OptionId::Directory, OptionId::Into, OptionId::Safe, OptionId::Update, OptionId::DeleteMissing},
+       {OptionId::Directory, OptionId::Into, OptionId::Safe, OptionId::Update, OptionId::DeleteMissing,
+       OptionId::Force},
        PathCount::AtLeastOne, true,
        [](const PluginApi* plugin, const CommandLine& line) -> Step { return RunAdd(*plugin, line); },
        "files and whole directories from disk, under\n"
@@ -111,7 +116,7 @@ const std::vector<CommandRow>& Commands() {
        "their names; makes the archive when it does\n"
        "not exist"},
       {"delete", "d", "ARCHIVE [--safe] PATH... | [PATH...] --masks 'M1;M2'",
-       {OptionId::Safe, OptionId::Masks}, PathCount::AtLeastOneUnlessMasks, true,
+       {OptionId::Safe, OptionId::Masks, OptionId::Force}, PathCount::AtLeastOneUnlessMasks, true,
        [](const PluginApi* plugin, const CommandLine& line) -> Step { return RunDelete(*plugin, line); },
        "files and directories inside the archive, or\n"
        "the entries that the masks choose (below the\n"
@@ -122,7 +127,7 @@ const std::vector<CommandRow>& Commands() {
       {"check", nullptr, "ARCHIVE [--json]", {OptionId::Json}, PathCount::None, false,
        [](const PluginApi*, const CommandLine& line) -> Step { return RunCheck(line); },
        "reads the archive and reports its faults"},
-      {"compact", nullptr, "ARCHIVE", {}, PathCount::None, false,
+      {"compact", nullptr, "ARCHIVE [--force]", {OptionId::Force}, PathCount::None, false,
        [](const PluginApi*, const CommandLine& line) -> Step { return RunCompact(line); },
        "reclaims the free space inside the archive,\n"
        "through a copy that replaces it when done"},
@@ -136,6 +141,13 @@ const std::vector<CommandRow>& Commands() {
        [](const PluginApi*, const CommandLine& line) -> Step { return RunUmount(line); },
        "ends the pak mount at DIR",
        "umount takes one DIR"},
+      {"salvage", nullptr, "ARCHIVE NEW.pak", {}, PathCount::One, false,
+       [](const PluginApi*, const CommandLine& line) -> Step { return RunSalvage(line); },
+       "after a change in place that was cut off (a\n"
+       "kill, a crash): every entry that is certainly\n"
+       "intact into the new archive NEW.pak; names the\n"
+       "rest",
+       "salvage takes an ARCHIVE and one NEW.pak to write"},
   };
   return commands;
 }
@@ -319,6 +331,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       case OptionId::Json: line.json = true; break;
       case OptionId::Safe: line.safe = true; break;
       case OptionId::Foreground: line.foreground = true; break;
+      case OptionId::Force: line.force = true; break;
       case OptionId::Update: line.update = true; break;
       case OptionId::DeleteMissing: line.deleteMissing = true; break;
       case OptionId::Quiet: line.host.quiet = true; break;

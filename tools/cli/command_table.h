@@ -13,7 +13,7 @@
 namespace pakcli {
 
 enum class OptionId {
-  Directory, Masks, Overwrite, SkipExisting, Into, Update, DeleteMissing, Json, Safe, Foreground,
+  Directory, Masks, Overwrite, SkipExisting, Into, Update, DeleteMissing, Json, Safe, Foreground, Force,
   Yes, No, Quiet, Verbose, Version, Help
 };
 

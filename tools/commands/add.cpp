@@ -13,9 +13,11 @@
 #include "tools/commands/add_sources.h"
 #include "tools/commands/command_support.h"
 #include "tools/commands/commands.h"
+#include "tools/commands/cut_off_report.h"
 #include "tools/commands/safe_change.h"
 #include "tools/host/archive_listing.h"
 #include "tools/host/selections.h"
+#include "tools/plan/change_plan.h"
 #include "tools/plan/name_order.h"
 #include "tools/plan/update_plan.h"
 #include "tools/reader/archive_file.h"
@@ -136,7 +138,8 @@ void NameNotAdded(ConsoleHost& host, const AddRecord& record, const SourceGroup&
 // with the files still to add, after a check of them all, so that one more
 // call at most follows for the files that are unreadable already.
 BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, AddRecord& record, const std::string& target,
-               const std::string& shownArchive, const std::string& into, SourceGroup* group) {
+               const std::string& shownArchive, const std::string& into, SourceGroup* group,
+               InPlaceRecord* changeRecord) {
   bool checked = false;
   for (;;) {
     SourceGroupSelection selection(*group);
@@ -144,11 +147,17 @@ BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, AddRecord& record, co
                        std::to_string(group->items.size()) + " items)",
                    CallScope{shownArchive, "", into.empty() ? "" : ShownPath(into) + "/", &selection});
     BOOL result;
+    if (changeRecord != nullptr && changeRecord->ReadArchive() &&
+        !changeRecord->Before(ChangeKind::Add, PlanAdd(changeRecord->records(), *group, into))) {
+      host.EndCall();
+      return FALSE;
+    }
     {
       const ChangeUnderWay underWay;
       result = plugin.PackToArchive(&host, target.c_str(), into.c_str(), 0, group->directory.c_str(),
                                     SourceGroupSelection::Next, selection.Context());
     }
+    if (changeRecord != nullptr) changeRecord->After();
     host.EndCall();
     FailedSource failed;
     if (!record.TakeFailedSource(&failed)) {
@@ -183,9 +192,14 @@ BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, AddRecord& record, co
 Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
   CatchInterrupts();
   ConsoleHost host(line.host);
+  if (Step faced = FaceCutOffChange(host, FullPath(line.archive), line.archive, ArchiveUse::Change, line.force);
+      !faced.done())
+    return faced;
   AddRecord record;
   host.Observe(&record);
   SafeChange change(host, line.archive, line.safe ? ChangeWay::SafeCopy : ChangeWay::InPlace);
+  InPlaceRecord inPlace(host, FullPath(line.archive), line.archive);
+  InPlaceRecord* changeRecord = line.safe ? nullptr : &inPlace;
   const std::string archive = HostPath(FullPath(line.archive));
   std::error_code ec;
   const bool existed = fs::exists(LocalPath(archive), ec);
@@ -228,7 +242,7 @@ Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
     // An update hands over only what differs; a group left without files
     // needs no call.
     if (line.update && !HasFiles(group)) continue;
-    result = PackGroup(plugin, host, record, change.target(), line.archive, into, &group);
+    result = PackGroup(plugin, host, record, change.target(), line.archive, into, &group, changeRecord);
     if (!result) {
       // What the failure kept from the groups behind it is named too.
       const std::string why = host.callFailure().empty() ? std::string("an earlier call failed")
@@ -244,7 +258,7 @@ Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
   // A file left out by name is no missing file: its entry stays, and the
   // others' go.
   if (result && !host.failedOtherwise() && !plan.deletions.empty() && !host.StopRequested())
-    result = DeleteItems(plugin, host, change.target(), line.archive, plan.deletions);
+    result = DeleteItems(plugin, host, change.target(), line.archive, plan.deletions, changeRecord);
   // Said before the summary.
   // Files left out by name fail the command, but the copy of --safe holds
   // the others, as the change in place would.

@@ -5,6 +5,8 @@
 #include "hostlib/path_forms.h"
 #include "tools/commands/command_support.h"
 #include "tools/commands/commands.h"
+#include "tools/commands/cut_off_report.h"
+#include "tools/commands/leftovers.h"
 #include "tools/reader/archive_file.h"
 #include "tools/system/system.h"
 
@@ -13,6 +15,10 @@ namespace pakcli {
 Step RunCat(const PluginApi& plugin, const CommandLine& line) {
   ConsoleHost host(line.host);
   if (Step present = ArchivePresent(line.archive); !present.done()) return present;
+  if (Step faced = FaceCutOffChange(host, FullPath(line.archive), line.archive, ArchiveUse::Read, false);
+      !faced.done())
+    return faced;
+  SayLeftoversBeside(host, FullPath(line.archive));
   const std::string archive = HostPath(FullPath(line.archive));
   // The names as the plug-in lists them, and its verdict on the archive.
   std::vector<ArchiveItem> items;

@@ -4,6 +4,8 @@
 
 #include "tools/commands/command_support.h"
 #include "tools/commands/commands.h"
+#include "tools/commands/cut_off_report.h"
+#include "tools/commands/leftovers.h"
 #include "tools/commands/json_text.h"
 #include "tools/plan/compaction_plan.h"
 #include "tools/plan/name_warnings.h"
@@ -23,10 +25,21 @@ std::string Counted(unsigned long long n, const char* one, const char* many) {
 // The plug-in takes an empty file for an empty archive.
 const char EmptyFileNote[] = "an empty file, which the plug-in takes for an empty archive";
 
+// A change of the archive was cut off: what its record says, beside the
+// report. Compaction would rewrite the archive by its header, which may
+// name old places: it is never advised then.
+struct CutOffView {
+  bool found = false;
+  std::vector<std::string> intact, removed;
+  std::string removedWhy;  // what became of the removed ones
+  std::vector<std::pair<std::string, std::string>> atRisk;  // name, why
+};
+
 // What pak compact would reclaim: every free byte, once the layout is sound.
 bool Compactable(const CheckReport& report) {
   for (const CheckFault& fault : report.faults)
-    if (BlocksCompaction(fault)) return false;
+    if (BlocksCompaction(fault) || fault.kind == "cut-off-change" || fault.kind == "change-under-way")
+      return false;
   return report.readable;
 }
 
@@ -53,13 +66,19 @@ void PrintLine(const char* lead, const CheckReport& report, const CheckFault& fa
 }
 
 // Text in the terminal's form: names from the archive, and what names them.
-void PrintText(const std::string& ansiArchive, const CheckReport& report, bool emptyFile) {
+void PrintText(const std::string& ansiArchive, const CheckReport& report, bool emptyFile,
+               const CutOffView& cut) {
   const std::string archive = TerminalText(ansiArchive);
   PrintOut("%s: %s, %s\n", archive.c_str(), Counted(report.entryCount, "entry", "entries").c_str(),
               Counted(report.fileSize, "byte", "bytes").c_str());
   if (emptyFile) PrintOut("note: %s\n", EmptyFileNote);
   for (const CheckFault& fault : report.faults) PrintLine("fault", report, fault);
-  if (report.freeBytes != 0) {
+  for (const auto& risk : cut.atRisk)
+    PrintOut("at risk: %s (%s)\n", TerminalText(risk.first).c_str(), risk.second.c_str());
+  for (const std::string& name : cut.intact) PrintOut("intact: %s\n", TerminalText(name).c_str());
+  for (const std::string& name : cut.removed)
+    PrintOut("removed: %s (%s)\n", TerminalText(name).c_str(), cut.removedWhy.c_str());
+  if (report.freeBytes != 0 && !cut.found) {
     PrintOut("free space: %s in %s that no entry uses\n",
                 Counted(report.freeBytes, "byte", "bytes").c_str(),
                 Counted(report.free.size(), "range", "ranges").c_str());
@@ -91,22 +110,96 @@ void PrintJsonList(const char* key, const CheckReport& report, const std::vector
   PrintOut("%s],\n", list.empty() ? "" : "\n  ");
 }
 
-void PrintJson(const std::string& archive, const CheckReport& report, bool emptyFile) {
+void PrintNames(const char* key, const std::vector<std::string>& names) {
+  PrintOut("  \"%s\": [", key);
+  for (std::size_t i = 0; i < names.size(); ++i) PrintOut("%s%s", i ? ", " : "", JsonString(names[i]).c_str());
+  PrintOut("],\n");
+}
+
+void PrintJson(const std::string& archive, const CheckReport& report, bool emptyFile,
+               const CutOffView& cut) {
   PrintOut("{\n  \"archive\": %s,\n  \"size\": %llu,\n  \"entries\": %lu,\n  \"sound\": %s,\n",
               JsonString(archive).c_str(), static_cast<unsigned long long>(report.fileSize),
               static_cast<unsigned long>(report.entryCount), report.sound() ? "true" : "false");
   if (emptyFile) PrintOut("  \"note\": %s,\n", JsonString(EmptyFileNote).c_str());
   PrintJsonList("faults", report, report.faults);
+  if (cut.found) {
+    PrintNames("intact", cut.intact);
+    PrintNames("removed", cut.removed);
+    PrintOut("  \"at_risk\": [");
+    for (std::size_t i = 0; i < cut.atRisk.size(); ++i)
+      PrintOut("%s{\"name\": %s, \"why\": %s}", i ? ", " : "", JsonString(cut.atRisk[i].first).c_str(),
+               JsonString(cut.atRisk[i].second).c_str());
+    PrintOut("],\n");
+  }
   // Warnings do not fail the check: each with its entries, as a fault has.
   PrintJsonList("warnings", report, Warnings(report));
   PrintOut("  \"free_bytes\": %llu,\n  \"reclaimable_bytes\": %llu,\n  \"free_ranges\": [",
-              static_cast<unsigned long long>(report.freeBytes),
+              static_cast<unsigned long long>(cut.found ? 0 : report.freeBytes),
               static_cast<unsigned long long>(Compactable(report) ? report.freeBytes : 0));
-  for (std::size_t i = 0; i < report.free.size(); ++i)
+  for (std::size_t i = 0; i < (cut.found ? 0 : report.free.size()); ++i)
     PrintOut("%s{\"offset\": %llu, \"length\": %llu}", i ? ", " : "",
                 static_cast<unsigned long long>(report.free[i].offset),
                 static_cast<unsigned long long>(report.free[i].length));
   PrintOut("]\n}\n");
+}
+
+// The record of a change that was cut off, or of one under way, as faults:
+// with a readable record the entries are those it holds, each judged by it.
+void AddChangeFaults(const CutOffChange& change, CheckReport* report, CutOffView* cut) {
+  switch (change.found) {
+    case FoundChange::None:
+    case FoundChange::OtherFile:
+      return;
+    case FoundChange::UnderWay:
+      report->faults.push_back(CheckFault{
+          "change-under-way", {}, "another pak is changing it now: what this check read may be half changed"});
+      return;
+    case FoundChange::Unreadable:
+      report->faults.push_back(CheckFault{"cut-off-change", {},
+                                          "its change record " + change.recordPath + " cannot be read (" +
+                                              change.error + "): its last change may have been cut off, and "
+                                              "any entry may hold wrong bytes"});
+      cut->found = true;
+      return;
+    case FoundChange::CutOff:
+      break;
+  }
+  cut->found = true;
+  CheckFault fault{"cut-off-change", {}, CutOffSummary(change)};
+  if (change.verdicts.wholeByHeader) {
+    fault.text += "; the plug-in had written the archive whole again, so what it lists holds its bytes";
+    report->faults.push_back(fault);
+    return;
+  }
+  // The archive's header may name old places: the record's directory says
+  // what the entries are.
+  const ChangeRecord& record = change.record;
+  cut->removedWhy = record.kind == ChangeKind::Delete
+                        ? "by the change, as it was asked"
+                        : "replaced: its new file was being added and is not in the archive; add it again";
+  report->names.clear();
+  report->warnings.clear();
+  report->faults.clear();
+  report->entryCount = static_cast<std::uint32_t>(record.directory.size());
+  for (std::uint32_t i = 0; i < record.directory.size(); ++i) report->names.push_back(RecordName(record, i));
+  std::size_t intact = 0;
+  for (const EntryVerdict& verdict : change.verdicts.entries) {
+    const std::string name = RecordName(record, verdict.record);
+    if (verdict.state == EntryState::AtRisk) {
+      fault.entries.push_back(verdict.record);
+      cut->atRisk.emplace_back(name, verdict.why);
+    } else if (verdict.state == EntryState::Intact) {
+      ++intact;
+      cut->intact.push_back(name);
+    } else {
+      cut->removed.push_back(name);
+    }
+  }
+  fault.text += "; " + Counted(change.verdicts.atRisk, "entry", "entries") + " at risk, " +
+                Counted(intact, "entry", "entries") +
+                " certainly intact (pak salvage writes those into a new archive)";
+  report->faults.push_back(fault);
 }
 
 }  // namespace
@@ -123,10 +216,13 @@ Step RunCheck(const CommandLine& line) {
   if (emptyFile) {
     report.faults.clear();
   }
+  SayLeftoversBeside(host, FullPath(line.archive));
+  CutOffView cut;
+  AddChangeFaults(FindCutOffChange(FullPath(line.archive)), &report, &cut);
   if (line.json) {
-    PrintJson(line.archive, report, emptyFile);
+    PrintJson(line.archive, report, emptyFile, cut);
   } else {
-    PrintText(line.archive, report, emptyFile);
+    PrintText(line.archive, report, emptyFile, cut);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     return Step::Failed("cannot write the report");

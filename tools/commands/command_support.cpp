@@ -6,6 +6,7 @@
 #include "hostlib/path_forms.h"
 #include "tools/host/archive_listing.h"
 #include "tools/host/selections.h"
+#include "tools/plan/change_plan.h"
 #include "tools/system/system.h"
 
 namespace pakcli {
@@ -73,7 +74,8 @@ Step NoEntryMatches(const std::string& archive, const std::string& masks) {
 }
 
 BOOL DeleteItems(const PluginApi& plugin, ConsoleHost& host, const std::string& target,
-                 const std::string& shownArchive, const std::vector<ArchiveItem>& items) {
+                 const std::string& shownArchive, const std::vector<ArchiveItem>& items,
+                 InPlaceRecord* record) {
   BOOL result = TRUE;
   for (const std::vector<ArchiveItem>& group : GroupUnderCommonDirectory(items)) {
     if (host.StopRequested()) break;
@@ -82,11 +84,17 @@ BOOL DeleteItems(const PluginApi& plugin, ConsoleHost& host, const std::string& 
                        std::to_string(group.size()) + " selected)",
                    CallScope{shownArchive, "", parent.empty() ? "" : ShownPath(parent) + "/", nullptr});
     ArchiveSelection selection(group);
+    if (record != nullptr && record->ReadArchive() &&
+        !record->Before(ChangeKind::Delete, PlanDeletion(record->records(), group))) {
+      host.EndCall();
+      return FALSE;
+    }
     {
       const ChangeUnderWay underWay;
       result = plugin.DeleteFromArchive(&host, target.c_str(), CurrentPathOf(parent).c_str(),
                                         ArchiveSelection::Next, selection.Context());
     }
+    if (record != nullptr) record->After();
     host.EndCall();
     if (!result) break;
   }

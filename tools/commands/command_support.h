@@ -8,6 +8,7 @@
 #include "hostlib/plugin_loader.h"
 #include "tools/base/step.h"
 #include "tools/host/console_host.h"
+#include "tools/commands/in_place_record.h"
 #include "tools/plan/archive_items.h"
 
 namespace pakcli {
@@ -48,8 +49,10 @@ std::string Quoted(const std::string& text);
 
 // Deletes `items` from the archive `target` (host form) in as few calls as
 // their names allow (one, unless a name holds "__$UPDIR" inside): add
-// --delete-missing and delete.
+// --delete-missing and delete. `record` keeps the change record of each call
+// in place; null when the target is a --safe copy.
 BOOL DeleteItems(const PluginApi& plugin, ConsoleHost& host, const std::string& target,
-                 const std::string& shownArchive, const std::vector<ArchiveItem>& items);
+                 const std::string& shownArchive, const std::vector<ArchiveItem>& items,
+                 InPlaceRecord* record);
 
 }  // namespace pakcli

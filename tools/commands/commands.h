@@ -27,6 +27,7 @@ struct CommandLine {
   bool update = false;         // add --update: only what differs from the disk
   bool deleteMissing = false;  // add --update --delete-missing
   bool foreground = false;     // mount -f
+  bool force = false;          // add, delete, compact: go on after a cut-off change
 };
 
 Step RunList(const PluginApi& plugin, const CommandLine& line);
@@ -38,5 +39,6 @@ Step RunCheck(const CommandLine& line);
 Step RunCompact(const CommandLine& line);
 Step RunMount(const CommandLine& line);   // ARCHIVE DIR
 Step RunUmount(const CommandLine& line);  // DIR, in `archive`
+Step RunSalvage(const CommandLine& line);
 
 }  // namespace pakcli

@@ -8,6 +8,7 @@
 #include "hostlib/path_forms.h"
 #include "tools/commands/command_support.h"
 #include "tools/commands/commands.h"
+#include "tools/commands/cut_off_report.h"
 #include "tools/commands/safe_change.h"
 #include "tools/plan/compaction_plan.h"
 #include "tools/reader/archive_check.h"
@@ -62,6 +63,9 @@ Step RunCompact(const CommandLine& line) {
   CatchInterrupts();
   ConsoleHost host(line.host);
   if (Step present = ArchivePresent(line.archive); !present.done()) return present;
+  if (Step faced = FaceCutOffChange(host, FullPath(line.archive), line.archive, ArchiveUse::Change, line.force);
+      !faced.done())
+    return faced;
   const std::string full = FullPath(line.archive);
   // Read once and let go: the hold below takes the file without sharing.
   ArchiveFile file;

@@ -3,6 +3,7 @@
 #include "hostlib/path_forms.h"
 #include "tools/commands/command_support.h"
 #include "tools/commands/commands.h"
+#include "tools/commands/cut_off_report.h"
 #include "tools/commands/safe_change.h"
 #include "tools/plan/entry_filter.h"
 #include "tools/system/system.h"
@@ -12,9 +13,13 @@ namespace pakcli {
 Step RunDelete(const PluginApi& plugin, const CommandLine& line) {
   CatchInterrupts();
   ConsoleHost host(line.host);
-  SafeChange change(host, line.archive, line.safe ? ChangeWay::SafeCopy : ChangeWay::InPlace);
-  const std::string archive = HostPath(FullPath(line.archive));
   if (Step present = ArchivePresent(line.archive); !present.done()) return present;
+  if (Step faced = FaceCutOffChange(host, FullPath(line.archive), line.archive, ArchiveUse::Change, line.force);
+      !faced.done())
+    return faced;
+  SafeChange change(host, line.archive, line.safe ? ChangeWay::SafeCopy : ChangeWay::InPlace);
+  InPlaceRecord inPlace(host, FullPath(line.archive), line.archive);
+  const std::string archive = HostPath(FullPath(line.archive));
   std::vector<ArchiveItem> items;
   if (line.hasMasks) {
     std::vector<ListedEntry> entries;
@@ -35,7 +40,8 @@ Step RunDelete(const PluginApi& plugin, const CommandLine& line) {
   if (Step begun = change.Begin(); !begun.done()) return begun;
   // One call for every PATH: their deepest common directory is the current
   // path, so that the archive is compacted in one pass.
-  const BOOL result = DeleteItems(plugin, host, change.target(), line.archive, items);
+  const BOOL result =
+      DeleteItems(plugin, host, change.target(), line.archive, items, line.safe ? nullptr : &inPlace);
   return change.Finish(AfterCalls(result, host));
 }
 

@@ -8,6 +8,8 @@
 #include "hostlib/path_forms.h"
 #include "tools/commands/command_support.h"
 #include "tools/commands/commands.h"
+#include "tools/commands/cut_off_report.h"
+#include "tools/commands/leftovers.h"
 #include "tools/commands/extract_record.h"
 #include "tools/host/selections.h"
 #include "tools/plan/entry_filter.h"
@@ -160,6 +162,10 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
   ExtractRecord record;
   host.Observe(&record);
   if (Step present = ArchivePresent(line.archive); !present.done()) return present;
+  if (Step faced = FaceCutOffChange(host, FullPath(line.archive), line.archive, ArchiveUse::Read, false);
+      !faced.done())
+    return faced;
+  SayLeftoversBeside(host, FullPath(line.archive));
   const std::string archive = HostPath(FullPath(line.archive));
   std::vector<ArchiveItem> items;
   if (!line.paths.empty()) {

@@ -5,6 +5,8 @@
 #include "hostlib/path_forms.h"
 #include "tools/commands/command_support.h"
 #include "tools/commands/commands.h"
+#include "tools/commands/cut_off_report.h"
+#include "tools/commands/leftovers.h"
 #include "tools/commands/listing_printer.h"
 #include "tools/plan/entry_filter.h"
 #include "tools/system/system.h"
@@ -14,6 +16,10 @@ namespace pakcli {
 Step RunList(const PluginApi& plugin, const CommandLine& line) {
   ConsoleHost host(line.host);
   if (Step present = ArchivePresent(line.archive); !present.done()) return present;
+  if (Step faced = FaceCutOffChange(host, FullPath(line.archive), line.archive, ArchiveUse::Read, false);
+      !faced.done())
+    return faced;
+  SayLeftoversBeside(host, FullPath(line.archive));
   const std::string archive = HostPath(FullPath(line.archive));
   // PATHs are found as extract finds them, from a first listing.
   std::vector<ArchiveItem> items;

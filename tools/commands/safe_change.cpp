@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include "hostlib/path_forms.h"
+#include "tools/commands/leftovers.h"
 #include "tools/plan/safe_copy_names.h"
+#include "tools/reader/change_record.h"
+#include "tools/system/record_file.h"
 #include "tools/system/failure_reasons.h"
 #include "tools/system/system.h"
 
@@ -105,8 +108,15 @@ void SafeChange::RemoveLeftovers() {
   for (const std::string& fileName : FileNamesStartingWith(folder_, SafeCopyPrefix(name_))) {
     if (!IsSafeCopyName(fileName, name_)) continue;
     const std::string path = folder_ + fileName;
-    if (RemoveIfUnused(path)) host_.Say("removed " + path + ", left behind by a --safe run that was stopped");
+    FileIdentity identity;
+    const std::string size = IdentityOf(path, &identity) ? " (" + ShownSize(identity.size) + ")" : std::string();
+    if (RemoveIfUnused(path))
+      host_.Say("removed " + path + ", left behind by a --safe run that was stopped" + size);
   }
+  // A record cut off while it was written: the change had not begun.
+  const std::string halfRecord = folder_ + ChangeRecordName(name_) + ".new";
+  if (RemoveIfUnused(halfRecord))
+    host_.Say("removed " + halfRecord + ", a change record that was cut off while it was written");
 }
 
 }  // namespace pakcli

@@ -11,6 +11,7 @@
 #include "hostlib/directory_work.h"
 #include "hostlib/path_forms.h"
 #include "hostlib/wildcard_mask.h"
+#include "tools/host/change_tracker.h"
 #include "tools/host/plugin_messages.h"
 #include "tools/host/terminal_questions.h"
 #include "tools/host/selections.h"
@@ -341,6 +342,7 @@ int ConsoleHost::Ask(const std::string& subject, const std::string& text, pak::M
     answer = AnswerNo;
   }
   if (confirmsStop && answer == AnswerNo) interrupted_ = false;
+  if (confirmsStop && answer == AnswerYes && tracker_ != nullptr) tracker_->StopConfirmed();
   if (longName && answer == AnswerYes) {
     if (observer_ != nullptr) observer_->LeftOut(subject, SkipKind::TooLong);
     skipAllLongNames_ = true;
@@ -450,7 +452,10 @@ int ConsoleHost::OnCheckFreeSpace(const char* directory, double bytes, const cha
 
 void ConsoleHost::OnBeginProgress(const char*) { progress_.Begin(); }
 
-void ConsoleHost::OnSetProgressTotal(double total) { progress_.SetTotal(total); }
+void ConsoleHost::OnSetProgressTotal(double total) {
+  if (tracker_ != nullptr) tracker_->TotalSet();
+  progress_.SetTotal(total);
+}
 
 void ConsoleHost::OnSetProgressText(const char* text) {
   const char* const line = text != nullptr ? text : "";
@@ -466,6 +471,12 @@ void ConsoleHost::OnSetProgressText(const char* text) {
   } else if (TakePrefix(line, pak::MsgAddingPrefix, &lastProgressName_)) {
     prefix = pak::MsgAddingPrefix;
     lastProgressAdds_ = true;
+  }
+  if (tracker_ != nullptr) {
+    if (prefix == pak::MsgDeletingPrefix) tracker_->Deleting(lastProgressName_);
+    else if (prefix == pak::MsgAddingPrefix) tracker_->Adding(lastProgressName_);
+    else if (std::strcmp(line, PluginMessageText(pak::MsgAddingFiles)) == 0) tracker_->AddingFiles();
+    else if (std::strcmp(line, PluginMessageText(pak::MsgDeletingOverwritten)) == 0) tracker_->RemovalAnnounced();
   }
   // Only a shown line needs its names as pak shows them.
   if (options_.quiet) return;
@@ -502,7 +513,17 @@ int ConsoleHost::OnStepProgress(DWORD amount) {
     }
   }
   lastProgressAdds_ = lastProgressDeletes_ = lastProgressExtracts_ = false;
-  if (TakeInterrupt()) {
+  // A change whose record cannot be kept current stops as a Ctrl-C stops it.
+  const bool recordBroken = tracker_ != nullptr && tracker_->broken() && !trackerFailureSaid_;
+  if (recordBroken) {
+    trackerFailureSaid_ = true;
+    SayAbout(scope_.archive, "cannot keep the change record current (" + tracker_->error() +
+                                 "); stopping the change where the archive stays whole");
+    failed_ = true;
+  }
+  const bool stop = TakeInterrupt() || recordBroken;
+  if (tracker_ != nullptr) tracker_->Step(amount, stop);
+  if (stop) {
     interrupted_ = true;
     stopAsked_ = true;
     return 0;

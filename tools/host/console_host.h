@@ -30,6 +30,8 @@ constexpr std::size_t PluginPathMost = MAX_PATH - 1;
 std::string PathTooLong();
 
 // How questions (style 2) are answered.
+class ChangeTracker;
+
 enum class AnswerMode { Ask, Yes, No };
 
 // What an extraction does with files that are already in the target.
@@ -118,6 +120,12 @@ class ConsoleHost : public PausingHostServices {
   // Why the last call ended in a failure, in words; empty when it did not.
   const std::string& callFailure() const { return callFailure_; }
   const HostOptions& options() const { return options_; }
+  // While a plug-in call changes an archive in place: the tracker that keeps
+  // its change record current from the progress; null after the call.
+  void TrackChange(ChangeTracker* tracker) {
+    tracker_ = tracker;
+    trackerFailureSaid_ = false;
+  }
 
   // The host services, through the pausing slots.
  protected:
@@ -186,6 +194,8 @@ class ConsoleHost : public PausingHostServices {
   CallObserver* observer_ = nullptr;
   std::string callFailure_;
 
+  ChangeTracker* tracker_ = nullptr;
+  bool trackerFailureSaid_ = false;
   // A listing hands over one name after the other, and pak frees each before
   // the next comes: one block serves them all without the general heap.
   alignas(std::max_align_t) char nameBlock_[64];

@@ -1,0 +1,107 @@
+// FaceCutOffChange: the warning or the refusal, with the entries at risk
+// named (the first ten; pak check names every one).
+#include "tools/commands/cut_off_report.h"
+
+#include <ctime>
+
+#include "tools/base/step.h"
+#include "tools/system/held_file.h"
+
+namespace pakcli {
+
+namespace {
+
+constexpr std::size_t NamesShown = 10;
+
+std::string Time(std::int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  char text[32] = "an unknown time";
+  if (const std::tm* utc = std::gmtime(&t)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", utc);
+  return text;
+}
+
+std::string AtRiskNames(const CutOffChange& change) {
+  std::string names;
+  std::size_t said = 0;
+  for (const EntryVerdict& verdict : change.verdicts.entries) {
+    if (verdict.state != EntryState::AtRisk) continue;
+    if (said++ < NamesShown) names += (names.empty() ? "" : ", ") + RecordName(change.record, verdict.record);
+  }
+  if (said > NamesShown) names += " and " + std::to_string(said - NamesShown) + " more";
+  return names;
+}
+
+}  // namespace
+
+std::string RecordName(const ChangeRecord& record, std::uint32_t index) {
+  const pak::PakEntry& entry = record.directory[index];
+  return std::string(entry.name, pak::EntryNameLength(entry));
+}
+
+std::string CutOffSummary(const CutOffChange& change) {
+  const ChangeRecord& record = change.record;
+  return std::string("the last change of it (") + (record.kind == ChangeKind::Delete ? "a delete" : "an add") +
+         " by pak process " + std::to_string(record.process) + ", begun " + Time(record.started) +
+         ") was cut off before it ended" +
+         (change.restarted ? ", and the system has started anew since" : "");
+}
+
+Step FaceCutOffChange(ConsoleHost& host, const std::string& archive, const std::string& shown,
+                     ArchiveUse use, bool force, CutOffChange* found) {
+  CutOffChange change = FindCutOffChange(archive);
+  bool refuse = false;
+  switch (change.found) {
+    case FoundChange::None:
+    case FoundChange::UnderWay:  // the plug-in's open meets that run's hold
+      break;
+    case FoundChange::OtherFile:
+      if (use == ArchiveUse::Change && RemoveIfUnused(change.recordPath)) {
+        host.SayAbout(change.recordPath, "removed, a change record left by a file that is no longer " + shown);
+      } else {
+        host.SayAbout(change.recordPath, "a change record left by a file that is no longer " + shown +
+                                             "; the next change of " + shown + " removes it");
+      }
+      break;
+    case FoundChange::Unreadable:
+      host.SayAbout(shown, "its change record " + change.recordPath + " cannot be read (" + change.error +
+                               "): its last change may have been cut off, and any entry may hold wrong bytes");
+      refuse = true;
+      break;
+    case FoundChange::CutOff: {
+      std::string text = CutOffSummary(change) + "; ";
+      if (change.verdicts.wholeByHeader) {
+        text += "the plug-in had written the archive whole again, so no entry it lists is at risk";
+      } else if (change.verdicts.atRisk == 0) {
+        text += "no entry is at risk, but the archive's header may still name the entries' old places";
+      } else {
+        text += std::to_string(change.verdicts.atRisk) +
+                (change.verdicts.atRisk == 1 ? " entry may hold" : " entries may hold") +
+                " wrong bytes: " + AtRiskNames(change);
+      }
+      if (change.record.progress.salvaged) text += "; it has been salvaged into a new archive";
+      host.SayAbout(shown, text);
+      refuse = !change.record.progress.salvaged;
+      break;
+    }
+  }
+  Step step = Step::Done();
+  // A change that goes on over a cut-off one makes the old record untrue.
+  const bool goesOn = change.found == FoundChange::CutOff || change.found == FoundChange::Unreadable;
+  if (use == ArchiveUse::Change && goesOn && (!refuse || force) && RemoveIfUnused(change.recordPath))
+    host.SayAbout(change.recordPath, "removed: the change goes on over the archive as it stands");
+  if (refuse) {
+    if (use == ArchiveUse::Read) {
+      host.SayAbout(shown, "warning: going on with the archive as its header stands; what it shows may "
+                           "be wrong (pak check names the entries at risk, pak salvage keeps the intact ones)");
+    } else if (force) {
+      host.SayAbout(shown, "changing it as it stands, as --force asks; the entries at risk stay at risk");
+    } else {
+      step = Step::Failed(shown + ": not changed: write its intact entries into a new archive first with "
+                                  "pak salvage " + shown + " NEW.pak, or give --force to change it as it stands");
+    }
+  }
+  if (found != nullptr) *found = std::move(change);
+  return step;
+}
+
+}  // namespace pakcli

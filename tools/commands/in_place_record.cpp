@@ -1,0 +1,73 @@
+// InPlaceRecord: the archive's header and directory read straight from the
+// file (the plug-in has not opened it yet), the record written whole under a
+// name of its own and renamed into place, the tracker handed to the host.
+#include "tools/commands/in_place_record.h"
+
+#include <ctime>
+
+#include "tools/reader/archive_file.h"
+#include "tools/reader/cut_off_change.h"
+#include "tools/system/failure_reasons.h"
+
+namespace pakcli {
+
+InPlaceRecord::InPlaceRecord(ConsoleHost& host, const std::string& archive, const std::string& shown)
+    : host_(host), archive_(archive), shown_(shown) {}
+
+bool InPlaceRecord::ReadArchive() {
+  read_ = false;
+  records_.clear();
+  ArchiveFile file;
+  if (!IdentityOf(archive_, &identity_) || !file.Open(archive_).done() ||
+      file.headerVerdict() != pak::LayoutVerdict::Sound)
+    return false;
+  header_ = file.header();
+  records_ = file.records();
+  // An empty file is made an archive by the plug-in: nothing to move.
+  read_ = identity_.size != 0;
+  return read_;
+}
+
+bool InPlaceRecord::Before(ChangeKind kind, const ChangePlan& plan) {
+  if (!read_) return true;
+  if (!plan.unknown && !RemovalMovesData(header_, records_, plan.removed)) return true;
+  record_ = ChangeRecord{};
+  record_.kind = kind;
+  record_.started = static_cast<std::int64_t>(std::time(nullptr));
+  record_.process = ThisProcess();
+  record_.boot = BootIdentity();
+  record_.archive = identity_;
+  record_.header = header_;
+  record_.directory = records_;
+  record_.removed = plan.removed;
+  record_.replacedBy = plan.replacedBy;
+  record_.added = plan.added;
+  if (plan.unknown) record_.progress.phase = ChangePhase::Uncertain;
+  // The one flush of the call: the record is on the disk before any byte of
+  // the archive moves.
+  if (!file_.Create(ChangeRecordPath(archive_), EncodeChangeRecord(record_))) {
+    // An archive that cannot be opened for the change is refused by the
+    // plug-in's open, with that reason, before anything changes.
+    if (!WhyFileDoesNotOpen(archive_).empty()) return true;
+    host_.SayAbout(shown_, "not changed: the change record cannot be written beside it (" + file_.error() +
+                               "); a change in place needs it, or give --safe");
+    host_.MarkFailed();
+    return false;
+  }
+  tracker_ = std::make_unique<ChangeTracker>(&record_, &file_);
+  host_.TrackChange(tracker_.get());
+  return true;
+}
+
+void InPlaceRecord::After() {
+  if (!file_.held()) return;
+  host_.TrackChange(nullptr);
+  tracker_.reset();
+  if (!file_.RemoveAndRelease()) {
+    host_.SayAbout(shown_, "the change record beside it cannot be removed (" + file_.error() +
+                               "); the next command will take the change for cut off");
+    host_.MarkFailed();
+  }
+}
+
+}  // namespace pakcli

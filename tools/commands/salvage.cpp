@@ -1,0 +1,155 @@
+// pak salvage: after a change that was cut off, every entry whose bytes are
+// certainly intact (by the change record) written into a new archive, and
+// the rest named with the reason.
+#include <filesystem>
+#include <fstream>
+
+#include "hostlib/path_forms.h"
+#include "tools/commands/command_support.h"
+#include "tools/commands/commands.h"
+#include "tools/commands/cut_off_report.h"
+#include "tools/reader/archive_file.h"
+#include "tools/system/system.h"
+
+namespace pakcli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Kept {
+  pak::PakEntry record;  // with its offset in the new archive
+  std::uint32_t from;    // its offset in the old one
+};
+
+// Writes the header, the kept entries' bytes and their directory into
+// `path`; false after saying why.
+bool WriteSalvaged(ConsoleHost& host, const ByteSource& read, std::vector<Kept>* kept,
+                   const std::string& path) {
+  std::ofstream out(LocalPath(path), std::ios::binary | std::ios::trunc);
+  std::uint64_t at = pak::PakHeaderSize;
+  for (const Kept& k : *kept) at += k.record.size.get();
+  if (at + kept->size() * pak::PakEntrySize > 0x7FFFFFFFu) {
+    host.SayAbout(path, "the salvaged archive would reach 2 GiB, the most a PAK archive can hold");
+    return false;
+  }
+  BYTE header[pak::PakHeaderSize];
+  pak::WritePakHeader(header, pak::PakHeader{pak::PakMagic, static_cast<std::uint32_t>(at),
+                                             static_cast<std::uint32_t>(kept->size() * pak::PakEntrySize)});
+  out.write(reinterpret_cast<const char*>(header), sizeof header);
+  std::vector<char> buffer(1 << 20);
+  std::uint32_t offset = pak::PakHeaderSize;
+  for (Kept& k : *kept) {
+    const std::uint32_t size = k.record.size.get();
+    for (std::uint32_t done = 0; done < size && out;) {
+      const std::size_t chunk = std::min<std::size_t>(buffer.size(), size - done);
+      if (!read(std::uint64_t{k.from} + done, buffer.data(), chunk)) {
+        host.Say("cannot read the archive at offset " + std::to_string(k.from + done));
+        return false;
+      }
+      out.write(buffer.data(), static_cast<std::streamsize>(chunk));
+      done += static_cast<std::uint32_t>(chunk);
+    }
+    k.record.offset.set(offset);
+    offset += size;
+  }
+  for (const Kept& k : *kept) out.write(reinterpret_cast<const char*>(&k.record), sizeof k.record);
+  out.close();
+  std::string error;
+  if (!out || !FlushFileAt(path, &error)) {
+    host.SayAbout(path, "cannot be written" + (error.empty() ? std::string() : " (" + error + ")"));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Step RunSalvage(const CommandLine& line) {
+  ConsoleHost host(line.host);
+  if (Step present = ArchivePresent(line.archive); !present.done()) return present;
+  const std::string full = FullPath(line.archive);
+  const std::string target = line.paths.front();
+  const CutOffChange change = FindCutOffChange(full);
+  switch (change.found) {
+    case FoundChange::None:
+    case FoundChange::OtherFile:
+      return Step::Failed(line.archive + ": nothing to salvage: no change of it was cut off (pak check judges it)");
+    case FoundChange::UnderWay:
+      return Step::Failed(line.archive + ": another pak is changing it now; salvage it only if that run is cut off");
+    case FoundChange::Unreadable:
+      return Step::Failed(line.archive + ": its change record " + change.recordPath + " cannot be read (" + change.error +
+                                      "): no entry can be called intact, and nothing was written");
+    case FoundChange::CutOff:
+      break;
+  }
+  std::error_code ec;
+  if (fs::exists(LocalPath(target), ec) || fs::is_symlink(LocalPath(target), ec)) {
+    return Step::Failed(target + ": exists; salvage writes a new archive and replaces nothing");
+  }
+  ByteSource read;
+  std::uint64_t fileSize = 0;
+  if (!FileSource(full, &read, &fileSize)) {
+    return Step::Failed(line.archive + ": not a file that can be read");
+  }
+  host.SayAbout(line.archive, CutOffSummary(change));
+
+  std::vector<Kept> kept;
+  std::size_t lost = 0;
+  if (change.verdicts.wholeByHeader) {
+    // The archive's own directory is right: every entry it lists, read
+    // within the file.
+    ArchiveFile file;
+    if (Step readable = file.Read(read, fileSize); !readable.done()) return readable;
+    if (Step readable = file.Readable(); !readable.done()) return readable;
+    for (const pak::PakEntry& record : file.records()) {
+      if (!pak::RangeInside(fileSize, record.offset.get(), record.size.get())) {
+        host.SayAbout(std::string(record.name, pak::EntryNameLength(record)), "not salvaged: its place lies outside the file");
+        ++lost;
+        continue;
+      }
+      kept.push_back(Kept{record, record.offset.get()});
+    }
+  } else {
+    for (const EntryVerdict& verdict : change.verdicts.entries) {
+      const std::string name = RecordName(change.record, verdict.record);
+      if (verdict.state == EntryState::AtRisk) {
+        host.SayAbout(name, std::string("not salvaged: ") + verdict.why);
+        ++lost;
+      } else if (verdict.state == EntryState::Intact) {
+        kept.push_back(Kept{change.record.directory[verdict.record], verdict.offset});
+      } else if (change.record.kind == ChangeKind::Add) {
+        host.SayAbout(name, "not salvaged: it was replaced, and its new file was being added: add it again");
+      } else if (host.options().verbose) {
+        host.SayAbout(name, "removed by the change, as it was asked");
+      }
+    }
+  }
+  const std::string partial = target + ".pak-salvage-partial";
+  if (!WriteSalvaged(host, read, &kept, partial)) {
+    fs::remove(LocalPath(partial), ec);
+    return Step::Failed();
+  }
+  if (fs::exists(LocalPath(target), ec)) {
+    fs::remove(LocalPath(partial), ec);
+    return Step::Failed(target + ": came up meanwhile; nothing was written");
+  }
+  fs::rename(LocalPath(partial), LocalPath(target), ec);
+  if (ec) {
+    fs::remove(LocalPath(partial), ec);
+    return Step::Failed(target + ": cannot be made: " + ec.message());
+  }
+  // The record says so, and changing commands go on from now on.
+  ChangeRecord marked = change.record;
+  marked.progress.salvaged = true;
+  std::string error;
+  if (!WriteIntoFile(change.recordPath, ProgressBlockOffset(marked), EncodeProgress(marked.progress), &error))
+    host.SayAbout(change.recordPath, "cannot note the salvage in the change record (" + error + ")");
+  host.Say("salvaged " + std::to_string(kept.size()) + (kept.size() == 1 ? " entry" : " entries") + " into " +
+           target + (lost == 0 ? std::string()
+                               : "; " + std::to_string(lost) + (lost == 1 ? " entry" : " entries") +
+                                     " at risk left out, named above"));
+  return lost == 0 ? Step::Done() : Step::Failed();
+}
+
+}  // namespace pakcli

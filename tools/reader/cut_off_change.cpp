@@ -1,0 +1,67 @@
+// FindCutOffChange and EntriesAtRisk: the record is read whole, checked
+// field by field, and held against the archive's identity and the boot.
+#include "tools/reader/cut_off_change.h"
+
+#include "tools/system/record_file.h"
+
+namespace pakcli {
+
+namespace {
+
+// No directory of an archive pak writes comes near this: 2 GiB / 64 records
+// of 64 bytes and their removals and names.
+constexpr std::size_t RecordMost = std::size_t{1} << 28;
+
+}  // namespace
+
+std::string ChangeRecordPath(const std::string& archive) {
+  const std::string::size_type slash = archive.find_last_of("/\\");
+  const std::string folder = slash == std::string::npos ? std::string() : archive.substr(0, slash + 1);
+  return folder + ChangeRecordName(archive.substr(folder.size()));
+}
+
+CutOffChange FindCutOffChange(const std::string& archive) {
+  CutOffChange change;
+  change.recordPath = ChangeRecordPath(archive);
+  switch (ProbeRecord(change.recordPath)) {
+    case RecordPresence::None:
+      return change;
+    case RecordPresence::Held:
+      change.found = FoundChange::UnderWay;
+      return change;
+    case RecordPresence::Unused:
+      break;
+  }
+  std::string bytes;
+  if (!ReadWholeFile(change.recordPath, RecordMost, &bytes, &change.error) ||
+      !DecodeChangeRecord(bytes, &change.record, &change.error)) {
+    change.found = FoundChange::Unreadable;
+    return change;
+  }
+  FileIdentity now;
+  if (!IdentityOf(archive, &now) || !SameFile(now, change.record.archive)) {
+    change.found = FoundChange::OtherFile;
+    return change;
+  }
+  change.found = FoundChange::CutOff;
+  const std::string boot = BootIdentity();
+  change.restarted = !boot.empty() && boot != change.record.boot;
+  change.verdicts = JudgeChange(change.record, change.restarted, now.size);
+  return change;
+}
+
+std::vector<std::string> EntriesAtRisk(const std::string& archive, bool* cutOff, std::string* error) {
+  const CutOffChange change = FindCutOffChange(archive);
+  *cutOff = change.found == FoundChange::CutOff || change.found == FoundChange::Unreadable;
+  *error = change.error;
+  std::vector<std::string> names;
+  if (change.found != FoundChange::CutOff) return names;
+  for (const EntryVerdict& verdict : change.verdicts.entries) {
+    if (verdict.state != EntryState::AtRisk) continue;
+    const pak::PakEntry& entry = change.record.directory[verdict.record];
+    names.emplace_back(entry.name, pak::EntryNameLength(entry));
+  }
+  return names;
+}
+
+}  // namespace pakcli

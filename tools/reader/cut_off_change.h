@@ -1,0 +1,38 @@
+// The change record beside an archive, found and read: no record, a change
+// under way in another run, a change that was cut off (with what it says
+// about each entry), a record that cannot be read, or one left by a file
+// that is no longer the archive.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/reader/change_record.h"
+#include "tools/reader/change_verdicts.h"
+
+namespace pakcli {
+
+enum class FoundChange {
+  None,        // no record
+  UnderWay,    // a running pak holds it: its change goes on
+  CutOff,      // the run that wrote it is gone, and it stands for this archive
+  Unreadable,  // the run is gone, and the record cannot be read
+  OtherFile,   // the run is gone, and the archive is no longer the file it stands for
+};
+
+struct CutOffChange {
+  FoundChange found = FoundChange::None;
+  std::string recordPath;
+  std::string error;  // Unreadable: why
+  ChangeRecord record;
+  bool restarted = false;  // the system started anew since the record was written
+  ChangeVerdicts verdicts;  // CutOff
+};
+
+// The record's path beside `archive` (a full path in the ANSI code page).
+std::string ChangeRecordPath(const std::string& archive);
+
+// Looks for the record of `archive` and judges it.
+CutOffChange FindCutOffChange(const std::string& archive);
+
+}  // namespace pakcli
