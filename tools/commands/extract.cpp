@@ -11,6 +11,7 @@
 #include "tools/commands/cut_off_report.h"
 #include "tools/commands/leftovers.h"
 #include "tools/commands/extract_record.h"
+#include "tools/host/extraction_notes.h"
 #include "tools/host/selections.h"
 #include "tools/plan/entry_filter.h"
 #include "tools/plan/extraction_plan.h"
@@ -166,6 +167,7 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
       !faced.done())
     return faced;
   SayLeftoversBeside(host, FullPath(line.archive));
+  RemoveLeftoverExtractions(host, line.hasDirectory ? line.directory : std::string("."));
   const std::string archive = HostPath(FullPath(line.archive));
   std::vector<ArchiveItem> items;
   if (!line.paths.empty()) {

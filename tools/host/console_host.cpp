@@ -12,6 +12,7 @@
 #include "hostlib/path_forms.h"
 #include "hostlib/wildcard_mask.h"
 #include "tools/host/change_tracker.h"
+#include "tools/host/extraction_notes.h"
 #include "tools/host/plugin_messages.h"
 #include "tools/host/terminal_questions.h"
 #include "tools/host/selections.h"
@@ -153,7 +154,14 @@ void ConsoleHost::EndCall() {
     RemoveTree(leftOver_);
     leftOver_.clear();
   }
+  DropExtractionNote();
   scope_ = CallScope{};
+}
+
+void ConsoleHost::DropExtractionNote() {
+  if (!extractionNote_.held()) return;
+  extractionNote_.RemoveAndRelease();
+  KeepOnEnd(extractionNotePath_);
 }
 
 const SourceItem* ConsoleHost::SourceOfFailure() const {
@@ -437,6 +445,13 @@ int ConsoleHost::OnCheckFreeSpace(const char* directory, double bytes, const cha
   if (!scope_.target.empty()) {
     tempDirectory_ = Text(directory);
     RemoveOnEnd(tempDirectory_, false);
+    // A note beside the temporary folder, held while this run lives, tells
+    // a later extraction into the target that the folder is pak's own.
+    if (!extractionNote_.held()) {
+      extractionNotePath_ = ExtractionNotePath(tempDirectory_);
+      // A second Ctrl-C removes it first, then the folder.
+      if (extractionNote_.Create(extractionNotePath_, std::string())) RemoveOnEnd(extractionNotePath_, false);
+    }
   }
   lastSpaceAsked_ = bytes;
   const double available = FreeSpaceAt(Text(directory));
@@ -551,6 +566,9 @@ int ConsoleHost::OnMoveTree(const char* source, const char* target, const char*,
   if (writerFailed_) RemoveEmptyFoldersBelow(LocalPath(Text(source)));
   if (!freshTarget_.empty() && TrimmedHostPath(Text(target)) == TrimmedHostPath(freshTarget_)) {
     freshTarget_.clear();
+    // The temporary folder takes the target's place only in a target that
+    // holds nothing else: the note goes first.
+    DropExtractionNote();
     if (MoveInPlaceOfTarget(Text(source), Text(target))) {
       NoteDelivered(MoveReport{});
       return 1;

@@ -19,6 +19,7 @@
 #include "tools/host/call_observer.h"
 #include "tools/host/progress_line.h"
 #include "tools/host/selections.h"
+#include "tools/system/record_file.h"
 
 namespace pakcli {
 
@@ -194,6 +195,9 @@ class ConsoleHost : public PausingHostServices {
   CallObserver* observer_ = nullptr;
   std::string callFailure_;
 
+  void DropExtractionNote();
+  RecordFile extractionNote_;  // beside the temporary folder of an extraction
+  std::string extractionNotePath_;
   ChangeTracker* tracker_ = nullptr;
   bool trackerFailureSaid_ = false;
   // A listing hands over one name after the other, and pak frees each before

@@ -221,6 +221,19 @@ ROWS
   expect_err "removed $PWD/.k.pak.pak-safe-x1y2z3, left behind by a --safe run that was stopped (3000 bytes)" \
     "the delete after the leftovers"
   [ ! -e .k.pak.pak-safe-x1y2z3 ] && [ ! -e .k.pak.pak-change.new ] || fail "the next change left the leftovers"
+  # The temporary folder of an extraction that was cut off, marked by its
+  # note, goes with the next extraction into that target; a folder of that
+  # name without a note is no leftover of pak's.
+  mkdir -p xt/WoxAB12.TMP/src xt/WoxCD34.TMP
+  head -c 5000 /dev/zero >xt/WoxAB12.TMP/src/e000.bin
+  : >xt/.pak-extracting-WoxAB12.TMP
+  run extract k.pak -C xt src/e000.bin
+  expect_status 0 "the extraction after a cut-off one"
+  expect_err "WoxAB12.TMP: removed, the temporary folder of an extraction that was cut off (5000 bytes)" \
+    "the extraction after a cut-off one"
+  [ ! -e xt/WoxAB12.TMP ] && [ ! -e xt/.pak-extracting-WoxAB12.TMP ] || fail "the leftover extraction stays"
+  [ -d xt/WoxCD34.TMP ] || fail "a folder without a note was taken for a leftover"
+  [ "$(ls -A xt | grep -c pak-extracting)" -eq 0 ] || fail "the extraction left its note"
 }
 
 case "$section" in
