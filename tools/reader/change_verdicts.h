@@ -39,13 +39,4 @@ struct ChangeVerdicts {
 // have reached the disk. `fileSize`: the archive's size now.
 ChangeVerdicts JudgeChange(const ChangeRecord& record, bool restarted, std::uint64_t fileSize);
 
-// The entries at risk of the archive at `archive` (a path in the ANSI code
-// page) by the record of a cut-off change beside it, by their stored names;
-// empty when there is no such record or nothing is at risk. *cutOff says
-// whether a cut-off change of this archive was found at all: a reader that
-// must not hand out wrong bytes refuses the names returned, and treats a
-// record it cannot read (*cutOff true, *error set) as putting every entry at
-// risk.
-std::vector<std::string> EntriesAtRisk(const std::string& archive, bool* cutOff, std::string* error);
-
 }  // namespace pakcli

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/reader/change_record.h"
 #include "tools/reader/change_verdicts.h"
@@ -34,5 +35,14 @@ std::string ChangeRecordPath(const std::string& archive);
 
 // Looks for the record of `archive` and judges it.
 CutOffChange FindCutOffChange(const std::string& archive);
+
+// For a reader of the archive that must never hand out wrong bytes (pak
+// mount): the stored names of the entries at risk by the record of a
+// cut-off change beside `archive` (a full path in the ANSI code page);
+// empty when none. *cutOff says whether such a change was found at all:
+// then the archive's own header may still name the entries' old places, so
+// only the verdicts of FindCutOffChange say where intact bytes lie. A record
+// that cannot be read (*cutOff true, *error set) puts every entry at risk.
+std::vector<std::string> EntriesAtRisk(const std::string& archive, bool* cutOff, std::string* error);
 
 }  // namespace pakcli
