@@ -258,9 +258,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require("packing", CheckHostAfterCall(host, result, refusedRoom));
   Require("packing", CheckReleased(workspace.archive));
   workspace.CheckOutside("packing");
-  // Once the order that removes first has removed the replaced entries, a
-  // read error of a held source costs the entry it replaces, as the plug-in's
-  // documentation says: only then may a replaced entry be gone.
+  // The order that removes first reads every replacing file into a copy of
+  // its own before the removal, so a read error after the removal is one of
+  // that copy, on the disk that holds the archive: only then may a replaced
+  // entry be gone, as when the archive itself cannot be written.
   if (call.Faulted() && plan.function == FaultFunction::ReadFile && RemovedFirst(host) &&
       ShowedError(host, texts::CannotReadSource))
     allowed.mayRemove = allowed.mayReplace;

@@ -285,44 +285,32 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"ShorterThanReported", Failure::ShorterThanReported, nullptr}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.what); });
 
-// The one cost of the order that removes first: once the replaced entries
-// are gone, a read error of a held source loses the entry that its file
-// replaces, and that entry only. The files before it are in, every later
-// file that replaces an entry goes in too, the later ones that replace
-// nothing are left out; the call says why and returns TRUE.
-TEST_F(ReplaceSafetyTest, RemovingFirstAReadErrorCostsOnlyTheEntryItsFileReplaces) {
+// Removing first, every file that replaces an entry is read before anything
+// is removed: a read error of any of them stops the call with the archive as
+// it was, and leaves no temporary copy behind.
+TEST_F(ReplaceSafetyTest, RemovingFirstAReadErrorOfAReplacingFileChangesNothing) {
   SKIP_WITHOUT_FAULT_SWITCH();
   const std::string before = Archive(Layout::DirectoryLast);
-  for (std::size_t at = 0; at < Mixed.size(); ++at) {
-    if (Mixed[at].replaces.empty()) continue;
-    SCOPED_TRACE("the read of " + Mixed[at].name + " fails");
+  const auto replacing =
+      std::count_if(Mixed.begin(), Mixed.end(), [](const Item& item) { return !item.replaces.empty(); });
+  for (unsigned read = 1; read <= static_cast<unsigned>(replacing); ++read) {
+    SCOPED_TRACE("read " + std::to_string(read) + " of a replacing file fails");
     WriteArchive(before);
     SourceSelection selection = Select(Mixed);
     TestHost run;
     FaultReset();
     FaultArm(FaultFunction::MapViewOfFile, 2, ERROR_NOT_ENOUGH_MEMORY);  // no view at the largest size
-    FaultArm(FaultFunction::ReadFile, static_cast<unsigned>(at + 1), ERROR_READ_FAULT);
+    FaultArm(FaultFunction::ReadFile, read, ERROR_READ_FAULT);
     const BOOL result = PackWith(&run, selection);
     FaultReset();
-    EXPECT_EQ(result, TRUE);
+    EXPECT_EQ(result, FALSE);
     EXPECT_EQ(MessagesOf(run), std::vector<std::string>{Message(texts::CannotReadSource)});
-
-    AllowedChange allowed;
-    allowed.sameName = SameNameIgnoringCase;
-    allowed.wholeReplacements = true;
-    for (const Item& item : Mixed) allowed.added.push_back({item.name, item.data});
-    allowed.mayReplace = [](const ParsedEntry& entry) {
-      return std::any_of(Mixed.begin(), Mixed.end(), [&](const Item& item) { return item.replaces == entry.name; });
-    };
-    allowed.mayRemove = [&](const ParsedEntry& entry) { return entry.name == Mixed[at].replaces; };
-    EXPECT_EQ(JoinViolations(CheckArchiveChange(before, Now(), allowed)), "");
-    for (const ParsedEntry& entry : ParseArchive(Now()).entries)
-      EXPECT_NE(entry.name, Mixed[at].replaces) << "neither its old bytes nor the new ones are there";
-    std::vector<std::size_t> added;
-    for (std::size_t other = 0; other < Mixed.size(); ++other)
-      if (other < at || (other > at && !Mixed[other].replaces.empty())) added.push_back(other);
-    EXPECT_EQ(AddedNames(before), Names(Mixed, added));
+    EXPECT_EQ(Now(), before);
     EXPECT_TRUE(OpenableExclusively(archive));
+    std::size_t temporary = 0;
+    for (const auto& item : std::filesystem::directory_iterator(dir.path()))
+      if (item.path().extension() == ".tmp") ++temporary;
+    EXPECT_EQ(temporary, 0u) << "a temporary copy stays beside the archive";
   }
 }
 

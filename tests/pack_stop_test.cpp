@@ -431,29 +431,26 @@ INSTANTIATE_TEST_SUITE_P(
                    (std::uint64_t{1} << 31) - (std::uint64_t{1} << 28), true}),
     [](const testing::TestParamInfo<SparseCase>& info) { return std::string(info.param.what); });
 
-// A host that tries to open the replacing source while the removal runs.
-class SourceProbingHost : public TestHost {
+// A host that writes other bytes over the replacing source while the removal runs.
+class SourceSpoilingHost : public TestHost {
  public:
   std::string path;
-  DWORD openError = 0;  // of the open tried during the removal; 0: it opened
-  bool tried = false;
+  bool spoiled = false;
   void OnSetProgressText(const char* text) override {
     TestHost::OnSetProgressText(text);
     if (std::string(text).rfind("deleting: ", 0) != 0) return;
-    tried = true;
-    const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, 0, nullptr);
-    openError = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    spoiled = true;
+    WriteFileBytes(path, "spoiled");
   }
 };
 
 // The new data behind the end of an archive of nearly 2 GiB would make the
 // file reach 2 GiB, while the archive afterwards is small: the replaced entry
-// is removed first, with the replacing source open without sharing from
-// before the removal to its copy, and the room asked for is that of the new
-// data and their records only.
-TEST_F(PackTest, AReplacingAddThatWouldReachTwoGiBRemovesFirstWithTheSourceHeld) {
+// is removed first, with the replacing file read before the removal into a
+// temporary copy beside the archive, so that what happens to the source
+// afterwards cannot cost the entry; the room asked for is that of the new
+// data, their records and the copy. The copy is gone afterwards.
+TEST_F(PackTest, AReplacingAddThatWouldReachTwoGiBRemovesFirstWithTheSourceReadBeforehand) {
   if (sizeof(void*) == 4) GTEST_SKIP() << "a 32-bit process cannot map an archive of 2 GiB";
   const std::uint32_t entrySize = 0x80000000u - 12 - 64 - 100;
   const std::uint32_t dirOffset = 12 + entrySize;
@@ -461,27 +458,30 @@ TEST_F(PackTest, AReplacingAddThatWouldReachTwoGiBRemovesFirstWithTheSourceHeld)
                  {{0, HeaderBytes(dirOffset, 64)}, {12, "old"}, {dirOffset, RecordBytes("big", 12, entrySize)}});
   const std::string data = RepeatedBytes(300, 'N');
   WriteSource("BIG", data);
-  SourceProbingHost probing;
-  probing.path = source + "\\BIG";
+  SourceSpoilingHost spoiling;
+  spoiling.path = source + "\\BIG";
   SourceSelection selection;
   selection.items = {{"BIG", false, 300}};
-  const BOOL result = Plugin().PackToArchive(&probing, archive.c_str(), "", 0, source.c_str(),
+  const BOOL result = Plugin().PackToArchive(&spoiling, archive.c_str(), "", 0, source.c_str(),
                                              &SourceSelection::Next, selection.Context());
   const std::uint64_t size = SizeOf(archive);
   const std::string after = size < 4096 ? Now() : "";
   DeleteFileA(archive.c_str());
 
   EXPECT_EQ(result, TRUE);
-  EXPECT_TRUE(probing.messages.empty());
+  EXPECT_TRUE(spoiling.messages.empty());
   EXPECT_EQ(Shape(after), "dir 312+64, file 376: big@12+300");
   EXPECT_EQ(EntriesOf(after), (Contents{{"big", data}}));
-  EXPECT_EQ(probing.progressTexts,
+  EXPECT_EQ(spoiling.progressTexts,
             (std::vector<std::string>{"creating file list ...", "deleting files which will be overwritten ...",
                                       "deleting: big", "adding files ...", "adding: BIG"}));
-  EXPECT_TRUE(probing.tried);
-  EXPECT_EQ(probing.openError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-  ASSERT_EQ(probing.freeSpaceQuestions.size(), 1u);
-  EXPECT_EQ(probing.freeSpaceQuestions[0].bytes, 300.0 + 64);
+  EXPECT_TRUE(spoiling.spoiled);
+  ASSERT_EQ(spoiling.freeSpaceQuestions.size(), 1u);
+  EXPECT_EQ(spoiling.freeSpaceQuestions[0].bytes, 300.0 + 64 + 300);
+  std::vector<std::string> left;
+  for (const auto& item : std::filesystem::directory_iterator(dir.path()))
+    left.push_back(item.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"src"}) << "the temporary copy stays beside the archive";
 }
 
 // ---- Replacing adds in a 32-bit address space, on sparse archives ----

@@ -18,6 +18,7 @@ AddList::~AddList() {
     AddItem* item = cursor;
     cursor = item->next;
     if (item->source != INVALID_HANDLE_VALUE) CloseHandle(item->source);
+    if (item->stagedPath[0] != '\0') DeleteFileA(item->stagedPath);
     HeapFree(GetProcessHeap(), 0, item);
   }
 }
@@ -144,6 +145,7 @@ Outcome CollectAddList(PackWork* work, HostServices* host, const char* sourceDir
     item->replaces = false;
     item->source = INVALID_HANDLE_VALUE;
     item->copied = 0;
+    item->stagedPath[0] = '\0';
     // A path that does not fit its field is refused when its file's turn
     // comes, as a source file that cannot be opened.
     item->pathTooLong = !BuildSourcePath(item->sourcePath, sourceDirectory, name);

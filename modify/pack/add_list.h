@@ -23,11 +23,14 @@ struct AddItem {
   bool replaces;               // existing entries were queued for it: it must be added
   HANDLE source;               // held open from the check until its copy, else INVALID_HANDLE_VALUE
   DWORD copied;                // the bytes its copy read, once copied
+  // The temporary file that holds its bytes in the remove-first order
+  // (`source` then reads it), deleted with the list; else empty.
+  char stagedPath[MAX_PATH];
 };
 
 // The files to add, in the order of the enumeration. The list owns its
 // items: each is a block of the process heap, freed with the list, which
-// closes a source still held open.
+// closes a source still held open and deletes a temporary copy.
 class AddList {
  public:
   AddList() = default;
@@ -68,6 +71,7 @@ struct PackWork {
   // behind the end of the file before anything is removed.
   bool addsBeforeRemoving = false;
   std::uint64_t oldSize = 0;   // the archive's size before the pack: where that new data start
+  char archiveDirectory[MAX_PATH] = {};  // the archive's folder: where temporary copies go
   std::uint32_t copiedCount = 0;  // items copied behind the end, from the head of the list
 };
 

@@ -9,6 +9,7 @@
 
 #include "hostapi/load_message.h"
 #include "modify/pack/archive_growth.h"
+#include "modify/pack/staged_sources.h"
 
 namespace pak {
 
@@ -49,8 +50,8 @@ bool PeakSize(const PackWork& work, std::uint64_t* peak) {
 
 // Before the removal of the remove-first order: opens every file of the add
 // list for reading as its copy will; a file that replaces an entry stays
-// open without sharing until its copy, so that it is there, unchanged, once
-// its entry is gone. The others are closed again.
+// open without sharing until it is read into its temporary copy. The others
+// are closed again.
 bool OpenSources(AddList* list) {
   for (AddItem* item = list->head; item != nullptr; item = item->next) {
     if (item->pathTooLong) return false;
@@ -157,20 +158,25 @@ class Adding {
 }  // namespace
 
 Outcome CheckRoom(PackWork* work, HostServices* host, const char* archiveName) {
-  char archiveDirectory[MAX_PATH];
+  char* const archiveDirectory = work->archiveDirectory;
   if (!FindArchiveDirectory(archiveName, archiveDirectory))
     return Outcome::Failure(MsgAddingCaption, MsgUnexpectedPackName).BeforeDisplayEnds();
   // A replacing add copies the new data behind the end of the file before it
   // removes anything, unless the file would reach 2 GiB on the way: then it
-  // removes first, as an add that replaces nothing always does.
+  // removes first, as an add that replaces nothing always does, with the
+  // replacing files read beforehand into temporary copies beside the archive.
   std::uint64_t peak = 0;
-  work->addsBeforeRemoving = work->removal.QueuedCount() != 0 && PeakSize(*work, &peak) &&
-                             peak <= MaxArchiveSize;
+  const bool replaces = work->removal.QueuedCount() != 0;
+  work->addsBeforeRemoving = replaces && PeakSize(*work, &peak) && peak <= MaxArchiveSize;
   // What the file grows by at its largest: the new data and the directory's
   // growth; with the new data behind the old directory, the whole new one.
+  // Removing first, the copies of the replacing files take their room too.
   double records = work->addList.count;
   if (work->addsBeforeRemoving) records += work->removal.KeptDirectoryLength() / PakEntrySize;
-  const double needed = work->addTotal + double{PakEntrySize} * records;
+  double needed = work->addTotal + double{PakEntrySize} * records;
+  if (replaces && !work->addsBeforeRemoving)
+    for (const AddItem* item = work->addList.head; item != nullptr; item = item->next)
+      if (item->replaces) needed += RequestedBytes(item->size);
   if (host->CheckFreeSpace(archiveDirectory, needed, LoadMessage(MsgAddingCaption)) == 0)
     return Outcome::Stop(FALSE);
   return Outcome::GoOn();
@@ -193,13 +199,17 @@ Outcome PrepareToWrite(PackWork* work) {
     // The file cannot take its largest size, or a view of it cannot be
     // mapped (in a 32-bit address space the old archive and the new data may
     // find no room in one view where each archive alone does): the pack
-    // removes first, with every source open, as near 2 GiB. It needs no more
-    // room than the archive had or will have.
+    // removes first, with every replacing file read beforehand, as near
+    // 2 GiB. The archive needs no more room than it had or will have.
     work->addsBeforeRemoving = false;
     if (!MapArchiveAgain(&work->archive)) return Outcome::Failure(MsgAddingCaption, MsgCannotResize);
   }
-  if (work->removal.QueuedCount() != 0 && !OpenSources(&work->addList))
-    return Outcome::Failure(MsgAddingCaption, MsgCannotOpenSource);
+  if (work->removal.QueuedCount() != 0) {
+    if (!OpenSources(&work->addList)) return Outcome::Failure(MsgAddingCaption, MsgCannotOpenSource);
+    // Every replacing file is read now, while a failure costs nothing.
+    const Outcome staged = StageReplacingSources(&work->addList, work->archiveDirectory);
+    if (!staged.GoesOn()) return staged;
+  }
   if (work->newSize > work->archive.size && !GrowArchive(&work->archive, work->newSize))
     return Outcome::Failure(MsgAddingCaption, MsgCannotResize);
   return Outcome::GoOn();

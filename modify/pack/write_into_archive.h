@@ -28,7 +28,8 @@ Outcome CheckRoom(PackWork* work, HostServices* host, const char* archiveName);
 // anything is removed (else MsgCannotResize): with the new data added
 // first, to its largest size; else to its new size, after every source file
 // has been opened when an entry is replaced (else MsgCannotOpenSource), the
-// replacing ones held open until their copy. Where the file cannot be grown
+// replacing ones read into temporary copies (else the failure of
+// StageReplacingSources). Where the file cannot be grown
 // or mapped at its largest size, the pack takes the remove-first order
 // (work->addsBeforeRemoving becomes false).
 Outcome PrepareToWrite(PackWork* work);
