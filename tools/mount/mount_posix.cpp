@@ -117,7 +117,12 @@ Step MountArchive(const std::string& archivePath, const std::string& folder, boo
 }
 
 Step UnmountFolder(const std::string& folder) {
-  const std::string mountPoint = FullLocal(folder);
+  // The mount table names the folder by its real path; the folder itself may
+  // not answer (a mount whose process is gone), its parent does.
+  const fs::path given = FullLocal(folder);
+  std::error_code ec;
+  const fs::path parent = fs::canonical(given.parent_path(), ec);
+  const std::string mountPoint = ec ? given.string() : (parent / given.filename()).string();
   const std::string type = MountedType(mountPoint);
   if (type.empty()) return Fail(folder, "nothing is mounted there");
   if (type != "fuse.pak") return Fail(folder, "not a pak mount (" + type + ")");

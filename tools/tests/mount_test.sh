@@ -299,6 +299,17 @@ test_foreground() {
   status=$?
   expect_status 0 "mount -f ended by Ctrl-C"
   ! mounted m || fail "Ctrl-C did not unmount"
+
+  # pak umount by a path through a link, and of a mount whose process is gone.
+  ln -s . here
+  mount_pak f.pak m
+  unmount_pak here/m
+  mount_pak f.pak m
+  local server
+  server=$(pgrep -nxf "$PAK mount f.pak m") || fail "the process that serves the mount"
+  kill -9 "$server"
+  until_true 5 test ! -d m/docs || fail "the mount answers after its process was killed"
+  unmount_pak m
 }
 
 case "$section" in
