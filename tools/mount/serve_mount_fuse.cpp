@@ -53,9 +53,9 @@ void FillAttributes(const ArchiveVersion& version, const MountNode& node, struct
   }
 }
 
-// Listings go with attributes where the kernel asks for them (it does at the
-// start of each folder): a walk that looks at every file (tar, diff -r, find)
-// then needs no look-up of its own per file.
+// The kernel keeps its own choice of when a listing comes with attributes
+// (at the start of each folder, and where files were looked up): measured
+// against listings without them, tar and ls -R come out alike.
 void* Init(fuse_conn_info*, fuse_config* config) {
   config->entry_timeout = CacheSeconds;
   config->attr_timeout = CacheSeconds;
