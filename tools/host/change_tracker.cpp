@@ -24,11 +24,13 @@ ChangeTracker::ChangeTracker(ChangeRecord* record, RecordFile* file)
 }
 
 void ChangeTracker::Plan() {
-  order_ = record_->RemovalOrder();
+  if (dataOrder_.empty()) dataOrder_ = record_->DataOrder();
+  const std::vector<bool> marks = record_->RemovalMarks();
+  order_ = record_->RemovalOrder(dataOrder_, marks);
   runHoldsData_.assign(order_.size() + 1, false);
   std::uint32_t removals = 0;
-  for (std::uint32_t r : record_->DataOrder()) {
-    if (record_->Removes(r)) ++removals;
+  for (std::uint32_t r : dataOrder_) {
+    if (marks[r]) ++removals;
     else if (removals != 0 && record_->directory[r].size.get() != 0) runHoldsData_[removals - 1] = true;
   }
 }

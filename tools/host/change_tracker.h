@@ -56,6 +56,7 @@ class ChangeTracker {
   ChangeRecord* record_;
   RecordFile* file_;
   std::uint64_t blockOffset_;
+  std::vector<std::uint32_t> dataOrder_;  // the record's DataOrder, made once
   std::vector<std::uint32_t> order_;  // the removals, as RemovalOrder
   std::vector<bool> runHoldsData_;    // by removal: kept data lie behind it
   std::uint32_t confirmed_ = 0;       // runs in front of this removal are confirmed

@@ -17,12 +17,33 @@ constexpr std::size_t ProgressSize = 24;  // five fields and their checksum
 constexpr std::size_t BootMost = 64;
 constexpr std::size_t AddedNameMost = 260;
 
-std::uint32_t Crc32(const char* data, std::size_t length) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < length; ++i) {
-    crc ^= static_cast<unsigned char>(data[i]);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+// CRC-32 (the polynomial of zip and PNG), four bytes at a time through four
+// tables: the record holds a whole directory, so the checksum is on the
+// change's path.
+struct CrcTables {
+  std::uint32_t t[4][256];
+  CrcTables() {
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int bit = 0; bit < 8; ++bit) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+      t[0][n] = c;
+    }
+    for (std::uint32_t n = 0; n < 256; ++n)
+      for (int k = 1; k < 4; ++k) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFFu];
   }
+};
+
+std::uint32_t Crc32(const char* data, std::size_t length) {
+  static const CrcTables tables;
+  const auto& t = tables.t;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (; length >= 4; length -= 4, p += 4) {
+    crc ^= static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    crc = t[3][crc & 0xFFu] ^ t[2][(crc >> 8) & 0xFFu] ^ t[1][(crc >> 16) & 0xFFu] ^ t[0][crc >> 24];
+  }
+  for (; length != 0; --length, ++p) crc = t[0][(crc ^ *p) & 0xFFu] ^ (crc >> 8);
   return ~crc;
 }
 
@@ -86,25 +107,28 @@ std::vector<std::uint32_t> ChangeRecord::DataOrder() const {
   return order;
 }
 
-bool ChangeRecord::Removes(std::uint32_t record) const {
-  for (std::size_t i = 0; i < removed.size(); ++i)
-    if (removed[i] == record) return replacedBy[i] < progress.copiedFiles;
-  return record == directory.size();
-}
-
-std::vector<std::uint32_t> ChangeRecord::RemovalOrder() const {
+std::vector<bool> ChangeRecord::RemovalMarks() const {
   std::vector<bool> removes(directory.size() + 1, false);
   for (std::size_t i = 0; i < removed.size(); ++i)
     if (removed[i] < directory.size() && replacedBy[i] < progress.copiedFiles) removes[removed[i]] = true;
   removes[directory.size()] = true;
+  return removes;
+}
+
+std::vector<std::uint32_t> ChangeRecord::RemovalOrder(const std::vector<std::uint32_t>& dataOrder,
+                                                      const std::vector<bool>& marks) const {
   std::vector<std::uint32_t> order;
-  for (std::uint32_t r : DataOrder())
-    if (removes[r]) order.push_back(r);
+  for (std::uint32_t r : dataOrder)
+    if (marks[r]) order.push_back(r);
   return order;
 }
 
+std::vector<std::uint32_t> ChangeRecord::RemovalOrder() const { return RemovalOrder(DataOrder(), RemovalMarks()); }
+
 std::string EncodeChangeRecord(const ChangeRecord& record) {
-  std::string out(Magic, sizeof Magic);
+  std::string out;
+  out.reserve(ProgressBlockOffset(record) + ProgressSize);
+  out.append(Magic, sizeof Magic);
   Put32(&out, 0);  // length and checksum, filled in below
   Put32(&out, 0);
   Put32(&out, static_cast<std::uint32_t>(record.kind));
@@ -138,7 +162,8 @@ std::string EncodeChangeRecord(const ChangeRecord& record) {
   }
   pak::StoreU32(&out[8], static_cast<std::uint32_t>(out.size()));
   pak::StoreU32(&out[12], Crc32(out.data() + 16, out.size() - 16));
-  return out + EncodeProgress(record.progress);
+  out += EncodeProgress(record.progress);
+  return out;
 }
 
 std::uint64_t ProgressBlockOffset(const ChangeRecord& record) {

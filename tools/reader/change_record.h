@@ -62,9 +62,14 @@ struct ChangeRecord {
   // that `progress` leaves planned and the old directory area (record number
   // directory.size()), by data order.
   std::vector<std::uint32_t> RemovalOrder() const;
+  // The same from a DataOrder() and RemovalMarks() made before.
+  std::vector<std::uint32_t> RemovalOrder(const std::vector<std::uint32_t>& dataOrder,
+                                          const std::vector<bool>& marks) const;
   // Records 0 .. N-1 and the old directory area N, in data order.
   std::vector<std::uint32_t> DataOrder() const;
-  bool Removes(std::uint32_t record) const;
+  // For records 0 .. N: whether the change removes it as `progress` leaves
+  // it planned; N, the old directory area, always.
+  std::vector<bool> RemovalMarks() const;
 };
 
 // The record's bytes: the fixed part and the lists, under one checksum, then

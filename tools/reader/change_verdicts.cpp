@@ -32,6 +32,7 @@ ChangeVerdicts JudgeChange(const ChangeRecord& record, bool restarted, std::uint
       !restarted && (progress.phase == ChangePhase::Prepared || progress.phase == ChangePhase::Copying);
   const std::uint32_t done = progress.position;  // removals whose run is in place
 
+  const std::vector<bool> marks = record.RemovalMarks();
   std::uint32_t removals = 0;  // removals met so far in data order
   std::uint64_t removedBytes = 0;
   for (std::uint32_t r : record.DataOrder()) {
@@ -45,7 +46,7 @@ ChangeVerdicts JudgeChange(const ChangeRecord& record, bool restarted, std::uint
     verdict.record = r;
     verdict.offset = entry.offset.get();
     const std::uint32_t size = entry.size.get();
-    if (record.Removes(r)) {
+    if (marks[r]) {
       verdict.planned = true;
       const std::uint32_t index = removals++;  // its place among the removals
       removedBytes += size;
