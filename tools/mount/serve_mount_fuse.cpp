@@ -87,21 +87,33 @@ int OpenFolder(const char* path, fuse_file_info* fi) {
   return 0;
 }
 
-// A folder lists what it held when it was opened, in one pass.
-int ReadFolder(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info* fi,
+// A folder lists what it held when it was opened. Each item carries the
+// offset of the next, so that the kernel asks for the rest when its buffer
+// is full; and with attributes, the kernel keeps the names it is given
+// (libfuse passes a listing made in one pass to the kernel without them),
+// so that a walk over every file needs no look-up per file.
+int ReadFolder(const char*, void* buffer, fuse_fill_dir_t fill, off_t offset, fuse_file_info* fi,
                fuse_readdir_flags flags) {
   const OpenNode* open = Opened(fi);
   const MountTree& tree = open->version->tree();
-  const bool plus = (flags & FUSE_READDIR_PLUS) != 0;
+  const MountNode& folder = tree.Node(open->node);
+  const fuse_fill_dir_flags plus = (flags & FUSE_READDIR_PLUS) != 0 ? FUSE_FILL_DIR_PLUS : static_cast<fuse_fill_dir_flags>(0);
   struct stat st {};
-  FillAttributes(*open->version, tree.Node(open->node), &st);
-  fill(buffer, ".", &st, 0, plus ? FUSE_FILL_DIR_PLUS : static_cast<fuse_fill_dir_flags>(0));
-  fill(buffer, "..", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
-  for (const std::uint32_t child : tree.Node(open->node).children) {
-    const MountNode& node = tree.Node(child);
-    FillAttributes(*open->version, node, &st);
-    if (fill(buffer, node.name.c_str(), &st, 0, plus ? FUSE_FILL_DIR_PLUS : static_cast<fuse_fill_dir_flags>(0)) != 0)
-      return -ENOMEM;
+  // Items 0 and 1 are "." and "..", then the folder's children.
+  const std::size_t count = folder.children.size() + 2;
+  for (std::size_t item = offset < 0 ? 0 : static_cast<std::size_t>(offset); item < count; ++item) {
+    const off_t next = static_cast<off_t>(item + 1);
+    int full = 0;
+    if (item < 2) {
+      FillAttributes(*open->version, folder, &st);
+      full = fill(buffer, item == 0 ? "." : "..", item == 0 ? &st : nullptr, next,
+                  item == 0 ? plus : static_cast<fuse_fill_dir_flags>(0));
+    } else {
+      const MountNode& node = tree.Node(folder.children[item - 2]);
+      FillAttributes(*open->version, node, &st);
+      full = fill(buffer, node.name.c_str(), &st, next, plus);
+    }
+    if (full != 0) break;  // the rest at the next call
   }
   return 0;
 }
