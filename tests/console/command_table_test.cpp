@@ -141,6 +141,22 @@ TEST(CommandTable, TheHelpNamesEveryCommandAndEachUsageItsOptions) {
     EXPECT_NE(general.find(option.longName), std::string::npos) << option.longName;
 }
 
+TEST(CommandTable, TheGeneralHelpPutsTheCommandsOfTheTableBeforeWhatAnOptionDoes) {
+  const std::string general = GeneralHelp();
+  for (const CommandRow& command : Commands()) {
+    for (const OptionMeaning& meaning : command.meanings) {
+      // A meaning of an option the command does not take would never be shown.
+      EXPECT_TRUE(Takes(command, meaning.id)) << command.name << " " << OptionOf(meaning.id).longName;
+      const std::string help = meaning.help;
+      EXPECT_NE(general.find(std::string(command.name) + ": " + help.substr(0, help.find('\n'))), std::string::npos)
+          << command.name;
+    }
+  }
+  EXPECT_NE(general.find("extract: replace files that are already there"), std::string::npos) << general;
+  EXPECT_NE(general.find("list, check: one JSON document"), std::string::npos) << general;
+  EXPECT_NE(general.find("add --update:"), std::string::npos) << general;
+}
+
 // The words of a completion line `key="..."` or of the case arm that starts
 // with `arm`; empty when there is none.
 std::vector<std::string> CompletionWords(const std::string& text, const std::string& lead) {

@@ -31,44 +31,44 @@ const char HelpTail[] =
 // The column at which the help of a command and of an option starts.
 constexpr std::size_t CommandColumn = 33;
 constexpr std::size_t OptionColumn = 23;
+// The widest line of an option's help, from that column.
+constexpr std::size_t OptionTextWidth = 54;
 
 }  // namespace
 
 const std::vector<OptionRow>& Options() {
   static const std::vector<OptionRow> options = {
       {OptionId::Directory, "-C", "--directory", "DIR", "needs a directory",
-       "extract into DIR (made when missing; default: .);\n"
-       "add: before the PATHs, take them from inside DIR\n"
-       "with their paths below it ('.' for all of DIR)"},
+       "a folder on disk"},
       {OptionId::Masks, nullptr, "--masks", "'M1;M2'", "needs a list of masks",
-       "list, extract or delete by masks: '*' any characters,\n"
-       "'?' one; a mask without '/' is matched against file\n"
-       "names; with PATHs, only the entries below them"},
+       "the entries by masks: '*' any characters, '?' one;\n"
+       "a mask without '/' is matched against file names;\n"
+       "with PATHs, only the entries below them"},
       {OptionId::Overwrite, nullptr, "--overwrite", nullptr, nullptr,
-       "extract: replace files that are already there"},
+       "replace files that are already there"},
       {OptionId::SkipExisting, nullptr, "--skip-existing", nullptr, nullptr,
-       "extract: keep files that are already there"},
+       "keep files that are already there"},
       {OptionId::Into, nullptr, "--into", "DIR", "needs a directory inside the archive",
-       "add under DIR inside the archive"},
+       "under DIR inside the archive"},
       {OptionId::Update, nullptr, "--update", nullptr, nullptr,
-       "add: only the files whose bytes differ from their\n"
+       "only the files whose bytes differ from their\n"
        "entries, and the new ones; the rest stays as it is"},
       {OptionId::DeleteMissing, nullptr, "--delete-missing", nullptr, nullptr,
-       "add --update: also delete the entries below the\n"
-       "added folders whose files are gone from disk",
+       "also delete the entries below the added folders\n"
+       "whose files are gone from disk",
        OptionId::Update},
-      {OptionId::Json, nullptr, "--json", nullptr, nullptr, "list, check: one JSON document"},
+      {OptionId::Json, nullptr, "--json", nullptr, nullptr, "one JSON document"},
       {OptionId::Safe, nullptr, "--safe", nullptr, nullptr,
-       "add or delete on a copy beside the archive that\n"
-       "replaces it when done: a crash leaves the old or\n"
-       "the new archive whole (costs one copy of it)"},
+       "on a copy beside the archive that replaces it\n"
+       "when done: a crash leaves the old or the new\n"
+       "archive whole (costs one copy of it)"},
       {OptionId::Foreground, "-f", "--foreground", nullptr, nullptr,
-       "mount: serve the mount from this pak until\n"
-       "Ctrl-C, which unmounts"},
+       "serve the mount from this pak until Ctrl-C,\n"
+       "which unmounts"},
       {OptionId::Force, nullptr, "--force", nullptr, nullptr,
-       "add, delete or compact an archive whose last change\n"
-       "was cut off, as it stands (else they refuse until\n"
-       "it is salvaged)"},
+       "an archive whose last change was cut off, as it\n"
+       "stands (else the change is refused until the\n"
+       "archive is salvaged)"},
       {OptionId::Yes, "-y", "--yes", nullptr, nullptr, "answer yes to every question"},
       {OptionId::No, "-n", "--no", nullptr, nullptr,
        "answer no to every question (the answer when there\n"
@@ -105,7 +105,9 @@ const std::vector<CommandRow>& Commands() {
        "PATHs: those files and directories, each\n"
        "into DIR under its own name; --masks: the\n"
        "entries whose name matches a mask (below\n"
-       "the PATHs, under their names, when given)"},
+       "the PATHs, under their names, when given)",
+       nullptr,
+       {{OptionId::Directory, "into DIR (made when missing; default: .)"}}},
       {"add", "a", "ARCHIVE [-C DIR] [--into DIR] [--safe] [--update [--delete-missing]] PATH...",
        {OptionId::Directory, OptionId::Into, OptionId::Safe, OptionId::Update, OptionId::DeleteMissing,
        OptionId::Force},
@@ -114,7 +116,10 @@ const std::vector<CommandRow>& Commands() {
        "files and whole directories from disk, under\n"
        "DIR inside the archive, in the byte order of\n"
        "their names; makes the archive when it does\n"
-       "not exist"},
+       "not exist",
+       nullptr,
+       {{OptionId::Directory, "before the PATHs, take them from inside DIR\n"
+                              "with their paths below it ('.' for all of DIR)"}}},
       {"delete", "d", "ARCHIVE [--safe] PATH... | [PATH...] --masks 'M1;M2'",
        {OptionId::Safe, OptionId::Masks, OptionId::Force}, PathCount::AtLeastOneUnlessMasks, true,
        [](const PluginApi* plugin, const CommandLine& line) -> Step { return RunDelete(*plugin, line); },
@@ -423,12 +428,44 @@ std::string Columns(const std::string& head, const char* text, std::size_t colum
   return out;
 }
 
-std::string OptionHelp(const OptionRow& option) {
+std::string OptionHelp(const OptionRow& option, const std::string& text) {
   std::string head = "  ";
   if (option.shortName != nullptr) head += std::string(option.shortName) + ", ";
   head += option.longName;
   if (option.value != nullptr) head += std::string(" ") + option.value;
-  return Columns(head, option.help, OptionColumn);
+  return Columns(head, text.c_str(), OptionColumn);
+}
+
+// What `option` does in `command`: its meaning there, else its own help.
+const char* HelpIn(const CommandRow& command, const OptionRow& option) {
+  for (const OptionMeaning& meaning : command.meanings)
+    if (meaning.id == option.id) return meaning.help;
+  return option.help;
+}
+
+// An option of some commands in the general help: each of its texts behind
+// the commands that take it so ("add --update: " where it goes with another).
+std::string GeneralOptionText(const OptionRow& option) {
+  const std::vector<OptionId>& common = CommonOptions();
+  if (std::find(common.begin(), common.end(), option.id) != common.end()) return option.help;
+  std::vector<std::pair<std::string, std::string>> takersAndTexts;
+  for (const CommandRow& command : Commands()) {
+    if (!Takes(command, option.id)) continue;
+    const std::string text = HelpIn(command, option);
+    const auto same = std::find_if(takersAndTexts.begin(), takersAndTexts.end(),
+                                   [&](const std::pair<std::string, std::string>& t) { return t.second == text; });
+    if (same == takersAndTexts.end()) takersAndTexts.emplace_back(command.name, text);
+    else same->first += std::string(", ") + command.name;
+  }
+  const std::string needs = option.needs ? std::string(" ") + OptionOf(*option.needs).longName : "";
+  std::string lines;
+  for (const auto& [takers, text] : takersAndTexts) {
+    // The commands on a line of their own where they leave the first line no room.
+    const std::string lead = takers + needs + ":";
+    const bool room = lead.size() + 1 + text.find('\n') <= OptionTextWidth;
+    lines += (lines.empty() ? "" : "\n") + lead + (room ? " " : "\n") + text;
+  }
+  return lines;
 }
 
 }  // namespace
@@ -455,7 +492,7 @@ std::string GeneralHelp() {
     help += Columns(head + " " + command.synopsis, command.help, CommandColumn);
   }
   help += std::string("\n") + HelpPaths + "\nOptions:\n";
-  for (const OptionRow& option : Options()) help += OptionHelp(option);
+  for (const OptionRow& option : Options()) help += OptionHelp(option, GeneralOptionText(option));
   return InShellQuotes(help + "\n" + HelpTail);
 }
 
@@ -465,11 +502,11 @@ std::string CommandUsage(const CommandRow& command) {
   usage += "\n" + Columns("", command.help, 2);
   if (!command.options.empty()) {
     usage += std::string("\nOptions of ") + command.name + ":\n";
-    for (const OptionId id : command.options) usage += OptionHelp(OptionOf(id));
+    for (const OptionId id : command.options) usage += OptionHelp(OptionOf(id), HelpIn(command, OptionOf(id)));
   }
   usage += "\nOptions of every command:\n";
   for (const OptionId id : CommonOptions())
-    usage += id == OptionId::Help ? "  -h, --help           this usage\n" : OptionHelp(OptionOf(id));
+    usage += OptionHelp(OptionOf(id), id == OptionId::Help ? "this usage" : OptionOf(id).help);
   return InShellQuotes(usage);
 }
 

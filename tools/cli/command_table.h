@@ -23,8 +23,16 @@ struct OptionRow {
   const char* longName;   // "--directory"
   const char* value;      // what follows it, as the help shows it ("DIR"); null for a flag
   const char* missing;    // the usage error when the value is missing
-  const char* help;       // its lines in the help, '\n' between them
+  // Its lines in the help, '\n' between them, in no command's name: the
+  // general help puts the commands that take it in front, from the table.
+  const char* help;
   std::optional<OptionId> needs = std::nullopt;  // an option it goes with
+};
+
+// What an option does in one command, where that differs from its help.
+struct OptionMeaning {
+  OptionId id;
+  const char* help;
 };
 
 // How many PATHs a command takes after its ARCHIVE.
@@ -46,6 +54,8 @@ struct CommandRow {
   // The usage error for a wrong count of operands, for a command whose
   // operands are not an ARCHIVE and PATHs; null for the one built from `paths`.
   const char* operandsError = nullptr;
+  // Options of `options` that do something of their own here.
+  std::vector<OptionMeaning> meanings = {};
 };
 
 // Every option, in the order of the help.
