@@ -102,7 +102,7 @@ Step MountArchive(const std::string& archivePath, const std::string& folder, boo
   WatchedArchive archive;
   std::vector<LeftOutEntry> leftOut;
   std::string error;
-  if (!archive.Open(request.archive, &leftOut, &error)) return Fail(archivePath, "not a PAK archive: " + error);
+  if (!archive.Open(request.archive, FullPath(archivePath), &leftOut, &error)) return Fail(archivePath, "not a PAK archive: " + error);
 
   const fs::file_status folderStatus = fs::status(request.mountPoint, ec);
   if (!fs::exists(folderStatus)) return Fail(folder, "no such folder to mount on");

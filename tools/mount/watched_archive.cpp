@@ -13,6 +13,8 @@
 
 #include "archive/pak_format.h"
 #include "tools/reader/archive_file.h"
+#include "tools/reader/cut_off_change.h"
+#include "tools/system/system.h"
 
 namespace pakcli {
 
@@ -34,8 +36,8 @@ long long NowMilliseconds() {
 // The signal by which the kernel says that a writer waits for the lease.
 int LeaseSignal() { return SIGRTMIN + 1; }
 
-FileIdentity IdentityOf(const struct stat& st) {
-  FileIdentity identity;
+StatIdentity IdentityOf(const struct stat& st) {
+  StatIdentity identity;
   identity.device = st.st_dev;
   identity.inode = st.st_ino;
   identity.size = st.st_size;
@@ -64,7 +66,7 @@ bool ReadAll(int fd, void* buffer, std::size_t length, std::uint64_t offset) {
 
 }  // namespace
 
-bool FileIdentity::operator==(const FileIdentity& other) const {
+bool StatIdentity::operator==(const StatIdentity& other) const {
   return device == other.device && inode == other.inode && size == other.size &&
          SameTime(modified, other.modified) && SameTime(changed, other.changed);
 }
@@ -106,8 +108,10 @@ WatchedArchive::~WatchedArchive() {
   current_.reset();
 }
 
-bool WatchedArchive::Open(const std::string& path, std::vector<LeftOutEntry>* leftOut, std::string* error) {
+bool WatchedArchive::Open(const std::string& path, const std::string& ansiPath,
+                          std::vector<LeftOutEntry>* leftOut, std::string* error) {
   path_ = path;
+  ansiPath_ = ansiPath;
   std::shared_ptr<ArchiveVersion> version;
   switch (LoadVersion(false, &version, leftOut, error)) {
     case Load::Loaded:
@@ -238,13 +242,46 @@ WatchedArchive::Load WatchedArchive::LoadVersion(bool lease, std::shared_ptr<Arc
       (!version->leased_ && (fstat(fd, &after) != 0 || !(IdentityOf(after) == version->identity_))))
     return Load::Changing;
   if (!readable) return Load::Unusable;
-  version->tree_ = MountTree::Build(file.records(), size, leftOut);
+  // A change in place that was cut off leaves the header naming places that
+  // the change may have moved: the entries come from its record, those
+  // intact where their bytes are now, those at risk not at all.
+  const CutOffChange change = FindCutOffChange(ansiPath_);
+  std::vector<pak::PakEntry> records;
+  switch (change.found) {
+    case FoundChange::UnderWay:
+      return Load::Changing;  // a running pak changes it
+    case FoundChange::Unreadable:
+      leftOut->push_back(LeftOutEntry{"every entry", "the record of a change that was cut off cannot be read (" +
+                                                         change.error + "), so any of them may hold wrong bytes"});
+      break;
+    case FoundChange::CutOff:
+      if (change.verdicts.wholeByHeader) {
+        records = file.records();
+        break;
+      }
+      for (const EntryVerdict& verdict : change.verdicts.entries) {
+        pak::PakEntry record = change.record.directory[verdict.record];
+        if (verdict.state == EntryState::Intact) {
+          record.offset.set(verdict.offset);
+          records.push_back(record);
+        } else if (verdict.state == EntryState::AtRisk) {
+          leftOut->push_back(LeftOutEntry{TerminalText(std::string(record.name, pak::EntryNameLength(record))),
+                                          std::string("a change of the archive was cut off: ") + verdict.why});
+        }
+      }
+      break;
+    case FoundChange::None:
+    case FoundChange::OtherFile:
+      records = file.records();
+      break;
+  }
+  version->tree_ = MountTree::Build(records, size, leftOut);
   if (version->Withdrawn()) return Load::Changing;
   *out = version;
   return Load::Loaded;
 }
 
-std::shared_ptr<ArchiveVersion> WatchedArchive::EmptyVersion(const FileIdentity& identity) {
+std::shared_ptr<ArchiveVersion> WatchedArchive::EmptyVersion(const StatIdentity& identity) {
   std::shared_ptr<ArchiveVersion> version(new ArchiveVersion());
   version->identity_ = identity;
   version->file_ = current_->file_;
@@ -268,7 +305,7 @@ std::shared_ptr<const ArchiveVersion> WatchedArchive::Current() {
   if (now - lastLook_ < LookMilliseconds / 5) return current_;
   lastLook_ = now;
   struct stat st {};
-  const FileIdentity seen = stat(path_.c_str(), &st) == 0 ? IdentityOf(st) : FileIdentity();
+  const StatIdentity seen = stat(path_.c_str(), &st) == 0 ? IdentityOf(st) : StatIdentity();
   if (!current_->Withdrawn() && seen == current_->identity_) return current_;
   std::shared_ptr<ArchiveVersion> next;
   std::vector<LeftOutEntry> leftOut;

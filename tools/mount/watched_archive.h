@@ -23,13 +23,13 @@
 namespace pakcli {
 
 // The file as stat knows it; a change of any field is a change of the archive.
-struct FileIdentity {
+struct StatIdentity {
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = -1;
   struct timespec modified {};
   struct timespec changed {};
-  bool operator==(const FileIdentity& other) const;
+  bool operator==(const StatIdentity& other) const;
 };
 
 class ArchiveVersion {
@@ -59,7 +59,7 @@ class ArchiveVersion {
   // write the file, and keeps it waiting until the lease is given back.
   bool leased_ = false;
   struct stat file_ {};
-  FileIdentity identity_;
+  StatIdentity identity_;
   std::unique_ptr<MountTree> tree_;
   mutable std::shared_mutex readers_;
   mutable std::atomic<bool> withdrawn_{false};
@@ -72,7 +72,10 @@ class WatchedArchive {
   // Reads the archive at `path` (a path on disk, UTF-8) once, without a lease:
   // false, with *error, when it is not a PAK archive whose directory lies
   // inside the file. The entries that the mount cannot show land in *leftOut.
-  bool Open(const std::string& path, std::vector<LeftOutEntry>* leftOut, std::string* error);
+  // `ansiPath` is the same path in the ANSI code page, by which pak finds the
+  // record of a change beside the archive.
+  bool Open(const std::string& path, const std::string& ansiPath, std::vector<LeftOutEntry>* leftOut,
+            std::string* error);
   // In the process that serves the mount, before its threads start: takes
   // the lease's signal off every thread, starts the thread that gives leases
   // back when a writer comes, and reads the archive again under a lease.
@@ -90,12 +93,13 @@ class WatchedArchive {
   enum class Load { Loaded, Changing, Unusable };
   Load LoadVersion(bool lease, std::shared_ptr<ArchiveVersion>* version,
                    std::vector<LeftOutEntry>* leftOut, std::string* error);
-  std::shared_ptr<ArchiveVersion> EmptyVersion(const FileIdentity& identity);
+  std::shared_ptr<ArchiveVersion> EmptyVersion(const StatIdentity& identity);
   void Replace(std::shared_ptr<ArchiveVersion> next);
   void WatchLeases();
   void LeaseBroken(int fd);
 
   std::string path_;
+  std::string ansiPath_;
   bool watching_ = false;
   std::mutex mutex_;  // current_ and the looks at the file
   std::shared_ptr<ArchiveVersion> current_;

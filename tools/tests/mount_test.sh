@@ -221,6 +221,39 @@ test_change() {
   unmount_pak m
 }
 
+# A change in place that was cut off: the mount shows the entries that its
+# record calls intact, with their bytes, and none at risk.
+test_cut_off() {
+  can_mount
+  mkdir -p src
+  local i
+  for i in $(seq 10 33); do head -c 65536 /dev/urandom >"src/e0$i.bin"; done
+  run add k.pak src --quiet
+  # pak stops itself at the second event of its change; then it is killed.
+  PAK_PAUSE_AT_CHANGE_EVENT=2 "$PAK" delete k.pak src/e013.bin --quiet >/dev/null 2>&1 </dev/null &
+  local pid=$! state tries
+  for ((tries = 0; tries < 600; tries++)); do
+    state=$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)
+    [ "$state" = T ] || [ -z "$state" ] || [ "$state" = Z ] && break
+    sleep 0.01
+  done
+  [ "$state" = T ] || { echo "SKIP: the delete did not stop at its second event"; exit 77; }
+  kill -KILL "$pid"
+  wait "$pid" 2>/dev/null
+  run check k.pak
+  sed -n 's/^intact: //p' out | sort >intact.names
+  [ -s intact.names ] || fail "check names no intact entry: $(cat out)"
+  mount_pak k.pak m
+  expect_err "not shown: a change of the archive was cut off" "the entries at risk are named"
+  (cd m && find . -type f | sed 's|^\./||' | sort) >shown.names
+  cmp -s intact.names shown.names || fail "the mount shows other entries than check calls intact: $(diff intact.names shown.names | head -5)"
+  local f
+  for f in $(cat shown.names); do cmp -s "m/$f" "$f" || fail "$f shows other bytes"; done
+  [ "$(wc -l <shown.names)" -lt 23 ] || fail "no entry was left out as at risk: $(wc -l <shown.names) shown"
+  echo "cut off: $(wc -l <shown.names) of 23 entries shown"
+  unmount_pak m
+}
+
 # Each input that is refused: a message, exit 1 (2 for the command line),
 # nothing mounted.
 test_refusals() {
@@ -313,7 +346,7 @@ test_foreground() {
 }
 
 case "$section" in
-  names | readers | change | refusals | foreground) "test_$section" ;;
+  names | readers | change | cut_off | refusals | foreground) "test_$section" ;;
   *) echo "unknown section $section"; exit 2 ;;
 esac
 [ "$failures" -eq 0 ] || { echo "$failures failure(s) in $section"; exit 1; }
