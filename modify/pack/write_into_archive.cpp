@@ -176,7 +176,7 @@ Outcome CheckRoom(PackWork* work, HostServices* host, const char* archiveName) {
   double needed = work->addTotal + double{PakEntrySize} * records;
   if (replaces && !work->addsBeforeRemoving)
     for (const AddItem* item = work->addList.head; item != nullptr; item = item->next)
-      if (item->replaces) needed += RequestedBytes(item->size);
+      if (item->replaces) needed += item->size;
   if (host->CheckFreeSpace(archiveDirectory, needed, LoadMessage(MsgAddingCaption)) == 0)
     return Outcome::Stop(FALSE);
   return Outcome::GoOn();
