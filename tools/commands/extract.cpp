@@ -11,6 +11,7 @@
 #include "tools/commands/cut_off_report.h"
 #include "tools/commands/leftovers.h"
 #include "tools/commands/extract_record.h"
+#include "tools/commands/extraction_folders.h"
 #include "tools/host/extraction_notes.h"
 #include "tools/host/selections.h"
 #include "tools/plan/entry_filter.h"
@@ -52,8 +53,8 @@ std::string EntryShown(const PlannedEntry& planned) {
 // The entries of `plan` behind the one at which a call stopped, `written`
 // entries after its start; that one too when the host asks for it again.
 std::vector<PlannedEntry> Behind(const std::vector<PlannedEntry>& plan, unsigned written,
-                                 const ConsoleHost& host) {
-  const std::size_t next = static_cast<std::size_t>(written) + (host.failedEntryAgain() ? 0 : 1);
+                                 const ExtractionFolders& folders) {
+  const std::size_t next = static_cast<std::size_t>(written) + (folders.failedEntryAgain() ? 0 : 1);
   return next >= plan.size() ? std::vector<PlannedEntry>()
                              : std::vector<PlannedEntry>(plan.begin() + static_cast<std::ptrdiff_t>(next), plan.end());
 }
@@ -64,7 +65,7 @@ std::vector<PlannedEntry> Behind(const std::vector<PlannedEntry>& plan, unsigned
 // without a call: selecting it would take the first entry of that name again.
 // False when a call failed or a stop came.
 bool ExtractPending(const PluginApi& plugin, ConsoleHost& host, const ExtractRecord& record,
-                    const std::string& archive,
+                    const ExtractionFolders& folders, const std::string& archive,
                     const std::string& target, CallScope scope, std::vector<PlannedEntry> pending) {
   while (!pending.empty()) {
     if (host.StopRequested()) return false;
@@ -129,8 +130,8 @@ bool ExtractPending(const PluginApi& plugin, ConsoleHost& host, const ExtractRec
       }
       return false;
     }
-    if (host.writerFailed()) {
-      std::vector<PlannedEntry> rest = Behind(group, record.entriesWritten(), host);
+    if (folders.writerFailed()) {
+      std::vector<PlannedEntry> rest = Behind(group, record.entriesWritten(), folders);
       rest.insert(rest.end(), pending.begin(), pending.end());
       pending.swap(rest);
     } else {
@@ -162,6 +163,8 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
   ConsoleHost host(line.host);
   ExtractRecord record;
   host.Observe(&record);
+  ExtractionFolders folders;
+  host.KeepFolders(&folders);
   if (Step present = ArchivePresent(line.archive); !present.done()) return present;
   if (Step faced = FaceCutOffChange(host, FullPath(line.archive), line.archive, ArchiveUse::Read, false);
       !faced.done())
@@ -204,16 +207,16 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
     return Step::Failed(targetGiven + ": cannot create the directory" + (why.empty() ? "" : " (" + why + ")"));
   }
   const std::string target = HostPath(FullPath(targetGiven));
-  if (!made.empty()) host.TargetMadeForThisCommand(target);
+  if (!made.empty()) folders.TargetMadeForThisCommand(target);
   CallScope scope{line.archive, targetGiven, "", nullptr};
   BOOL result = TRUE;
   if (line.paths.empty()) {
     host.BeginCall("call PAKUnpackWholeArchive (masks " + Quoted(masks) + ")", scope);
     result = plugin.UnpackWholeArchive(&host, archive.c_str(), masks.c_str(), target.c_str());
     host.EndCall();
-    if (result && planned && host.writerFailed())
-      result = ExtractPending(plugin, host, record, archive, target, scope,
-                              Behind(PlanByMasks(reader, masks), record.entriesWritten(), host));
+    if (result && planned && folders.writerFailed())
+      result = ExtractPending(plugin, host, record, folders, archive, target, scope,
+                              Behind(PlanByMasks(reader, masks), record.entriesWritten(), folders));
   } else {
     // Each PATH lands under its own name: one call per directory that holds
     // some of them, with that directory as the current path. Two of them may
@@ -232,9 +235,9 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
                                     CurrentPathOf(parent).c_str(), ArchiveSelection::Next,
                                     selection.Context());
       host.EndCall();
-      if (result && planned && host.writerFailed())
-        result = ExtractPending(plugin, host, record, archive, target, scope,
-                                Behind(PlanBySelection(reader, parent, group), record.entriesWritten(), host));
+      if (result && planned && folders.writerFailed())
+        result = ExtractPending(plugin, host, record, folders, archive, target, scope,
+                                Behind(PlanBySelection(reader, parent, group), record.entriesWritten(), folders));
       if (!result) break;
     }
   }

@@ -3,19 +3,10 @@
 
 #include <algorithm>
 
+#include "tools/plan/extraction_plan.h"
 #include "tools/system/system.h"
 
 namespace pakcli {
-
-namespace {
-
-// A path in host form without the separators at its end.
-std::string TrimmedHostPath(std::string path) {
-  while (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
-  return path;
-}
-
-}  // namespace
 
 void ExtractRecord::CallBegins() {
   entriesWritten_ = 0;

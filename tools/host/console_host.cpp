@@ -12,7 +12,6 @@
 #include "hostlib/path_forms.h"
 #include "hostlib/wildcard_mask.h"
 #include "tools/host/change_tracker.h"
-#include "tools/host/extraction_notes.h"
 #include "tools/host/plugin_messages.h"
 #include "tools/host/terminal_questions.h"
 #include "tools/host/selections.h"
@@ -20,7 +19,6 @@
 #include "tools/plan/name_warnings.h"
 #include "tools/plan/safe_copy_names.h"
 #include "tools/system/failure_reasons.h"
-#include "tools/system/fresh_target.h"
 #include "tools/system/system.h"
 
 namespace pakcli {
@@ -47,22 +45,6 @@ std::string Clause(std::string text) {
 }
 
 // Takes `prefix` off the front of `text`; false when it is not there.
-// A path in host form without the separators at its end.
-std::string TrimmedHostPath(std::string path) {
-  while (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
-  return path;
-}
-
-// Removes the empty folders below `folder`, deepest first.
-void RemoveEmptyFoldersBelow(const std::filesystem::path& folder) {
-  std::error_code ec;
-  std::vector<std::filesystem::path> folders;
-  for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_directory(ec) && !it->is_symlink(ec)) folders.push_back(it->path());
-  for (auto at = folders.rbegin(); at != folders.rend(); ++at)
-    if (std::filesystem::is_empty(*at, ec)) std::filesystem::remove(*at, ec);
-}
-
 bool TakePrefix(const char* text, pak::MessageId id, std::string* rest) {
   const char* const prefix = PluginMessageText(id);
   const std::size_t length = std::strlen(prefix);
@@ -117,10 +99,7 @@ void ConsoleHost::BeginCall(const std::string& trace, const CallScope& scope) {
   if (observer_ != nullptr) observer_->CallBegins();
   lastProgressName_.clear();
   lastProgressAdds_ = lastProgressDeletes_ = lastProgressExtracts_ = false;
-  writerFailed_ = false;
-  failedEntryAgain_ = false;
-  tempDirectory_.clear();
-  madeDirectory_.clear();
+  if (folders_ != nullptr) folders_->CallBegins();
 }
 
 void ConsoleHost::SkippedSource(const std::string& shown, const std::string& reason, SkipKind kind) {
@@ -149,19 +128,8 @@ void ConsoleHost::NotDelivered(const std::string& entry, const std::string& reas
 }
 
 void ConsoleHost::EndCall() {
-  if (!tempDirectory_.empty()) KeepOnEnd(tempDirectory_);
-  if (!leftOver_.empty()) {
-    RemoveTree(leftOver_);
-    leftOver_.clear();
-  }
-  DropExtractionNote();
+  if (folders_ != nullptr) folders_->CallEnds();
   scope_ = CallScope{};
-}
-
-void ConsoleHost::DropExtractionNote() {
-  if (!extractionNote_.held()) return;
-  extractionNote_.RemoveAndRelease();
-  KeepOnEnd(extractionNotePath_);
 }
 
 const SourceItem* ConsoleHost::SourceOfFailure() const {
@@ -222,18 +190,11 @@ int ConsoleHost::OnShowMessage(const char* text, const char* caption, int style)
   std::string clause = Clause(message.body);
   if ((message.id == pak::MsgCannotCreateTargetFile ||
        message.id == pak::MsgCannotCreateTargetDirectory ||
-       message.id == pak::MsgCannotWriteTargetFile) && !tempDirectory_.empty()) {
-    writerFailed_ = true;
-    // A folder whose name ends in a dot or space is one that Windows writes
-    // without them: the entry is asked for again from inside that folder,
-    // where it goes in as Windows writes its name.
-    const std::size_t slash = lastProgressName_.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : lastProgressName_.substr(0, slash);
-    failedEntryAgain_ = message.id != pak::MsgCannotWriteTargetFile && NamesFollowWindows &&
-                        WindowsRefusal(folder).empty() && AsWindowsWrites(folder) != folder;
-    if (failedEntryAgain_) return 1;
+       message.id == pak::MsgCannotWriteTargetFile) && folders_ != nullptr && !folders_->temporaryFolder().empty()) {
+    const WriterFailure failure = folders_->WriterFailed(message.id, lastProgressName_);
+    if (failure.askAgain) return 1;
     if (observer_ != nullptr) observer_->NotDelivered();
-    clause += WriterFailureReason(message.id);
+    clause += failure.reason;
   }
   const std::string reason = ReasonFor(message.id, subject);
   // The reason goes behind the first line of a text of several.
@@ -265,7 +226,9 @@ std::string ConsoleHost::ReasonFor(pak::MessageId id, const std::string& subject
     }
     case pak::MsgCannotObtainTempName:
     case pak::MsgCannotCreateTempDirectory:
-      return WhyFolderTakesNoFile(tempDirectory_.empty() ? scope_.target : tempDirectory_);
+      return WhyFolderTakesNoFile(folders_ == nullptr || folders_->temporaryFolder().empty()
+                                      ? scope_.target
+                                      : folders_->temporaryFolder());
     case pak::MsgCannotOpenSource:
       return WhyFileDoesNotOpen(subject);
     case pak::MsgCannotResize: {
@@ -285,33 +248,6 @@ std::string ConsoleHost::ReasonFor(pak::MessageId id, const std::string& subject
     default:
       return std::string();
   }
-}
-
-// Extraction writes into a fresh temporary directory of its own, so what is
-// in the way there comes from the archive itself.
-std::string ConsoleHost::WriterFailureReason(pak::MessageId id) const {
-  std::error_code ec;
-  const std::string writtenPath = tempDirectory_ + WrittenForm(lastProgressName_, 0, lastProgressName_.size());
-  if (writtenPath.size() > PluginPathMost) return " (" + PathTooLong() + ")";
-  if (NamesFollowWindows) {
-    const std::string refusal = WindowsRefusal(WrittenForm(lastProgressName_, 0, lastProgressName_.size()));
-    if (!refusal.empty()) return " (" + refusal + ")";
-  }
-  const std::filesystem::path written = LocalPath(writtenPath);
-  if (id == pak::MsgCannotCreateTargetFile) {
-    if (std::filesystem::is_directory(written, ec)) return " (the archive holds a folder of this name)";
-    if (std::filesystem::exists(written, ec)) return " (it exists: the archive holds this name twice)";
-    return " (this system cannot hold the name)";
-  }
-  if (id == pak::MsgCannotCreateTargetDirectory) {
-    const std::filesystem::path temp = LocalPath(tempDirectory_);
-    for (std::filesystem::path folder = written.parent_path();
-         folder.native().size() > temp.native().size(); folder = folder.parent_path())
-      if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec))
-        return " (the archive holds a file of the name of its folder)";
-    return " (this system cannot hold the folder's name)";
-  }
-  return std::string();
 }
 
 int ConsoleHost::Ask(const std::string& subject, const std::string& text, pak::MessageId id) {
@@ -430,29 +366,12 @@ bool ConsoleHost::IsTheArchiveOrItsCopy(const std::string& path) const {
 
 int ConsoleHost::OnMakeDirectory(const char* path, int) {
   const std::string directory = Text(path);
-  if (!madeDirectory_.empty() && directory == madeDirectory_) return 1;
-  // A folder of the archive that Windows would make as something else (a
-  // device, a drive) is refused; the writer's failure then says why.
-  if (NamesFollowWindows && !tempDirectory_.empty() && directory.compare(0, tempDirectory_.size(), tempDirectory_) == 0 &&
-      !WindowsRefusal(directory.substr(tempDirectory_.size())).empty())
-    return 0;
-  if (!MakeDirectoryTree(directory)) return 0;
-  madeDirectory_ = directory;
-  return 1;
+  if (folders_ != nullptr) return folders_->MakeDirectory(directory) ? 1 : 0;
+  return MakeDirectoryTree(directory) ? 1 : 0;
 }
 
 int ConsoleHost::OnCheckFreeSpace(const char* directory, double bytes, const char*) {
-  if (!scope_.target.empty()) {
-    tempDirectory_ = Text(directory);
-    RemoveOnEnd(tempDirectory_, false);
-    // A note beside the temporary folder, held while this run lives, tells
-    // a later extraction into the target that the folder is pak's own.
-    if (!extractionNote_.held()) {
-      extractionNotePath_ = ExtractionNotePath(tempDirectory_);
-      // A second Ctrl-C removes it first, then the folder.
-      if (extractionNote_.Create(extractionNotePath_, std::string())) RemoveOnEnd(extractionNotePath_, false);
-    }
-  }
+  if (!scope_.target.empty() && folders_ != nullptr) folders_->TemporaryFolderIs(Text(directory));
   lastSpaceAsked_ = bytes;
   const double available = FreeSpaceAt(Text(directory));
   if (available < 0 || available >= bytes) return 1;
@@ -554,25 +473,15 @@ void ConsoleHost::OnEndProgress() {
 }
 
 void ConsoleHost::OnRemoveDirectoryTree(const char* directory) {
-  madeDirectory_.clear();
+  if (folders_ != nullptr) folders_->TreeRemoved();
   RemoveTree(Text(directory));
 }
 
 int ConsoleHost::OnMoveTree(const char* source, const char* target, const char*, const char*) {
-  madeDirectory_.clear();
   moveTarget_ = Text(target);
-  // The folder that the writer made for an entry it then could not write
-  // holds nothing: it stays out of the target.
-  if (writerFailed_) RemoveEmptyFoldersBelow(LocalPath(Text(source)));
-  if (!freshTarget_.empty() && TrimmedHostPath(Text(target)) == TrimmedHostPath(freshTarget_)) {
-    freshTarget_.clear();
-    // The temporary folder takes the target's place only in a target that
-    // holds nothing else: the note goes first.
-    DropExtractionNote();
-    if (MoveInPlaceOfTarget(Text(source), Text(target))) {
-      NoteDelivered(MoveReport{});
-      return 1;
-    }
+  if (folders_ != nullptr && folders_->MovedInPlace(Text(source), Text(target))) {
+    NoteDelivered(MoveReport{});
+    return 1;
   }
   MoveReport report;
   const bool moved = MoveTreeInto(
@@ -595,7 +504,7 @@ int ConsoleHost::OnMoveTree(const char* source, const char* target, const char*,
   // Told the truth, the plug-in leaves the temporary directory; the call's
   // end removes it, so that none stays in the target.
   failed_ = true;
-  leftOver_ = Text(source);
+  if (folders_ != nullptr) folders_->MoveLeft(Text(source));
   return 0;
 }
 

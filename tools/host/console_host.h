@@ -1,7 +1,8 @@
 // The console's side of the host interface: the plug-in's callbacks turned
 // into messages and questions on the terminal, the progress line on stderr
 // and the real directory work. What a command keeps count of, it keeps
-// itself, told through a CallObserver.
+// itself, told through a CallObserver; the folders of an extraction's calls
+// are the extraction's, asked through CallFolders.
 #pragma once
 
 #include <cstddef>
@@ -16,10 +17,10 @@
 #include "hostlib/directory_work.h"
 #include "hostlib/pausing_callbacks.h"
 #include "tools/base/step.h"
+#include "tools/host/call_folders.h"
 #include "tools/host/call_observer.h"
 #include "tools/host/progress_line.h"
 #include "tools/host/selections.h"
-#include "tools/system/record_file.h"
 
 namespace pakcli {
 
@@ -93,11 +94,13 @@ class ConsoleHost : public PausingHostServices {
   // Under --verbose: a line about a plug-in call before it is made; every
   // call also sets what its messages concern.
   void BeginCall(const std::string& trace, const CallScope& scope);
-  // After the call: removes a temporary directory that the move left, so
-  // that none stays in the target.
+  // After the call: the folders' end of it.
   void EndCall();
   // The command that keeps count of what the calls do; null for none.
   void Observe(CallObserver* observer) { observer_ = observer; }
+  // The extraction that keeps the folders of the calls; null for none, and
+  // the directories asked for are made as they come.
+  void KeepFolders(CallFolders* folders) { folders_ = folders; }
   // A source that add leaves out, named with the reason; all but one that
   // is no regular file and a duplicate make the command fail. The `shown` of
   // one whose name the code page cannot hold is in the terminal's form
@@ -106,18 +109,8 @@ class ConsoleHost : public PausingHostServices {
   // Add: `shown` is left out as a duplicate of `first`, by the plug-in's
   // rule of one add (the first file of a name goes in), with its notice.
   void SkippedDuplicate(const std::string& shown);
-  // Extraction: whether the plug-in stopped at an entry that it could not
-  // write.
-  bool writerFailed() const { return writerFailed_; }
-  // The entry at which the writer failed is to be asked for again (its
-  // folder is one that Windows writes under another name); it was not named.
-  bool failedEntryAgain() const { return failedEntryAgain_; }
   // Names an entry that the extraction does not deliver, and why.
   void NotDelivered(const std::string& entry, const std::string& reason);
-  // Extraction: `target` (host form) is a folder that this command made; a
-  // move into it while it holds nothing but the temporary folder puts that
-  // folder in its place.
-  void TargetMadeForThisCommand(const std::string& target) { freshTarget_ = target; }
   // Why the last call ended in a failure, in words; empty when it did not.
   const std::string& callFailure() const { return callFailure_; }
   const HostOptions& options() const { return options_; }
@@ -158,7 +151,6 @@ class ConsoleHost : public PausingHostServices {
   std::string SubjectOf(pak::MessageId id, const std::string& name) const;
   // The system's reason behind the plug-in's message `id` about `subject`.
   std::string ReasonFor(pak::MessageId id, const std::string& subject) const;
-  std::string WriterFailureReason(pak::MessageId id) const;
   std::string ShownSource(const std::string& name) const;
   // The file that a MsgCannotOpenSource or MsgCannotReadSource concerns.
   const SourceItem* SourceOfFailure() const;
@@ -183,21 +175,11 @@ class ConsoleHost : public PausingHostServices {
   bool lastProgressAdds_ = false; // that line was "adding: "
   bool lastProgressDeletes_ = false;
   bool lastProgressExtracts_ = false;
-  bool writerFailed_ = false;
-  bool failedEntryAgain_ = false;
-  std::string tempDirectory_;     // the extraction's temporary directory
-  // The directory MakeDirectory made or found last, until a tree is moved or
-  // removed: an extraction asks for the folder of every entry in turn.
-  std::string madeDirectory_;
-  std::string leftOver_;          // a temporary directory the move did not empty
   std::string moveTarget_;        // the target of the move under way
-  std::string freshTarget_;       // a target folder this command made, until a move fills it
   CallObserver* observer_ = nullptr;
+  CallFolders* folders_ = nullptr;
   std::string callFailure_;
 
-  void DropExtractionNote();
-  RecordFile extractionNote_;  // beside the temporary folder of an extraction
-  std::string extractionNotePath_;
   ChangeTracker* tracker_ = nullptr;
   bool trackerFailureSaid_ = false;
   // A listing hands over one name after the other, and pak frees each before

@@ -94,4 +94,9 @@ std::string WrittenForm(const std::string& name, std::size_t from, std::size_t t
                                                                                          : std::string();
 }
 
+std::string TrimmedHostPath(std::string path) {
+  while (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  return path;
+}
+
 }  // namespace pakcli

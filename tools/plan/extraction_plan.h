@@ -35,4 +35,7 @@ std::vector<PlannedEntry> PlanBySelection(const ArchiveFile& reader, const std::
 // offsets into the name.
 std::string WrittenForm(const std::string& name, std::size_t from, std::size_t to);
 
+// A path in host form without the separators at its end.
+std::string TrimmedHostPath(std::string path);
+
 }  // namespace pakcli

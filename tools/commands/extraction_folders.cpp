@@ -1,0 +1,131 @@
+// ExtractionFolders: the temporary folder of each call and the move out of it.
+#include "tools/commands/extraction_folders.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "hostlib/directory_work.h"
+#include "hostlib/path_forms.h"
+#include "tools/host/console_host.h"
+#include "tools/host/extraction_notes.h"
+#include "tools/plan/extraction_plan.h"
+#include "tools/plan/name_warnings.h"
+#include "tools/system/fresh_target.h"
+#include "tools/system/system.h"
+
+namespace pakcli {
+
+namespace {
+
+// Removes the empty folders below `folder`, deepest first.
+void RemoveEmptyFoldersBelow(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> folders;
+  for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_directory(ec) && !it->is_symlink(ec)) folders.push_back(it->path());
+  for (auto at = folders.rbegin(); at != folders.rend(); ++at)
+    if (std::filesystem::is_empty(*at, ec)) std::filesystem::remove(*at, ec);
+}
+
+}  // namespace
+
+void ExtractionFolders::CallBegins() {
+  writerFailed_ = false;
+  failedEntryAgain_ = false;
+  tempDirectory_.clear();
+  madeDirectory_.clear();
+}
+
+void ExtractionFolders::CallEnds() {
+  if (!tempDirectory_.empty()) KeepOnEnd(tempDirectory_);
+  if (!leftOver_.empty()) {
+    RemoveTree(leftOver_);
+    leftOver_.clear();
+  }
+  DropExtractionNote();
+}
+
+void ExtractionFolders::DropExtractionNote() {
+  if (!extractionNote_.held()) return;
+  extractionNote_.RemoveAndRelease();
+  KeepOnEnd(extractionNotePath_);
+}
+
+void ExtractionFolders::TemporaryFolderIs(const std::string& directory) {
+  tempDirectory_ = directory;
+  RemoveOnEnd(tempDirectory_, false);
+  // A note beside the temporary folder, held while this run lives, tells
+  // a later extraction into the target that the folder is pak's own.
+  if (!extractionNote_.held()) {
+    extractionNotePath_ = ExtractionNotePath(tempDirectory_);
+    // A second Ctrl-C removes it first, then the folder.
+    if (extractionNote_.Create(extractionNotePath_, std::string())) RemoveOnEnd(extractionNotePath_, false);
+  }
+}
+
+bool ExtractionFolders::MakeDirectory(const std::string& directory) {
+  if (!madeDirectory_.empty() && directory == madeDirectory_) return true;
+  // A folder of the archive that Windows would make as something else (a
+  // device, a drive) is refused; the writer's failure then says why.
+  if (NamesFollowWindows && !tempDirectory_.empty() && directory.compare(0, tempDirectory_.size(), tempDirectory_) == 0 &&
+      !WindowsRefusal(directory.substr(tempDirectory_.size())).empty())
+    return false;
+  if (!MakeDirectoryTree(directory)) return false;
+  madeDirectory_ = directory;
+  return true;
+}
+
+bool ExtractionFolders::MovedInPlace(const std::string& source, const std::string& target) {
+  madeDirectory_.clear();
+  // The folder that the writer made for an entry it then could not write
+  // holds nothing: it stays out of the target.
+  if (writerFailed_) RemoveEmptyFoldersBelow(LocalPath(source));
+  if (freshTarget_.empty() || TrimmedHostPath(target) != TrimmedHostPath(freshTarget_)) return false;
+  freshTarget_.clear();
+  // The temporary folder takes the target's place only in a target that
+  // holds nothing else: the note goes first.
+  DropExtractionNote();
+  return MoveInPlaceOfTarget(source, target);
+}
+
+WriterFailure ExtractionFolders::WriterFailed(pak::MessageId id, const std::string& entry) {
+  writerFailed_ = true;
+  // A folder whose name ends in a dot or space is one that Windows writes
+  // without them: the entry is asked for again from inside that folder,
+  // where it goes in as Windows writes its name.
+  const std::size_t slash = entry.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : entry.substr(0, slash);
+  failedEntryAgain_ = id != pak::MsgCannotWriteTargetFile && NamesFollowWindows &&
+                      WindowsRefusal(folder).empty() && AsWindowsWrites(folder) != folder;
+  if (failedEntryAgain_) return WriterFailure{true, std::string()};
+  return WriterFailure{false, WriterFailureReason(id, entry)};
+}
+
+// Extraction writes into a fresh temporary directory of its own, so what is
+// in the way there comes from the archive itself.
+std::string ExtractionFolders::WriterFailureReason(pak::MessageId id, const std::string& entry) const {
+  std::error_code ec;
+  const std::string writtenPath = tempDirectory_ + WrittenForm(entry, 0, entry.size());
+  if (writtenPath.size() > PluginPathMost) return " (" + PathTooLong() + ")";
+  if (NamesFollowWindows) {
+    const std::string refusal = WindowsRefusal(WrittenForm(entry, 0, entry.size()));
+    if (!refusal.empty()) return " (" + refusal + ")";
+  }
+  const std::filesystem::path written = LocalPath(writtenPath);
+  if (id == pak::MsgCannotCreateTargetFile) {
+    if (std::filesystem::is_directory(written, ec)) return " (the archive holds a folder of this name)";
+    if (std::filesystem::exists(written, ec)) return " (it exists: the archive holds this name twice)";
+    return " (this system cannot hold the name)";
+  }
+  if (id == pak::MsgCannotCreateTargetDirectory) {
+    const std::filesystem::path temp = LocalPath(tempDirectory_);
+    for (std::filesystem::path folder = written.parent_path();
+         folder.native().size() > temp.native().size(); folder = folder.parent_path())
+      if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec))
+        return " (the archive holds a file of the name of its folder)";
+    return " (this system cannot hold the folder's name)";
+  }
+  return std::string();
+}
+
+}  // namespace pakcli

@@ -1,0 +1,52 @@
+// The folders of an extraction, call by call: the temporary folder the
+// plug-in writes into, with the note beside it, what a failed move left, the
+// target this command made, and the entry at which the writer failed.
+#pragma once
+
+#include <string>
+
+#include "tools/host/call_folders.h"
+#include "tools/system/record_file.h"
+
+namespace pakcli {
+
+class ExtractionFolders final : public CallFolders {
+ public:
+  // Whether the plug-in stopped at an entry that it could not write.
+  bool writerFailed() const { return writerFailed_; }
+  // The entry at which the writer failed is to be asked for again; it was
+  // not named.
+  bool failedEntryAgain() const { return failedEntryAgain_; }
+  // `target` (host form) is a folder that this command made; a move into it
+  // while it holds nothing but the temporary folder puts that folder in its
+  // place.
+  void TargetMadeForThisCommand(const std::string& target) { freshTarget_ = target; }
+
+  void CallBegins() override;
+  void CallEnds() override;
+  void TemporaryFolderIs(const std::string& directory) override;
+  const std::string& temporaryFolder() const override { return tempDirectory_; }
+  bool MakeDirectory(const std::string& directory) override;
+  void TreeRemoved() override { madeDirectory_.clear(); }
+  bool MovedInPlace(const std::string& source, const std::string& target) override;
+  void MoveLeft(const std::string& source) override { leftOver_ = source; }
+  WriterFailure WriterFailed(pak::MessageId id, const std::string& entry) override;
+
+ private:
+  // Why the writer could not write `entry` below the temporary folder.
+  std::string WriterFailureReason(pak::MessageId id, const std::string& entry) const;
+  void DropExtractionNote();
+
+  bool writerFailed_ = false;
+  bool failedEntryAgain_ = false;
+  std::string tempDirectory_;
+  // The directory MakeDirectory made or found last, until a tree is moved or
+  // removed: an extraction asks for the folder of every entry in turn.
+  std::string madeDirectory_;
+  std::string leftOver_;     // a temporary directory the move did not empty
+  std::string freshTarget_;  // a target folder this command made, until a move fills it
+  RecordFile extractionNote_;  // beside the temporary folder
+  std::string extractionNotePath_;
+};
+
+}  // namespace pakcli
