@@ -41,9 +41,8 @@ Step WriteCompacted(ConsoleHost& host, ArchiveHold& hold, const CompactPlan& pla
     for (std::uint64_t done = 0; done < run.length && out;) {
       if (host.StopRequested()) return Step::Stopped();
       const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), run.length - done));
-      if (!hold.ReadAt(run.from + done, buffer.data(), chunk)) {
-        return Step::Failed("cannot read the archive: " + hold.error());
-      }
+      if (Step read = hold.ReadAt(run.from + done, buffer.data(), chunk); !read.done())
+        return Step::Failed("cannot read the archive: " + read.say());
       out.write(buffer.data(), static_cast<std::streamsize>(chunk));
       done += chunk;
     }
@@ -93,8 +92,10 @@ Step RunCompact(const CommandLine& line) {
   const std::uint64_t heldSize = fs::file_size(LocalPath(full), ec);
   ArchiveHold& hold = change.hold();
   ArchiveFile held;
+  // The reader asks only whether the bytes are there; it says itself what
+  // a short archive lacks.
   const ByteSource readHeld = [&hold](std::uint64_t offset, void* buffer, std::size_t length) {
-    return hold.ReadAt(offset, buffer, length);
+    return hold.ReadAt(offset, buffer, length).done();
   };
   const std::vector<pak::PakEntry>& records = file.records();
   if (ec || heldSize != file.size() || !held.Read(readHeld, heldSize).done() || !held.Readable().done() ||

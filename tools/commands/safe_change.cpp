@@ -54,8 +54,12 @@ Step SafeChange::MakeCopy(bool copyContents, std::uint64_t bytes) {
     // The copy would take the place of a file that the user may not write or
     // that is marked read-only, and lose that mark: refused as in place.
     const std::string why = WhyFileDoesNotOpen(archive_);
-    if (!why.empty() || !archiveHold_.Take(archive_)) {
-      host_.SayArchiveDoesNotOpen(shown_, why.empty() ? archiveHold_.error() : why);
+    if (!why.empty()) {
+      host_.SayArchiveDoesNotOpen(shown_, why);
+      return Step::Failed();
+    }
+    if (Step held = archiveHold_.Take(archive_); !held.done()) {
+      host_.SayArchiveDoesNotOpen(shown_, held.say());
       return Step::Failed();
     }
   }
@@ -67,16 +71,16 @@ Step SafeChange::MakeCopy(bool copyContents, std::uint64_t bytes) {
     return Step::Failed();
   for (int attempt = 0; copy_.empty(); ++attempt) {
     const std::string copy = folder_ + NewSafeCopyName(name_);
-    if (held_.Create(copy, archive_)) {
+    if (Step made = held_.Create(copy, archive_); made.done()) {
       copy_ = copy;
       RemoveOnEnd(copy_, false);
     } else if (attempt == 100 || !fs::exists(LocalPath(copy), ec)) {
-      return Step::Failed("cannot make a copy of " + archive_ + " beside it: " + held_.error());
+      return Step::Failed("cannot make a copy of " + archive_ + " beside it: " + made.say());
     }
   }
   const Step copied = archiveExists_ && copyContents ? held_.CopyFrom(archiveHold_) : Step::Done();
   if (copied.stopped()) return Step::Stopped("stopped before anything was changed");
-  if (!copied.done()) return Step::Failed("cannot copy " + archive_ + ": " + held_.error());
+  if (!copied.done()) return Step::Failed("cannot copy " + archive_ + ": " + copied.say());
   target_ = HostPath(copy_);
   return Step::Done();
 }
@@ -91,10 +95,11 @@ Step SafeChange::Finish(const Step& outcome, bool whole) {
                                           : "the archive stays as it was");
     return said;
   }
-  if (!held_.Flush() ||
-      !held_.ReplaceAndRelease(archive_, archiveExists_ ? &archiveHold_ : nullptr)) {
+  Step replaced = held_.Flush();
+  if (replaced.done()) replaced = held_.ReplaceAndRelease(archive_, archiveExists_ ? &archiveHold_ : nullptr);
+  if (!replaced.done()) {
     discarded_ = true;
-    return Step::Failed("cannot put the changed copy in the place of " + archive_ + ": " + held_.error() +
+    return Step::Failed("cannot put the changed copy in the place of " + archive_ + ": " + replaced.say() +
                         "; the archive stays as it was");
   }
   KeepOnEnd(copy_);

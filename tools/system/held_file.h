@@ -22,20 +22,18 @@ class ArchiveHold {
   ArchiveHold(const ArchiveHold&) = delete;
   ArchiveHold& operator=(const ArchiveHold&) = delete;
 
-  // False, with error() telling why, when the archive cannot be opened or
-  // another program has it open.
-  bool Take(const std::string& path);
+  // Failed, with why, when the archive cannot be opened or another program
+  // has it open.
+  [[nodiscard]] Step Take(const std::string& path);
   void Release();
-  // Reads `length` bytes from `offset` of the held archive; false, with
-  // error() telling why, when the file holds fewer or the read fails.
-  bool ReadAt(std::uint64_t offset, void* buffer, std::size_t length);
+  // Reads `length` bytes from `offset` of the held archive; failed, with
+  // why, when the file holds fewer or the read fails.
+  [[nodiscard]] Step ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const;
 
   std::intptr_t handle() const { return handle_; }
-  const std::string& error() const { return error_; }
 
  private:
   std::intptr_t handle_ = -1;  // the system's handle, -1 when none
-  std::string error_;
 };
 
 // A file made and held by this run. While it is held, RemoveIfUnused in any
@@ -48,28 +46,26 @@ class HeldFile {
   HeldFile& operator=(const HeldFile&) = delete;
 
   // Makes `path`, which must not exist yet, with the owner and permissions
-  // of the file at `model` when there is one, and holds it.
-  bool Create(const std::string& path, const std::string& model);
-  // Writes the whole of the held archive into the file: failed with
-  // error() telling why, stopped as soon as a Ctrl-C is pending.
-  Step CopyFrom(const ArchiveHold& archive);
+  // of the file at `model` when there is one, and holds it. Each step below
+  // fails with the system's reason.
+  [[nodiscard]] Step Create(const std::string& path, const std::string& model);
+  // Writes the whole of the held archive into the file; stopped as soon as
+  // a Ctrl-C is pending.
+  [[nodiscard]] Step CopyFrom(const ArchiveHold& archive);
   // Writes what anyone wrote into the file through to the disk.
-  bool Flush();
+  [[nodiscard]] Step Flush();
   // Renames the file to `target`, which it replaces when `archive` holds
   // it; with no archive held, an existing `target` makes it fail. Releases
   // both holds.
-  bool ReplaceAndRelease(const std::string& target, ArchiveHold* archive);
+  [[nodiscard]] Step ReplaceAndRelease(const std::string& target, ArchiveHold* archive);
   // Removes the file and releases the hold.
   void RemoveAndRelease();
-
-  const std::string& error() const { return error_; }
 
  private:
   void Release();
 
   std::intptr_t handle_ = -1;
   std::string path_;
-  std::string error_;
 };
 
 // Writes the names in `folder` through to the disk where the system allows

@@ -49,7 +49,7 @@ bool SameFile(int fd, const std::string& path) {
 
 // Copies with copy_file_range while the file system takes it; Failed with
 // *unsupported set when it does not, before anything was copied.
-Step CopyInKernel(int in, int out, bool* unsupported, std::string* error) {
+Step CopyInKernel(int in, int out, bool* unsupported) {
   constexpr std::size_t Chunk = 8 << 20;
   loff_t from = 0;
   for (;;) {
@@ -60,13 +60,12 @@ Step CopyInKernel(int in, int out, bool* unsupported, std::string* error) {
       if (errno == EINTR) continue;
       *unsupported = from == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
                                    errno == EOPNOTSUPP);
-      *error = SystemError();
-      return Step::Failed();
+      return Step::Failed(SystemError());
     }
   }
 }
 
-Step CopyThroughBuffer(int in, int out, std::string* error) {
+Step CopyThroughBuffer(int in, int out) {
   std::vector<char> buffer(1 << 20);
   for (off_t from = 0;;) {
     if (InterruptPending()) return Step::Stopped();
@@ -74,17 +73,13 @@ Step CopyThroughBuffer(int in, int out, std::string* error) {
     if (n == 0) return Step::Done();
     if (n < 0) {
       if (errno == EINTR) continue;
-      *error = SystemError();
-      return Step::Failed();
+      return Step::Failed(SystemError());
     }
     from += n;
     for (ssize_t done = 0; done < n;) {
       const ssize_t w = write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        *error = SystemError();
-        return Step::Failed();
-      }
+      if (w <= 0) return Step::Failed(SystemError());
       done += w;
     }
   }
@@ -92,19 +87,16 @@ Step CopyThroughBuffer(int in, int out, std::string* error) {
 
 }  // namespace
 
-bool ArchiveHold::Take(const std::string& path) {
+Step ArchiveHold::Take(const std::string& path) {
   const int fd = open(Local(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error_ = SystemError();
-    return false;
-  }
+  if (fd < 0) return Step::Failed(SystemError());
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    error_ = errno == EWOULDBLOCK ? "another program has it open" : SystemError();
+    const std::string why = errno == EWOULDBLOCK ? "another program has it open" : SystemError();
     close(fd);
-    return false;
+    return Step::Failed(why);
   }
   handle_ = fd;
-  return true;
+  return Step::Done();
 }
 
 void ArchiveHold::Release() {
@@ -112,19 +104,16 @@ void ArchiveHold::Release() {
   handle_ = -1;
 }
 
-bool ArchiveHold::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) {
+Step ArchiveHold::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const {
   char* out = static_cast<char*>(buffer);
   for (std::size_t done = 0; done < length;) {
     const ssize_t n = pread(static_cast<int>(handle_), out + done, length - done,
                             static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error_ = n == 0 ? std::string("the file ends early") : SystemError();
-      return false;
-    }
+    if (n <= 0) return Step::Failed(n == 0 ? std::string("the file ends early") : SystemError());
     done += static_cast<std::size_t>(n);
   }
-  return true;
+  return Step::Done();
 }
 
 void HeldFile::Release() {
@@ -132,24 +121,20 @@ void HeldFile::Release() {
   handle_ = -1;
 }
 
-bool HeldFile::Create(const std::string& path, const std::string& model) {
+Step HeldFile::Create(const std::string& path, const std::string& model) {
   const int fd = open(Local(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error_ = SystemError();
-    return false;
-  }
+  if (fd < 0) return Step::Failed(SystemError());
   if (!LockWhole(fd, F_WRLCK)) {
-    error_ = SystemError();
+    const std::string why = SystemError();
     unlink(Local(path).c_str());
     close(fd);
-    return false;
+    return Step::Failed(why);
   }
   // Another run that removes unused files may have found the new file in the
   // moment before the lock; then it is gone, or no longer this file.
   if (!SameFile(fd, path)) {
-    error_ = "another run removed the new file";
     close(fd);
-    return false;
+    return Step::Failed("another run removed the new file");
   }
   struct stat original;
   if (stat(Local(model).c_str(), &original) == 0) {
@@ -163,23 +148,21 @@ bool HeldFile::Create(const std::string& path, const std::string& model) {
   }
   handle_ = fd;
   path_ = path;
-  return true;
+  return Step::Done();
 }
 
 Step HeldFile::CopyFrom(const ArchiveHold& archive) {
   const int in = static_cast<int>(archive.handle()), out = static_cast<int>(handle_);
   bool unsupported = false;
-  const Step result = CopyInKernel(in, out, &unsupported, &error_);
-  return unsupported ? CopyThroughBuffer(in, out, &error_) : result;
+  const Step result = CopyInKernel(in, out, &unsupported);
+  return unsupported ? CopyThroughBuffer(in, out) : result;
 }
 
-bool HeldFile::Flush() {
-  if (fsync(static_cast<int>(handle_)) == 0) return true;
-  error_ = SystemError();
-  return false;
+Step HeldFile::Flush() {
+  return fsync(static_cast<int>(handle_)) == 0 ? Step::Done() : Step::Failed(SystemError());
 }
 
-bool HeldFile::ReplaceAndRelease(const std::string& target, ArchiveHold* archive) {
+Step HeldFile::ReplaceAndRelease(const std::string& target, ArchiveHold* archive) {
   // The archive stays held through the rename: nobody writes the old file
   // in the meantime, and a name that came up meanwhile is not replaced.
   const std::string from = Local(path_);
@@ -193,13 +176,10 @@ bool HeldFile::ReplaceAndRelease(const std::string& target, ArchiveHold* archive
     renamed = link(from.c_str(), to.c_str());
     if (renamed == 0) unlink(from.c_str());
   }
-  if (renamed != 0) {
-    error_ = SystemError();
-    return false;
-  }
+  if (renamed != 0) return Step::Failed(SystemError());
   if (archive != nullptr) archive->Release();
   Release();
-  return true;
+  return Step::Done();
 }
 
 void HeldFile::RemoveAndRelease() {

@@ -28,16 +28,14 @@ HANDLE OpenForWriting(const std::string& path) {
 
 }  // namespace
 
-bool ArchiveHold::Take(const std::string& path) {
+Step ArchiveHold::Take(const std::string& path) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    error_ = GetLastError() == ERROR_SHARING_VIOLATION ? "another program has it open"
-                                                       : SystemError();
-    return false;
-  }
+  if (file == INVALID_HANDLE_VALUE)
+    return Step::Failed(GetLastError() == ERROR_SHARING_VIOLATION ? "another program has it open"
+                                                                  : SystemError());
   handle_ = reinterpret_cast<std::intptr_t>(file);
-  return true;
+  return Step::Done();
 }
 
 void ArchiveHold::Release() {
@@ -45,7 +43,7 @@ void ArchiveHold::Release() {
   handle_ = -1;
 }
 
-bool ArchiveHold::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) {
+Step ArchiveHold::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const {
   char* out = static_cast<char*>(buffer);
   for (std::size_t done = 0; done < length;) {
     const std::uint64_t at = offset + done;
@@ -55,13 +53,11 @@ bool ArchiveHold::ReadAt(std::uint64_t offset, void* buffer, std::size_t length)
     const std::size_t most = length - done;
     const DWORD ask = most > (1u << 30) ? (1u << 30) : static_cast<DWORD>(most);
     DWORD read = 0;
-    if (!ReadFile(AsHandle(handle_), out + done, ask, &read, &where) || read == 0) {
-      error_ = read == 0 && GetLastError() == ERROR_HANDLE_EOF ? "the file ends early" : SystemError();
-      return false;
-    }
+    if (!ReadFile(AsHandle(handle_), out + done, ask, &read, &where) || read == 0)
+      return Step::Failed(read == 0 && GetLastError() == ERROR_HANDLE_EOF ? "the file ends early" : SystemError());
     done += read;
   }
-  return true;
+  return Step::Done();
 }
 
 void HeldFile::Release() {
@@ -69,34 +65,28 @@ void HeldFile::Release() {
   handle_ = -1;
 }
 
-bool HeldFile::Create(const std::string& path, const std::string&) {
+Step HeldFile::Create(const std::string& path, const std::string&) {
   HANDLE made = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (made == INVALID_HANDLE_VALUE) {
-    error_ = SystemError();
-    return false;
-  }
+  if (made == INVALID_HANDLE_VALUE) return Step::Failed(SystemError());
   // The hold is taken before the handle that made the file goes.
   HANDLE hold = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (hold == INVALID_HANDLE_VALUE) error_ = SystemError();
+  const std::string why = hold == INVALID_HANDLE_VALUE ? SystemError() : std::string();
   CloseHandle(made);
   if (hold == INVALID_HANDLE_VALUE) {
     DeleteFileA(path.c_str());
-    return false;
+    return Step::Failed(why);
   }
   handle_ = reinterpret_cast<std::intptr_t>(hold);
   path_ = path;
-  return true;
+  return Step::Done();
 }
 
 Step HeldFile::CopyFrom(const ArchiveHold& archive) {
   HANDLE in = AsHandle(archive.handle());
   HANDLE out = OpenForWriting(path_);
-  if (out == INVALID_HANDLE_VALUE) {
-    error_ = SystemError();
-    return Step::Failed();
-  }
+  if (out == INVALID_HANDLE_VALUE) return Step::Failed(SystemError());
   Step result = Step::Failed();
   std::vector<char> buffer(1 << 20);
   for (;;) {
@@ -106,7 +96,7 @@ Step HeldFile::CopyFrom(const ArchiveHold& archive) {
     }
     DWORD read = 0, written = 0;
     if (!ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
-      error_ = SystemError();
+      result = Step::Failed(SystemError());
       break;
     }
     if (read == 0) {
@@ -114,7 +104,7 @@ Step HeldFile::CopyFrom(const ArchiveHold& archive) {
       break;
     }
     if (!WriteFile(out, buffer.data(), read, &written, nullptr) || written != read) {
-      error_ = SystemError();
+      result = Step::Failed(SystemError());
       break;
     }
   }
@@ -122,15 +112,15 @@ Step HeldFile::CopyFrom(const ArchiveHold& archive) {
   return result;
 }
 
-bool HeldFile::Flush() {
+Step HeldFile::Flush() {
   HANDLE file = OpenForWriting(path_);
-  const bool flushed = file != INVALID_HANDLE_VALUE && FlushFileBuffers(file);
-  if (!flushed) error_ = SystemError();
+  const Step flushed =
+      file != INVALID_HANDLE_VALUE && FlushFileBuffers(file) ? Step::Done() : Step::Failed(SystemError());
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   return flushed;
 }
 
-bool HeldFile::ReplaceAndRelease(const std::string& target, ArchiveHold* archive) {
+Step HeldFile::ReplaceAndRelease(const std::string& target, ArchiveHold* archive) {
   // The rename needs both files without handles that keep deleting out. In
   // the moment between, another program may open the archive; the rename
   // then fails and the archive stays as that program leaves it.
@@ -140,13 +130,11 @@ bool HeldFile::ReplaceAndRelease(const std::string& target, ArchiveHold* archive
   // read-only archive never gets here.
   const DWORD attributes = archive != nullptr ? GetFileAttributesA(target.c_str()) : INVALID_FILE_ATTRIBUTES;
   const DWORD replace = archive != nullptr ? MOVEFILE_REPLACE_EXISTING : 0;
-  if (!MoveFileExA(path_.c_str(), target.c_str(), replace | MOVEFILE_WRITE_THROUGH)) {
-    error_ = SystemError();
-    return false;
-  }
+  if (!MoveFileExA(path_.c_str(), target.c_str(), replace | MOVEFILE_WRITE_THROUGH))
+    return Step::Failed(SystemError());
   if (attributes != INVALID_FILE_ATTRIBUTES && attributes != GetFileAttributesA(target.c_str()))
     SetFileAttributesA(target.c_str(), attributes);
-  return true;
+  return Step::Done();
 }
 
 void HeldFile::RemoveAndRelease() {
