@@ -257,13 +257,13 @@ Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
   // everything else is in.
   // A file left out by name is no missing file: its entry stays, and the
   // others' go.
-  if (result && !host.failedOtherwise() && !plan.deletions.empty() && !host.StopRequested())
+  if (result && !host.failed() && !plan.deletions.empty() && !host.StopRequested())
     result = DeleteItems(plugin, host, change.target(), line.archive, plan.deletions, changeRecord);
   // Said before the summary.
   // Files left out by name fail the command, but the copy of --safe holds
   // the others, as the change in place would.
-  const bool whole = result && !host.failedOtherwise() && !host.interrupted();
-  const Step status = host.SayPending(change.Finish(AfterCalls(result, host), whole));
+  const bool whole = result && !host.failed() && !host.interrupted();
+  const Step status = host.SayPending(change.Finish(AfterCalls(result && !record.leftOutByName(), host), whole));
   if (change.discarded()) record.ForgetChanges();
   // The plug-in made the archive to add to; when nothing went in, no new
   // empty archive stays behind.

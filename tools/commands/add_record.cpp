@@ -34,6 +34,8 @@ bool AddRecord::TakeFailedSource(FailedSource* failed) {
 }
 
 void AddRecord::LeftOut(const std::string& shown, SkipKind kind) {
+  if (kind != SkipKind::NotRegular && kind != SkipKind::Duplicate && kind != SkipKind::TooLong)
+    leftOutByName_ = true;
   switch (kind) {
     case SkipKind::NotRegular: counts_.notRegular.push_back(shown); break;
     case SkipKind::Duplicate: counts_.duplicates.push_back(shown); break;

@@ -29,6 +29,10 @@ struct AddCounts {
 class AddRecord final : public CallObserver {
  public:
   const AddCounts& counts() const { return counts_; }
+  // A file was left out by name for a reason that fails the command: all
+  // but what is no regular file, a duplicate and a name too long, which are
+  // said and counted only.
+  bool leftOutByName() const { return leftOutByName_; }
   // The last call copied the file it was handed under `name`.
   bool AddedInCall(const std::string& name) const { return addedInCall_.count(name) != 0; }
   // A call that returned FALSE left the archive as it was: the files it
@@ -64,6 +68,7 @@ class AddRecord final : public CallObserver {
   unsigned addedBeforeCall_ = 0;       // counts_ when the call began
   unsigned replacedBeforeCall_ = 0;
   bool sourceFailed_ = false;
+  bool leftOutByName_ = false;
   FailedSource failedSource_;
   // The long-name and duplicate notes said so far, by message and file.
   std::set<std::pair<pak::MessageId, std::string>> notes_;

@@ -109,9 +109,6 @@ void ConsoleHost::SkippedSource(const std::string& shown, const std::string& rea
     SayAbout(shown, reason);
   }
   if (observer_ != nullptr) observer_->LeftOut(shown, kind);
-  // A duplicate and what is no regular file are said and counted, and fail nothing.
-  if (kind == SkipKind::Duplicate || kind == SkipKind::NotRegular) return;
-  sourcesLeftOut_ = true;
 }
 
 void ConsoleHost::SkippedDuplicate(const std::string& shown) {

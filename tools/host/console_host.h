@@ -71,10 +71,7 @@ class ConsoleHost : public PausingHostServices {
   bool interrupted() const { return interrupted_; }
   // Something went wrong that the plug-in's result may not show: an error
   // message, a refused free-space check, a file that was not overwritten.
-  bool failed() const { return failed_ || sourcesLeftOut_; }
-  // failed() for a reason other than sources that add left out by name: what
-  // the files that did go in leave to do (--delete-missing) still follows then.
-  bool failedOtherwise() const { return failed_; }
+  bool failed() const { return failed_; }
   void MarkFailed() { failed_ = true; }
   // Takes a Ctrl-C that no StepProgress has seen; true when the work must
   // stop, for this one or an earlier one.
@@ -101,10 +98,9 @@ class ConsoleHost : public PausingHostServices {
   // The extraction that keeps the folders of the calls; null for none, and
   // the directories asked for are made as they come.
   void KeepFolders(CallFolders* folders) { folders_ = folders; }
-  // A source that add leaves out, named with the reason; all but one that
-  // is no regular file and a duplicate make the command fail. The `shown` of
-  // one whose name the code page cannot hold is in the terminal's form
-  // already.
+  // A source that add leaves out, named with the reason, and told to the
+  // observer. The `shown` of one whose name the code page cannot hold is in
+  // the terminal's form already.
   void SkippedSource(const std::string& shown, const std::string& reason, SkipKind kind);
   // Add: `shown` is left out as a duplicate of `first`, by the plug-in's
   // rule of one add (the first file of a name goes in), with its notice.
@@ -160,7 +156,6 @@ class ConsoleHost : public PausingHostServices {
   ProgressLine progress_;
   bool interrupted_ = false;
   bool failed_ = false;
-  bool sourcesLeftOut_ = false;  // add left out a source by name
   // The last StepProgress asked to stop: the next question confirms that stop.
   bool stopAsked_ = false;
   // The long-name question was answered yes: skip every later long name.
