@@ -164,6 +164,16 @@ int main(int argc, char** argv) {
   arguments.Parse(argc, argv);
   const fs::path out = arguments.operands()[0];
   unsigned count = 0;
+  // Names that Windows takes as devices or streams, in every form the check
+  // knows, one archive each for the extraction (the first refused name ends
+  // an extraction), with no fault and the mask "*".
+  const char* const deviceNames[] = {"con",  "docs/COM1.txt", "lpt9",  "Aux .log", "a:b",  "nul/x",
+                                     "com\xB9", "LPT\xB3.x",     "lpt\xB2", "com0",     "prn.", "cons"};
+  for (std::size_t i = 0; i < sizeof deviceNames / sizeof deviceNames[0]; ++i) {
+    const std::string bytes = ArchiveBuilder().Add(deviceNames[i], "device").Build();
+    Write(out / "extract_fuzzer", "device-name-" + std::to_string(i), bytes + Tail(Joined(NoFault(), {0, 0})));
+    ++count;
+  }
   for (const Seed& seed : Archives()) {
     for (const auto& [plan, planBytes] : Plans) {
       Write(out / "list_fuzzer", seed.name + plan, seed.bytes + Tail(planBytes));
