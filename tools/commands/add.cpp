@@ -162,7 +162,8 @@ BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, AddRecord& record, co
     FailedSource failed;
     if (!record.TakeFailedSource(&failed)) {
       if (!result) record.ForgetCopiesOfCall();
-      if (!host.callFailure().empty() && !host.interrupted()) NameNotAdded(host, record, *group, true, host.callFailure());
+      if (!record.callFailure().empty() && !host.interrupted())
+        NameNotAdded(host, record, *group, true, record.callFailure());
       return result;
     }
     LeaveOutFailed(host, *group, failed);
@@ -245,8 +246,8 @@ Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
     result = PackGroup(plugin, host, record, change.target(), line.archive, into, &group, changeRecord);
     if (!result) {
       // What the failure kept from the groups behind it is named too.
-      const std::string why = host.callFailure().empty() ? std::string("an earlier call failed")
-                                                         : host.callFailure();
+      const std::string why = record.callFailure().empty() ? std::string("an earlier call failed")
+                                                           : record.callFailure();
       if (!host.interrupted())
         for (SourceGroup* later = &group + 1; later != groups.data() + groups.size(); ++later)
           NameNotAdded(host, record, *later, false, why);

@@ -7,6 +7,7 @@ void AddRecord::CallBegins() {
   addedBeforeCall_ = counts_.added;
   replacedBeforeCall_ = counts_.replaced;
   addedInCall_.clear();
+  callFailure_.clear();
 }
 
 void AddRecord::Added(const std::string& name) {

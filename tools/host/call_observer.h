@@ -35,6 +35,10 @@ class CallObserver {
   virtual ~CallObserver() = default;
   // A call of the plug-in begins.
   virtual void CallBegins() {}
+  // The call fails, for `why` in words. A message that fails it gives the
+  // first reason of the call; a refusal that ends the call (the free space,
+  // no to the long-name question) `overrides` what came before.
+  virtual void CallFailed(const std::string& /*why*/, bool /*overrides*/) {}
   // Add: the file handed over under `name` is in the archive.
   virtual void Added(const std::string&) {}
   // Add: an entry was removed, one that an added file replaces or a deletion.

@@ -95,7 +95,6 @@ Step ConsoleHost::SayPending(const Step& step) {
 void ConsoleHost::BeginCall(const std::string& trace, const CallScope& scope) {
   if (options_.verbose) Say(trace);
   scope_ = scope;
-  callFailure_.clear();
   if (observer_ != nullptr) observer_->CallBegins();
   lastProgressName_.clear();
   lastProgressAdds_ = lastProgressDeletes_ = lastProgressExtracts_ = false;
@@ -204,8 +203,8 @@ int ConsoleHost::OnShowMessage(const char* text, const char* caption, int style)
     // A reason about the archive names it: the files it keeps out are not
     // what failed.
     const std::string line = clause.substr(0, clause.find('\n'));
-    if (callFailure_.empty())
-      callFailure_ = reason.empty() ? line : subject == scope_.archive ? subject + ": " + line : reason;
+    if (observer_ != nullptr)
+      observer_->CallFailed(reason.empty() ? line : subject == scope_.archive ? subject + ": " + line : reason, false);
   }
   return 1;
 }
@@ -290,8 +289,10 @@ int ConsoleHost::Ask(const std::string& subject, const std::string& text, pak::M
   }
   // No to the long-name question stops the whole call.
   if (longName && answer == AnswerNo && !confirmsStop) {
-    if (observer_ != nullptr) observer_->LeftOut(subject, SkipKind::TooLong);
-    callFailure_ = "the add stopped at the name too long " + subject + " (answered no)";
+    if (observer_ != nullptr) {
+      observer_->LeftOut(subject, SkipKind::TooLong);
+      observer_->CallFailed("the add stopped at the name too long " + subject + " (answered no)", true);
+    }
   }
   return answer;
 }
@@ -377,7 +378,7 @@ int ConsoleHost::OnCheckFreeSpace(const char* directory, double bytes, const cha
   SayAbout(scope_.target.empty() ? scope_.archive : scope_.target,
            std::string("not enough free space: ") + figures);
   failed_ = true;
-  callFailure_ = "not enough free space";
+  if (observer_ != nullptr) observer_->CallFailed("not enough free space", true);
   return 0;
 }
 

@@ -107,8 +107,6 @@ class ConsoleHost : public PausingHostServices {
   void SkippedDuplicate(const std::string& shown);
   // Names an entry that the extraction does not deliver, and why.
   void NotDelivered(const std::string& entry, const std::string& reason);
-  // Why the last call ended in a failure, in words; empty when it did not.
-  const std::string& callFailure() const { return callFailure_; }
   const HostOptions& options() const { return options_; }
   // While a plug-in call changes an archive in place: the tracker that keeps
   // its change record current from the progress; null after the call.
@@ -173,7 +171,6 @@ class ConsoleHost : public PausingHostServices {
   std::string moveTarget_;        // the target of the move under way
   CallObserver* observer_ = nullptr;
   CallFolders* folders_ = nullptr;
-  std::string callFailure_;
 
   ChangeTracker* tracker_ = nullptr;
   bool trackerFailureSaid_ = false;
