@@ -144,16 +144,41 @@ bool ExtractPending(const PluginApi& plugin, ConsoleHost& host, const ExtractRec
 }
 
 // The plug-in extracts through a temporary folder that it makes in the
-// target (\WoxXXXX.tmp\) and names each entry's path behind it: the target
-// must leave room for the folder and a name of one character.
+// target (\WoxXXXX.tmp\) and writes each entry's path behind it.
+constexpr std::size_t TemporaryFolder = sizeof "\\Wox0000.tmp\\" - 1;
+
+// True when the plug-in can write a name of `nameLength` characters behind
+// its temporary folder in the target of full length `targetLength`.
+bool FitsBehindTemporaryFolder(std::size_t targetLength, std::size_t nameLength) {
+  return targetLength + TemporaryFolder + nameLength <= PluginPathMost;
+}
+
+// The target must leave room for the folder and a name of one character.
 Step TargetFitsPlugin(const std::string& target) {
-  constexpr std::size_t TemporaryFolder = sizeof "\\Wox0000.tmp\\" - 1;
   const std::size_t length = FullPath(target).size();
   if (length > PluginPathMost) return Step::Failed(target + ": " + PathTooLong());
-  if (length + TemporaryFolder + 1 > PluginPathMost)
+  if (!FitsBehindTemporaryFolder(length, 1))
     return Step::Failed(target + ": with the temporary folder that the plug-in makes inside it, " +
                         PathTooLong());
   return Step::Done();
+}
+
+// Names each entry of `plan` whose path behind the temporary folder in
+// `target` (host form) the plug-in cannot take, and takes it out of the plan.
+// True when it took any: the rest is then asked for by selection. An entry
+// asked for again from a folder below lands on a path of the same length.
+bool LeaveOutTooLong(ConsoleHost& host, const std::string& target, std::vector<PlannedEntry>* plan) {
+  const std::size_t targetLength = target.size();
+  std::vector<PlannedEntry> kept;
+  for (const PlannedEntry& planned : *plan) {
+    if (FitsBehindTemporaryFolder(targetLength, WrittenForm(planned.key, planned.baseLength, planned.key.size()).size()))
+      kept.push_back(planned);
+    else
+      host.NotDelivered(EntryShown(planned), PathTooLong());
+  }
+  if (kept.size() == plan->size()) return false;
+  plan->swap(kept);
+  return true;
 }
 
 }  // namespace
@@ -211,12 +236,17 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
   CallScope scope{line.archive, targetGiven, "", nullptr};
   BOOL result = TRUE;
   if (line.paths.empty()) {
-    host.BeginCall("call PAKUnpackWholeArchive (masks " + Quoted(masks) + ")", scope);
-    result = plugin.UnpackWholeArchive(&host, archive.c_str(), masks.c_str(), target.c_str());
-    host.EndCall();
-    if (result && planned && folders.writerFailed())
-      result = ExtractPending(plugin, host, record, folders, archive, target, scope,
-                              Behind(PlanByMasks(reader, masks), record.entriesWritten(), folders));
+    std::vector<PlannedEntry> plan = planned ? PlanByMasks(reader, masks) : std::vector<PlannedEntry>();
+    if (LeaveOutTooLong(host, target, &plan)) {
+      result = ExtractPending(plugin, host, record, folders, archive, target, scope, plan);
+    } else {
+      host.BeginCall("call PAKUnpackWholeArchive (masks " + Quoted(masks) + ")", scope);
+      result = plugin.UnpackWholeArchive(&host, archive.c_str(), masks.c_str(), target.c_str());
+      host.EndCall();
+      if (result && planned && folders.writerFailed())
+        result = ExtractPending(plugin, host, record, folders, archive, target, scope,
+                                Behind(plan, record.entriesWritten(), folders));
+    }
   } else {
     // Each PATH lands under its own name: one call per directory that holds
     // some of them, with that directory as the current path. Two of them may
@@ -226,6 +256,12 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
     for (const std::vector<ArchiveItem>& group : groups) {
       if (host.StopRequested()) break;
       const std::string parent = group.front().parent;
+      std::vector<PlannedEntry> plan = planned ? PlanBySelection(reader, parent, group) : std::vector<PlannedEntry>();
+      if (LeaveOutTooLong(host, target, &plan)) {
+        result = ExtractPending(plugin, host, record, folders, archive, target, scope, plan);
+        if (!result) break;
+        continue;
+      }
       scope.entryBase = parent.empty() ? std::string() : ShownPath(parent) + "/";
       host.BeginCall("call PAKUnpackArchive (current path " + Quoted(ShownPath(parent)) + ", " +
                          std::to_string(group.size()) + " selected)",
@@ -237,7 +273,7 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
       host.EndCall();
       if (result && planned && folders.writerFailed())
         result = ExtractPending(plugin, host, record, folders, archive, target, scope,
-                                Behind(PlanBySelection(reader, parent, group), record.entriesWritten(), folders));
+                                Behind(plan, record.entriesWritten(), folders));
       if (!result) break;
     }
   }

@@ -814,7 +814,7 @@ test_messages() {
   # A path longer than the plug-in's buffers is named before any call: the
   # archive, the target, and each file to add or entry to extract.
   local name48=abcdefghij_abcdefghij_abcdefghij_abcdefghij_abcd
-  make_pak l.pak short.txt=s "$name48.txt=l"
+  make_pak l.pak short.txt=s "$name48.txt=l" d/s.txt=ds "d/$name48.txt=dl"
   mkdir -p "$(long_path 250)" && printf 'a' >"$(long_path 250)/a.txt" && printf 'b' >"$(long_path 250)/bcdefghij.txt"
   mkdir -p "$(long_path 240)" && cp l.pak "$(long_path 240)/l.pak"
   local too_long="the path is longer than the 259 characters the plug-in can take" shown250
@@ -828,7 +828,8 @@ test_messages() {
     "1|$(long_path 240)/l.pak: the copy beside it for --safe: $too_long|delete $(long_path 240)/l.pak short.txt --safe"
     "1|$(long_path 246): with the temporary folder that the plug-in makes inside it, $too_long|extract l.pak -C $(long_path 246)"
     "1|$shown250${sep}bcdefghij.txt: left out: $too_long|add long.pak -C $(long_path 250) ."
-    "1|$name48.txt: cannot create target file ($too_long)|extract l.pak -C $(long_path 200)"
+    "1|$name48.txt: not extracted: $too_long|extract l.pak -C $(long_path 200)"
+    "1|d/$name48.txt: not extracted: $too_long|extract l.pak -C $(long_path 201) d"
   )
   local said
   for entry in "${cases[@]}"; do
@@ -837,11 +838,18 @@ test_messages() {
     run $args
     expect_status "$expected" "pak ${args:0:30}..."
     expect_err "$said" "pak ${args:0:30}..."
+    # An entry too long is named before the plug-in is handed the others.
+    expect_no_err "cannot create target file" "pak ${args:0:30}..."
   done
   [ ! -e "$(long_path 260)" ] || fail "a path too long was made"
   cmp -s l.pak "$(long_path 240)/l.pak" || fail "delete --safe beside a path too long changed the archive"
   [ "$(listing long.pak)" = "1 a.txt" ] || fail "add of a path too long: $(listing long.pak)"
-  [ "$(cat "$(long_path 200)/short.txt")" = s ] || fail "the entry beside one too long was not extracted"
+  [ "$(files_of "$(long_path 200)" | awk '{ print $1 }' | tr '\n' ' ')" = "./d/s.txt ./short.txt " ] ||
+    fail "extract beside entries too long: $(files_of "$(long_path 200)")"
+  [ "$(files_of "$(long_path 201)" | awk '{ print $1 }' | tr '\n' ' ')" = "./d/s.txt " ] ||
+    fail "extract of a folder beside an entry too long: $(files_of "$(long_path 201)")"
+  run extract l.pak -C "$(long_path 200)" --yes
+  expect_err "pak: 2 entries not extracted" "the entries too long are counted"
 
   make_pak twice.pak a=1 a=2
   run extract twice.pak -C t
