@@ -99,11 +99,22 @@ Step SafeChange::Finish(const Step& outcome, bool whole) {
   if (replaced.done()) replaced = held_.ReplaceAndRelease(archive_, archiveExists_ ? &archiveHold_ : nullptr);
   if (!replaced.done()) {
     discarded_ = true;
+    // The changed copy stays too when the archive is no longer at its name.
+    if (!held_.leftAside().empty()) {
+      const std::string said = "cannot put the changed copy in the place of " + archive_ + ": " + replaced.say() +
+                               "; the archive is now " + held_.leftAside() + ", the changed copy " + copy_;
+      KeepOnEnd(copy_);
+      copy_.clear();
+      return Step::Failed(said);
+    }
     return Step::Failed("cannot put the changed copy in the place of " + archive_ + ": " + replaced.say() +
                         "; the archive stays as it was");
   }
   KeepOnEnd(copy_);
   copy_.clear();
+  if (!held_.leftAside().empty())
+    host_.Say("the archive was changed, but its old content stays in " + held_.leftAside() +
+              ": it could not be removed (" + held_.leftAsideWhy() + ")");
   if (Step flushed = FlushFolder(folder_); !flushed.done())
     return Step::Failed("the archive was changed, but its folder could not be written to disk: " + flushed.say());
   return outcome;

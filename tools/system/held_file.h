@@ -56,8 +56,14 @@ class HeldFile {
   [[nodiscard]] Step Flush();
   // Renames the file to `target`, which it replaces when `archive` holds
   // it; with no archive held, an existing `target` makes it fail. Releases
-  // both holds.
+  // both holds. On Windows the file takes on the replaced archive's
+  // attributes, owner and access rights, or the swap fails.
   [[nodiscard]] Step ReplaceAndRelease(const std::string& target, ArchiveHold* archive);
+  // Where the replaced archive stays on Windows when it could not be removed
+  // after the swap, or put back after a failed one; empty otherwise.
+  const std::string& leftAside() const { return leftAside_; }
+  // Why it could not be removed after the swap.
+  const std::string& leftAsideWhy() const { return leftAsideWhy_; }
   // Removes the file and releases the hold.
   void RemoveAndRelease();
 
@@ -66,6 +72,8 @@ class HeldFile {
 
   std::intptr_t handle_ = -1;
   std::string path_;
+  std::string leftAside_;
+  std::string leftAsideWhy_;
 };
 
 // Writes the names in `folder` through to the disk where the system allows

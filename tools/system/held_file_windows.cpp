@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hostlib/path_forms.h"
 #include "tools/system/held_file.h"
 #include "tools/system/system.h"
 
@@ -19,6 +20,28 @@ namespace {
 std::string SystemError() { return "error " + std::to_string(GetLastError()); }
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// Why ReplaceFileW did not put the copy in the archive's place. With a
+// backup name, each of these leaves the archive under its own name, but the
+// last, which the caller mends.
+std::string WhyNotReplaced(DWORD error) {
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+      return "another program has the archive open";
+    case ERROR_ACCESS_DENIED:
+      return "Windows refused it (no permission to replace the archive, or to give the copy the archive's "
+             "owner and access rights)";
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+      return "Windows could not move the archive aside (error 1175)";
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
+      return "Windows could not give the copy the archive's name (error " + std::to_string(error) + ")";
+    default:
+      return "error " + std::to_string(error);
+  }
+}
 
 // A handle that writes the file's data, beside the hold.
 HANDLE OpenForWriting(const std::string& path) {
@@ -121,19 +144,49 @@ Step HeldFile::Flush() {
 }
 
 Step HeldFile::ReplaceAndRelease(const std::string& target, ArchiveHold* archive) {
-  // The rename needs both files without handles that keep deleting out. In
-  // the moment between, another program may open the archive; the rename
+  // The swap needs both files without handles that keep deleting out. In
+  // the moment between, another program may open the archive; the swap
   // then fails and the archive stays as that program leaves it.
   Release();
-  if (archive != nullptr) archive->Release();
-  // The copy takes on the archive's attributes (hidden, system, ...); a
-  // read-only archive never gets here.
-  const DWORD attributes = archive != nullptr ? GetFileAttributesA(target.c_str()) : INVALID_FILE_ATTRIBUTES;
-  const DWORD replace = archive != nullptr ? MOVEFILE_REPLACE_EXISTING : 0;
-  if (!MoveFileExA(path_.c_str(), target.c_str(), replace | MOVEFILE_WRITE_THROUGH))
-    return Step::Failed(SystemError());
-  if (attributes != INVALID_FILE_ATTRIBUTES && attributes != GetFileAttributesA(target.c_str()))
-    SetFileAttributesA(target.c_str(), attributes);
+  if (archive == nullptr)
+    return MoveFileExA(path_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) ? Step::Done()
+                                                                              : Step::Failed(SystemError());
+  archive->Release();
+  // ReplaceFileW gives the copy the archive's owner, access rights and
+  // creation time, or fails. The old archive goes aside first, under the
+  // copy's name with '~' for its last character (as long, and no name that
+  // is taken for a leftover copy), so that no failure of the swap leaves
+  // the archive's name empty.
+  const std::wstring replaced = LocalPath(target).native();
+  const std::wstring replacement = LocalPath(path_).native();
+  const std::string asideName = path_.substr(0, path_.size() - 1) + "~";
+  const std::wstring aside = LocalPath(asideName).native();
+  // The attributes (hidden, system, ...) are put back afterwards where the
+  // system's ReplaceFileW does not carry them. A read-only archive gets here
+  // only where the system let this run write it in place too (Wine as
+  // root): ReplaceFileW refuses one, so the mark is lifted for the swap.
+  const DWORD attributes = GetFileAttributesW(replaced.c_str());
+  const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (readOnly) SetFileAttributesW(replaced.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  if (!ReplaceFileW(replaced.c_str(), replacement.c_str(), aside.c_str(), 0, nullptr, nullptr)) {
+    const DWORD error = GetLastError();
+    // The archive went aside and the copy did not take its name: the
+    // archive goes back.
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 &&
+        !MoveFileExW(aside.c_str(), replaced.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      leftAside_ = asideName;
+      return Step::Failed(WhyNotReplaced(error) + ", nor could the archive, moved aside, take its own name again (" +
+                          SystemError() + ")");
+    }
+    if (readOnly) SetFileAttributesW(replaced.c_str(), attributes);
+    return Step::Failed(WhyNotReplaced(error));
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES && attributes != GetFileAttributesW(replaced.c_str()))
+    SetFileAttributesW(replaced.c_str(), attributes);
+  if (!DeleteFileW(aside.c_str())) {
+    leftAside_ = asideName;
+    leftAsideWhy_ = SystemError();
+  }
   return Step::Done();
 }
 
@@ -143,8 +196,9 @@ void HeldFile::RemoveAndRelease() {
   path_.clear();
 }
 
-// A folder cannot be flushed by an ordinary program on Windows; the rename
-// with MOVEFILE_WRITE_THROUGH is on disk when it returns.
+// A folder cannot be flushed by an ordinary program on Windows: a new
+// archive's rename with MOVEFILE_WRITE_THROUGH is on disk when it returns,
+// and the swap of ReplaceFileW is kept in the file system's own log.
 Step FlushFolder(const std::string&) { return Step::Done(); }
 
 bool RemoveIfUnused(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }

@@ -1008,7 +1008,10 @@ test_safe() {
       expect_status 0 "$args"
       $PAK_RUNNER cmd /c attrib hidden.pak 2>/dev/null | grep -q '^A *H ' ||
         fail "$args: the archive lost its attributes: $($PAK_RUNNER cmd /c attrib hidden.pak 2>&1)"
+      # The old archive, moved aside for the swap, is gone with the copy.
+      [ -z "$(find . -maxdepth 1 -name '.hidden.pak.*')" ] || fail "$args left $(find . -maxdepth 1 -name '.hidden.pak.*')"
     done
+    [ "$(listing hidden.pak | grep -c readme.txt)" -eq 0 ] || fail "delete --safe of a hidden archive: $(listing hidden.pak)"
   fi
   run add new.pak -C tree docs --safe --quiet
   expect_status 0 "add --safe to a new archive"
