@@ -29,14 +29,13 @@ done
 [ ${#targets[@]} -gt 0 ] || targets=(list_fuzzer extract_fuzzer delete_fuzzer pack_fuzzer console_reader_fuzzer)
 
 # The corpus of a target: what the runs on this machine have grown, the
-# generated seeds, the committed corpus and the committed findings.
+# generated seeds and the committed findings.
 corpus_dirs() {
   local target=$1
   local seeds="$build/seeds/$target"
   # The console host's reader takes the archives that the listing takes.
   [ "$target" = console_reader_fuzzer ] && seeds="$build/seeds/list_fuzzer"
   dirs=("$build/corpus/$target" "$seeds")
-  [ -d "$root/fuzz/grown/$target" ] && dirs+=("$root/fuzz/grown/$target")     # what long runs grew, minimised
   [ -d "$root/fuzz/corpus/$target" ] && dirs+=("$root/fuzz/corpus/$target")   # inputs that once found something
   return 0
 }
