@@ -92,13 +92,22 @@ Step RunCompact(const CommandLine& line) {
   const std::uint64_t heldSize = fs::file_size(LocalPath(full), ec);
   ArchiveHold& hold = change.hold();
   ArchiveFile held;
-  // The reader asks only whether the bytes are there; it says itself what
-  // a short archive lacks.
-  const ByteSource readHeld = [&hold](std::uint64_t offset, void* buffer, std::size_t length) {
-    return hold.ReadAt(offset, buffer, length).done();
+  // The reader asks only whether the bytes are there and says itself what a
+  // short archive lacks; a read that fails keeps its reason here, for it is
+  // no change of the archive.
+  std::string unreadable = ec ? ec.message() : std::string();
+  const ByteSource readHeld = [&hold, &unreadable](std::uint64_t offset, void* buffer, std::size_t length) {
+    const Step read = hold.ReadAt(offset, buffer, length);
+    if (!read.done() && unreadable.empty()) unreadable = read.say();
+    return read.done();
   };
   const std::vector<pak::PakEntry>& records = file.records();
-  if (ec || heldSize != file.size() || !held.Read(readHeld, heldSize).done() || !held.Readable().done() ||
+  const bool heldRead = !ec && heldSize == file.size() && held.Read(readHeld, heldSize).done();
+  if (!unreadable.empty()) {
+    host.SayAbout(line.archive, "cannot be read again once held (" + unreadable + "); nothing was compacted");
+    return change.Finish(Step::Failed());
+  }
+  if (heldSize != file.size() || !heldRead || !held.Readable().done() ||
       held.records().size() != records.size() ||
       !std::equal(held.records().begin(), held.records().end(), records.begin(),
                   [](const pak::PakEntry& a, const pak::PakEntry& b) {

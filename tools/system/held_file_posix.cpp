@@ -17,6 +17,7 @@
 
 #include "platform/posix/ansi_names.h"
 #include "tools/system/held_file.h"
+#include "tools/system/system_calls_posix.h"
 #include "tools/system/system.h"
 
 namespace pakcli {
@@ -37,7 +38,7 @@ bool LockWhole(int fd, short type) {
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 0;
-  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+  return sys::LockRange(fd, &lock) == 0;
 }
 
 // `fd` is still the file found at `path`.
@@ -54,7 +55,7 @@ Step CopyInKernel(int in, int out, bool* unsupported) {
   loff_t from = 0;
   for (;;) {
     if (InterruptPending()) return Step::Stopped();
-    const ssize_t n = copy_file_range(in, &from, out, nullptr, Chunk, 0);
+    const ssize_t n = sys::CopyRange(in, &from, out, Chunk);
     if (n == 0) return Step::Done();
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -69,7 +70,7 @@ Step CopyThroughBuffer(int in, int out) {
   std::vector<char> buffer(1 << 20);
   for (off_t from = 0;;) {
     if (InterruptPending()) return Step::Stopped();
-    const ssize_t n = pread(in, buffer.data(), buffer.size(), from);
+    const ssize_t n = sys::Read(in, buffer.data(), buffer.size(), from);
     if (n == 0) return Step::Done();
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -77,7 +78,7 @@ Step CopyThroughBuffer(int in, int out) {
     }
     from += n;
     for (ssize_t done = 0; done < n;) {
-      const ssize_t w = write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+      const ssize_t w = sys::Write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) return Step::Failed(SystemError());
       done += w;
@@ -88,9 +89,9 @@ Step CopyThroughBuffer(int in, int out) {
 }  // namespace
 
 Step ArchiveHold::Take(const std::string& path) {
-  const int fd = open(Local(path).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = sys::Open(Local(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Step::Failed(SystemError());
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (sys::Flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const std::string why = errno == EWOULDBLOCK ? "another program has it open" : SystemError();
     close(fd);
     return Step::Failed(why);
@@ -107,7 +108,7 @@ void ArchiveHold::Release() {
 Step ArchiveHold::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const {
   char* out = static_cast<char*>(buffer);
   for (std::size_t done = 0; done < length;) {
-    const ssize_t n = pread(static_cast<int>(handle_), out + done, length - done,
+    const ssize_t n = sys::Read(static_cast<int>(handle_), out + done, length - done,
                             static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return Step::Failed(n == 0 ? std::string("the file ends early") : SystemError());
@@ -122,11 +123,11 @@ void HeldFile::Release() {
 }
 
 Step HeldFile::Create(const std::string& path, const std::string& model) {
-  const int fd = open(Local(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = sys::Open(Local(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return Step::Failed(SystemError());
   if (!LockWhole(fd, F_WRLCK)) {
     const std::string why = SystemError();
-    unlink(Local(path).c_str());
+    sys::Unlink(Local(path).c_str());
     close(fd);
     return Step::Failed(why);
   }
@@ -159,7 +160,7 @@ Step HeldFile::CopyFrom(const ArchiveHold& archive) {
 }
 
 Step HeldFile::Flush() {
-  return fsync(static_cast<int>(handle_)) == 0 ? Step::Done() : Step::Failed(SystemError());
+  return sys::Fsync(static_cast<int>(handle_)) == 0 ? Step::Done() : Step::Failed(SystemError());
 }
 
 Step HeldFile::ReplaceAndRelease(const std::string& target, ArchiveHold* archive) {
@@ -168,13 +169,13 @@ Step HeldFile::ReplaceAndRelease(const std::string& target, ArchiveHold* archive
   const std::string from = Local(path_);
   const std::string to = Local(target);
   int renamed = archive != nullptr
-                    ? rename(from.c_str(), to.c_str())
-                    : renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+                    ? sys::Rename(from.c_str(), to.c_str())
+                    : sys::RenameNoReplace(from.c_str(), to.c_str());
   // A file system without RENAME_NOREPLACE: a new link, which an existing
   // name refuses, and the old name removed.
   if (renamed != 0 && archive == nullptr && errno == EINVAL) {
-    renamed = link(from.c_str(), to.c_str());
-    if (renamed == 0) unlink(from.c_str());
+    renamed = sys::Link(from.c_str(), to.c_str());
+    if (renamed == 0) sys::Unlink(from.c_str());
   }
   if (renamed != 0) return Step::Failed(SystemError());
   if (archive != nullptr) archive->Release();
@@ -183,26 +184,26 @@ Step HeldFile::ReplaceAndRelease(const std::string& target, ArchiveHold* archive
 }
 
 void HeldFile::RemoveAndRelease() {
-  if (handle_ >= 0) unlink(Local(path_).c_str());
+  if (handle_ >= 0) sys::Unlink(Local(path_).c_str());
   Release();
 }
 
 Step FlushFolder(const std::string& folder) {
-  const int fd = open(Local(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const Step flushed = fd >= 0 && fsync(fd) == 0 ? Step::Done() : Step::Failed(SystemError());
+  const int fd = sys::Open(Local(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const Step flushed = fd >= 0 && sys::Fsync(fd) == 0 ? Step::Done() : Step::Failed(SystemError());
   if (fd >= 0) close(fd);
   return flushed;
 }
 
 bool RemoveIfUnused(const std::string& path) {
-  const int fd = open(Local(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = sys::Open(Local(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info;
   // A shared lock is refused while a run holds the file; the unlink happens
   // under the lock, on the file that was checked.
   const bool unused = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && LockWhole(fd, F_RDLCK) &&
                       SameFile(fd, path);
-  const bool removed = unused && unlink(Local(path).c_str()) == 0;
+  const bool removed = unused && sys::Unlink(Local(path).c_str()) == 0;
   close(fd);
   return removed;
 }

@@ -13,6 +13,7 @@
 
 #include "platform/posix/ansi_names.h"
 #include "tools/system/record_file.h"
+#include "tools/system/system_calls_posix.h"
 
 namespace pakcli {
 
@@ -25,12 +26,12 @@ bool LockWhole(int fd, short type) {
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
-  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+  return sys::LockRange(fd, &lock) == 0;
 }
 
 bool WriteAll(int fd, const char* data, std::size_t length, off_t at) {
   for (std::size_t done = 0; done < length;) {
-    const ssize_t n = pwrite(fd, data + done, length - done, at + static_cast<off_t>(done));
+    const ssize_t n = sys::WriteAt(fd, data + done, length - done, at + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;
@@ -75,15 +76,15 @@ bool RecordFile::Create(const std::string& path, const std::string& bytes) {
   // A new file under a name of its own, renamed into place once it is whole
   // and held: a reader never meets a record half written.
   const std::string temporary = local + ".new";
-  const int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = sys::Open(temporary.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     error_ = SystemError();
     return false;
   }
-  if (!LockWhole(fd, F_WRLCK) || ftruncate(fd, 0) != 0 || !WriteAll(fd, bytes.data(), bytes.size(), 0) ||
-      fsync(fd) != 0 || rename(temporary.c_str(), local.c_str()) != 0) {
+  if (!LockWhole(fd, F_WRLCK) || sys::Truncate(fd, 0) != 0 || !WriteAll(fd, bytes.data(), bytes.size(), 0) ||
+      sys::Fsync(fd) != 0 || sys::Rename(temporary.c_str(), local.c_str()) != 0) {
     error_ = SystemError();
-    unlink(temporary.c_str());
+    sys::Unlink(temporary.c_str());
     close(fd);
     return false;
   }
@@ -100,20 +101,20 @@ bool RecordFile::WriteAt(std::uint64_t offset, const std::string& bytes) {
 }
 
 bool RecordFile::Flush() {
-  if (fsync(static_cast<int>(handle_)) == 0) return true;
+  if (sys::Fsync(static_cast<int>(handle_)) == 0) return true;
   error_ = SystemError();
   return false;
 }
 
 bool RecordFile::RemoveAndRelease() {
-  const bool removed = handle_ < 0 || unlink(Local(path_).c_str()) == 0;
+  const bool removed = handle_ < 0 || sys::Unlink(Local(path_).c_str()) == 0;
   if (!removed) error_ = SystemError();
   Release();
   return removed;
 }
 
 RecordPresence ProbeRecord(const std::string& path) {
-  const int fd = open(Local(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = sys::Open(Local(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return RecordPresence::None;
   const bool unused = LockWhole(fd, F_RDLCK);
   close(fd);
@@ -121,7 +122,7 @@ RecordPresence ProbeRecord(const std::string& path) {
 }
 
 bool ReadWholeFile(const std::string& path, std::size_t most, std::string* bytes, std::string* error) {
-  const int fd = open(Local(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = sys::Open(Local(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   struct stat info;
   if (fd < 0 || fstat(fd, &info) != 0) {
     *error = SystemError();
@@ -135,7 +136,7 @@ bool ReadWholeFile(const std::string& path, std::size_t most, std::string* bytes
   }
   bytes->assign(static_cast<std::size_t>(info.st_size), '\0');
   for (std::size_t done = 0; done < bytes->size();) {
-    const ssize_t n = pread(fd, &(*bytes)[done], bytes->size() - done, static_cast<off_t>(done));
+    const ssize_t n = sys::Read(fd, &(*bytes)[done], bytes->size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       *error = n == 0 ? std::string("it ends early") : SystemError();
@@ -150,17 +151,17 @@ bool ReadWholeFile(const std::string& path, std::size_t most, std::string* bytes
 
 bool WriteIntoFile(const std::string& path, std::uint64_t offset, const std::string& bytes,
                    std::string* error) {
-  const int fd = open(Local(path).c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = sys::Open(Local(path).c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   const bool written = fd >= 0 && WriteAll(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) &&
-                       fsync(fd) == 0;
+                       sys::Fsync(fd) == 0;
   if (!written) *error = SystemError();
   if (fd >= 0) close(fd);
   return written;
 }
 
 bool FlushFileAt(const std::string& path, std::string* error) {
-  const int fd = open(Local(path).c_str(), O_RDONLY | O_CLOEXEC);
-  const bool flushed = fd >= 0 && fsync(fd) == 0;
+  const int fd = sys::Open(Local(path).c_str(), O_RDONLY | O_CLOEXEC);
+  const bool flushed = fd >= 0 && sys::Fsync(fd) == 0;
   if (!flushed) *error = SystemError();
   if (fd >= 0) close(fd);
   return flushed;

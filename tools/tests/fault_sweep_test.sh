@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The console host's fault sweep: each system call of a change that pak makes itself
+# (through tools/system/system_calls_posix) fails in turn, the Nth call of its kind for
+# N = 1, 2, ... until a run reaches no further one, once and from then on, with each
+# error a disk gives. After every run the archive must hold what it held or what was
+# asked (judged by change_check, the plug-in sweep's oracle), pak check must call it
+# sound, no file of pak's may stand beside it, and a failed run must say the system's
+# reason. fault_sweep_test.sh SECTION; PAK, PAK_FIXTURE and CHANGE_CHECK from ctest.
+set -u
+section=$1
+. "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
+native || exit 77
+work=$(mktemp -d "${TMPDIR:-/tmp}/pak-faults-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+mkdir arc
+
+# The archive before each run: four entries, and free room behind the first one
+# (its record says it is shorter than the data it was written with).
+make_pak base.pak a=aaaaaaaaaaaa b=bbbbbbbb dir/c=cccccc dir/d=dddddddddd
+patch_pak base.pak --record 0:size=4
+
+# The command of each section and the entries it may remove.
+case $section in
+  delete) command=(delete arc/x.pak b dir/c); removed=(b dir/c) ;;
+  safe_delete) command=(delete arc/x.pak --safe b dir/c); removed=(b dir/c) ;;
+  compact) command=(compact arc/x.pak); removed=() ;;
+  *) echo "no section $section"; exit 2 ;;
+esac
+
+calls=(open read write copy truncate lock fsync rename unlink)
+# errno and the words the system gives for it: no space, I/O error, permission,
+# read-only file system, and (for a lock) the file held by another program.
+errors=("28:No space left on device" "5:Input/output error" "13:Permission denied"
+        "30:Read-only file system")
+
+# One run of the command with the Nth call of $1 failing with errno $2 ($4: persist);
+# false once the run reaches no Nth call.
+sweep_one() {
+  local call=$1 number=$2 reason=$3 nth=$4 persist=$5 what
+  what="${command[*]} with $call #$nth failing ($reason${persist:+, persisting})"
+  rm -rf arc && mkdir arc && cp base.pak arc/x.pak
+  rm -f report
+  PAK_SYSTEM_FAULT="$call:$nth:$number$persist" PAK_SYSTEM_FAULT_REPORT="$work/report" run "${command[@]}"
+  [ -s report ] || { expect_status 0 "${command[*]} with no call failing"; return 1; }
+  local verdict
+  verdict=$("$CHANGE_CHECK" base.pak arc/x.pak "${removed[@]}") || fail "$what: $verdict"
+  # A change record that could not be removed may stay when the run said so;
+  # then pak check must take the change for cut off with no entry at risk.
+  local others kept=""
+  others=$(cd arc && ls -A | grep -vx 'x.pak')
+  if [ "$others" = .x.pak.pak-change ] && grep -qF "the change record beside it cannot be removed ($reason)" err; then
+    kept=yes
+  else
+    [ -z "$others" ] || fail "$what: left beside the archive: $others"
+  fi
+  # The lock of a file pak has just made is refused only when another run
+  # holds it: either wording names the real reason.
+  if [ "$status" -ne 0 ] && ! grep -qF "$reason" err &&
+     ! { [ "$call" = lock ] && grep -qF "Resource temporarily unavailable" err; }; then
+    fail "$what: stderr lacks '$reason'"
+  fi
+  [ "$status" -ne 0 ] || [ -z "$kept" ] || fail "$what: exit status 0 with the change record left"
+  run check arc/x.pak
+  if [ -n "$kept" ]; then
+    expect_status 1 "$what: pak check afterwards"
+    expect_out "0 entries at risk" "$what: pak check afterwards"
+  else
+    expect_status 0 "$what: pak check afterwards"
+  fi
+  return 0
+}
+
+# The calls that every section makes, so that a switch that fails nothing fails the sweep.
+declare -A reached=()
+for call in "${calls[@]}"; do
+  kinds=("${errors[@]}")
+  [ "$call" != lock ] || kinds+=("11:another program has it open")
+  for error in "${kinds[@]}"; do
+    for persist in "" ":persist"; do
+      for ((nth = 1; ; nth++)); do
+        sweep_one "$call" "${error%%:*}" "${error#*:}" "$nth" "$persist" || break
+        reached[$call]=yes
+      done
+    done
+  done
+done
+
+for call in open lock fsync rename; do
+  [ -n "${reached[$call]:-}" ] || fail "${command[*]}: no $call call was failed"
+done
+[ "$failures" -eq 0 ]
