@@ -19,14 +19,24 @@ mkdir arc
 # (its record says it is shorter than the data it was written with).
 make_pak base.pak a=aaaaaaaaaaaa b=bbbbbbbb dir/c=cccccc dir/d=dddddddddd
 patch_pak base.pak --record 0:size=4
+# What an add takes: a replacement of b and a new entry.
+mkdir src && printf 'BBBBBBBBBBBBBBBB' >src/b && printf 'eeeee' >src/e
 
-# The command of each section and the entries it may remove.
+# The command of each section, the entries it may remove and (+NAME=FILE) add.
 case $section in
   delete) command=(delete arc/x.pak b dir/c); removed=(b dir/c) ;;
   safe_delete) command=(delete arc/x.pak --safe b dir/c); removed=(b dir/c) ;;
   compact) command=(compact arc/x.pak); removed=() ;;
+  add) command=(add arc/x.pak -C src b e); removed=(+b=src/b +e=src/e) ;;
+  safe_add) command=(add arc/x.pak --safe -C src b e); removed=(+b=src/b +e=src/e) ;;
   *) echo "no section $section"; exit 2 ;;
 esac
+
+# The archive as the command leaves it when no call fails.
+rm -rf arc && mkdir arc && cp base.pak arc/x.pak
+run "${command[@]}"
+expect_status 0 "${command[*]} with no call failing"
+cp arc/x.pak want.pak
 
 calls=(open read write copy truncate lock fsync rename unlink)
 # errno and the words the system gives for it: no space, I/O error, permission,
@@ -61,6 +71,8 @@ sweep_one() {
     fail "$what: stderr lacks '$reason'"
   fi
   [ "$status" -ne 0 ] || [ -z "$kept" ] || fail "$what: exit status 0 with the change record left"
+  # A run that says it succeeded has made the whole change, as a run with no fault does.
+  [ "$status" -ne 0 ] || cmp -s arc/x.pak want.pak || fail "$what: exit status 0, but not the asked change"
   run check arc/x.pak
   if [ -n "$kept" ]; then
     expect_status 1 "$what: pak check afterwards"
