@@ -14,6 +14,7 @@
 #include "tools/commands/command_support.h"
 #include "tools/commands/commands.h"
 #include "tools/commands/cut_off_report.h"
+#include "tools/commands/outcome_record.h"
 #include "tools/commands/safe_change.h"
 #include "tools/host/archive_listing.h"
 #include "tools/host/selections.h"
@@ -137,9 +138,9 @@ void NameNotAdded(ConsoleHost& host, const AddRecord& record, const SourceGroup&
 // it was (FALSE). That file is named as left out and the call is made again
 // with the files still to add, after a check of them all, so that one more
 // call at most follows for the files that are unreadable already.
-BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, AddRecord& record, const std::string& target,
-               const std::string& shownArchive, const std::string& into, SourceGroup* group,
-               InPlaceRecord* changeRecord) {
+BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, AddRecord& record, const OutcomeRecord& outcomes,
+               const std::string& target, const std::string& shownArchive, const std::string& into,
+               SourceGroup* group, InPlaceRecord* changeRecord) {
   bool checked = false;
   for (;;) {
     SourceGroupSelection selection(*group);
@@ -162,7 +163,7 @@ BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, AddRecord& record, co
     FailedSource failed;
     if (!record.TakeFailedSource(&failed)) {
       if (!result) record.ForgetCopiesOfCall();
-      if (!record.callFailure().empty() && !host.interrupted())
+      if (!record.callFailure().empty() && !outcomes.stopped())
         NameNotAdded(host, record, *group, true, record.callFailure());
       return result;
     }
@@ -192,7 +193,9 @@ BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, AddRecord& record, co
 
 Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
   CatchInterrupts();
+  OutcomeRecord outcomes;
   ConsoleHost host(line.host);
+  host.Record(&outcomes);
   if (Step faced = FaceCutOffChange(host, FullPath(line.archive), line.archive, ArchiveUse::Change, line.force);
       !faced.done())
     return faced;
@@ -243,12 +246,12 @@ Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
     // An update hands over only what differs; a group left without files
     // needs no call.
     if (line.update && !HasFiles(group)) continue;
-    result = PackGroup(plugin, host, record, change.target(), line.archive, into, &group, changeRecord);
+    result = PackGroup(plugin, host, record, outcomes, change.target(), line.archive, into, &group, changeRecord);
     if (!result) {
       // What the failure kept from the groups behind it is named too.
       const std::string why = record.callFailure().empty() ? std::string("an earlier call failed")
                                                            : record.callFailure();
-      if (!host.interrupted())
+      if (!outcomes.stopped())
         for (SourceGroup* later = &group + 1; later != groups.data() + groups.size(); ++later)
           NameNotAdded(host, record, *later, false, why);
       break;
@@ -258,13 +261,13 @@ Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
   // everything else is in.
   // A file left out by name is no missing file: its entry stays, and the
   // others' go.
-  if (result && !host.failed() && !plan.deletions.empty() && !host.StopRequested())
+  if (result && !outcomes.failed() && !plan.deletions.empty() && !host.StopRequested())
     result = DeleteItems(plugin, host, change.target(), line.archive, plan.deletions, changeRecord);
   // Said before the summary.
   // Files left out by name fail the command, but the copy of --safe holds
   // the others, as the change in place would.
-  const bool whole = result && !host.failed() && !host.interrupted();
-  const Step status = host.SayPending(change.Finish(AfterCalls(result && !record.leftOutByName(), host), whole));
+  const bool whole = result && !outcomes.failed() && !outcomes.stopped();
+  const Step status = host.SayPending(change.Finish(AfterCalls(result && !record.leftOutByName(), outcomes), whole));
   if (change.discarded()) record.ForgetChanges();
   // The plug-in made the archive to add to; when nothing went in, no new
   // empty archive stays behind.

@@ -7,13 +7,16 @@
 #include "tools/commands/commands.h"
 #include "tools/commands/cut_off_report.h"
 #include "tools/commands/leftovers.h"
+#include "tools/commands/outcome_record.h"
 #include "tools/reader/archive_file.h"
 #include "tools/system/system.h"
 
 namespace pakcli {
 
 Step RunCat(const PluginApi& plugin, const CommandLine& line) {
+  OutcomeRecord outcomes;
   ConsoleHost host(line.host);
+  host.Record(&outcomes);
   if (Step present = ArchivePresent(line.archive); !present.done()) return present;
   if (Step faced = FaceCutOffChange(host, FullPath(line.archive), line.archive, ArchiveUse::Read, false);
       !faced.done())

@@ -7,6 +7,7 @@
 #include "tools/commands/cut_off_report.h"
 #include "tools/commands/leftovers.h"
 #include "tools/commands/json_text.h"
+#include "tools/commands/outcome_record.h"
 #include "tools/plan/compaction_plan.h"
 #include "tools/plan/name_warnings.h"
 #include "tools/reader/archive_check.h"
@@ -205,7 +206,9 @@ void AddChangeFaults(const CutOffChange& change, CheckReport* report, CutOffView
 }  // namespace
 
 Step RunCheck(const CommandLine& line) {
+  OutcomeRecord outcomes;
   ConsoleHost host(line.host);
+  host.Record(&outcomes);
   if (Step present = ArchivePresent(line.archive); !present.done()) return present;
   CheckReport report = CheckArchive(line.archive);
   if (!report.readable) {

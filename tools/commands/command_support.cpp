@@ -11,9 +11,9 @@
 
 namespace pakcli {
 
-Step AfterCalls(BOOL result, const ConsoleHost& host) {
-  if (host.interrupted()) return Step::Stopped();
-  return result && !host.failed() ? Step::Done() : Step::Failed();
+Step AfterCalls(BOOL result, const OutcomeRecord& outcomes) {
+  if (outcomes.stopped()) return Step::Stopped();
+  return result && !outcomes.failed() ? Step::Done() : Step::Failed();
 }
 
 Step ArchivePresent(const std::string& archive) {

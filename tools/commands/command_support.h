@@ -9,13 +9,14 @@
 #include "tools/base/step.h"
 #include "tools/host/console_host.h"
 #include "tools/commands/in_place_record.h"
+#include "tools/commands/outcome_record.h"
 #include "tools/plan/archive_items.h"
 
 namespace pakcli {
 
 // How the plug-in's calls ended, from the result of the last one and what the
 // host saw: a stop, or a failure that the result may not show.
-Step AfterCalls(BOOL result, const ConsoleHost& host);
+Step AfterCalls(BOOL result, const OutcomeRecord& outcomes);
 
 // The plug-in turns a missing archive into a new empty file even when it only
 // reads; a mistyped name must not leave such a file behind. Failed when the

@@ -9,6 +9,7 @@
 #include "tools/commands/command_support.h"
 #include "tools/commands/commands.h"
 #include "tools/commands/cut_off_report.h"
+#include "tools/commands/outcome_record.h"
 #include "tools/commands/safe_change.h"
 #include "tools/plan/compaction_plan.h"
 #include "tools/reader/archive_check.h"
@@ -60,7 +61,9 @@ Step WriteCompacted(ConsoleHost& host, ArchiveHold& hold, const CompactPlan& pla
 
 Step RunCompact(const CommandLine& line) {
   CatchInterrupts();
+  OutcomeRecord outcomes;
   ConsoleHost host(line.host);
+  host.Record(&outcomes);
   if (Step present = ArchivePresent(line.archive); !present.done()) return present;
   if (Step faced = FaceCutOffChange(host, FullPath(line.archive), line.archive, ArchiveUse::Change, line.force);
       !faced.done())

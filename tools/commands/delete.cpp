@@ -4,6 +4,7 @@
 #include "tools/commands/command_support.h"
 #include "tools/commands/commands.h"
 #include "tools/commands/cut_off_report.h"
+#include "tools/commands/outcome_record.h"
 #include "tools/commands/safe_change.h"
 #include "tools/plan/entry_filter.h"
 #include "tools/system/system.h"
@@ -12,7 +13,9 @@ namespace pakcli {
 
 Step RunDelete(const PluginApi& plugin, const CommandLine& line) {
   CatchInterrupts();
+  OutcomeRecord outcomes;
   ConsoleHost host(line.host);
+  host.Record(&outcomes);
   if (Step present = ArchivePresent(line.archive); !present.done()) return present;
   if (Step faced = FaceCutOffChange(host, FullPath(line.archive), line.archive, ArchiveUse::Change, line.force);
       !faced.done())
@@ -42,7 +45,7 @@ Step RunDelete(const PluginApi& plugin, const CommandLine& line) {
   // path, so that the archive is compacted in one pass.
   const BOOL result =
       DeleteItems(plugin, host, change.target(), line.archive, items, line.safe ? nullptr : &inPlace);
-  return change.Finish(AfterCalls(result, host));
+  return change.Finish(AfterCalls(result, outcomes));
 }
 
 }  // namespace pakcli

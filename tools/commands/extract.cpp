@@ -12,6 +12,7 @@
 #include "tools/commands/leftovers.h"
 #include "tools/commands/extract_record.h"
 #include "tools/commands/extraction_folders.h"
+#include "tools/commands/outcome_record.h"
 #include "tools/host/extraction_notes.h"
 #include "tools/host/selections.h"
 #include "tools/plan/entry_filter.h"
@@ -65,7 +66,7 @@ std::vector<PlannedEntry> Behind(const std::vector<PlannedEntry>& plan, unsigned
 // without a call: selecting it would take the first entry of that name again.
 // False when a call failed or a stop came.
 bool ExtractPending(const PluginApi& plugin, ConsoleHost& host, const ExtractRecord& record,
-                    const ExtractionFolders& folders, const std::string& archive,
+                    const OutcomeRecord& outcomes, const ExtractionFolders& folders, const std::string& archive,
                     const std::string& target, CallScope scope, std::vector<PlannedEntry> pending) {
   while (!pending.empty()) {
     if (host.StopRequested()) return false;
@@ -123,7 +124,7 @@ bool ExtractPending(const PluginApi& plugin, ConsoleHost& host, const ExtractRec
     if (!result) {
       // The failure is said; what it kept out is named.
       RemoveIfEmpty(madeHere);
-      if (!host.interrupted()) {
+      if (!outcomes.stopped()) {
         group.insert(group.end(), pending.begin(), pending.end());
         for (const PlannedEntry& planned : group)
           host.NotDelivered(EntryShown(planned), "the extraction stopped at the failure above");
@@ -185,7 +186,9 @@ bool LeaveOutTooLong(ConsoleHost& host, const std::string& target, std::vector<P
 
 Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
   CatchInterrupts();
+  OutcomeRecord outcomes;
   ConsoleHost host(line.host);
+  host.Record(&outcomes);
   ExtractRecord record;
   host.Observe(&record);
   ExtractionFolders folders;
@@ -238,13 +241,13 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
   if (line.paths.empty()) {
     std::vector<PlannedEntry> plan = planned ? PlanByMasks(reader, masks) : std::vector<PlannedEntry>();
     if (LeaveOutTooLong(host, target, &plan)) {
-      result = ExtractPending(plugin, host, record, folders, archive, target, scope, plan);
+      result = ExtractPending(plugin, host, record, outcomes, folders, archive, target, scope, plan);
     } else {
       host.BeginCall("call PAKUnpackWholeArchive (masks " + Quoted(masks) + ")", scope);
       result = plugin.UnpackWholeArchive(&host, archive.c_str(), masks.c_str(), target.c_str());
       host.EndCall();
       if (result && planned && folders.writerFailed())
-        result = ExtractPending(plugin, host, record, folders, archive, target, scope,
+        result = ExtractPending(plugin, host, record, outcomes, folders, archive, target, scope,
                                 Behind(plan, record.entriesWritten(), folders));
     }
   } else {
@@ -258,7 +261,7 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
       const std::string parent = group.front().parent;
       std::vector<PlannedEntry> plan = planned ? PlanBySelection(reader, parent, group) : std::vector<PlannedEntry>();
       if (LeaveOutTooLong(host, target, &plan)) {
-        result = ExtractPending(plugin, host, record, folders, archive, target, scope, plan);
+        result = ExtractPending(plugin, host, record, outcomes, folders, archive, target, scope, plan);
         if (!result) break;
         continue;
       }
@@ -272,7 +275,7 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
                                     selection.Context());
       host.EndCall();
       if (result && planned && folders.writerFailed())
-        result = ExtractPending(plugin, host, record, folders, archive, target, scope,
+        result = ExtractPending(plugin, host, record, outcomes, folders, archive, target, scope,
                                 Behind(plan, record.entriesWritten(), folders));
       if (!result) break;
     }
@@ -280,7 +283,7 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
   if (record.notDelivered() != 0)
     host.Say(std::to_string(record.notDelivered()) + (record.notDelivered() == 1 ? " entry" : " entries") +
              " not extracted");
-  const Step status = AfterCalls(result, host);
+  const Step status = AfterCalls(result, outcomes);
   // A stop throws away what its call had written.
   if (status.stopped())
     host.Say(record.delivered() == 0 ? std::string("nothing was extracted")

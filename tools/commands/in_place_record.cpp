@@ -51,7 +51,7 @@ bool InPlaceRecord::Before(ChangeKind kind, const ChangePlan& plan) {
     if (!WhyFileDoesNotOpen(archive_).empty()) return true;
     host_.SayAbout(shown_, "not changed: the change record cannot be written beside it (" + file_.error() +
                                "); a change in place needs it, or give --safe");
-    host_.MarkFailed();
+    host_.Failed();
     return false;
   }
   tracker_ = std::make_unique<ChangeTracker>(&record_, &file_);
@@ -66,7 +66,7 @@ void InPlaceRecord::After() {
   if (!file_.RemoveAndRelease()) {
     host_.SayAbout(shown_, "the change record beside it cannot be removed (" + file_.error() +
                                "); the next command will take the change for cut off");
-    host_.MarkFailed();
+    host_.Failed();
   }
 }
 

@@ -8,13 +8,16 @@
 #include "tools/commands/cut_off_report.h"
 #include "tools/commands/leftovers.h"
 #include "tools/commands/listing_printer.h"
+#include "tools/commands/outcome_record.h"
 #include "tools/plan/entry_filter.h"
 #include "tools/system/system.h"
 
 namespace pakcli {
 
 Step RunList(const PluginApi& plugin, const CommandLine& line) {
+  OutcomeRecord outcomes;
   ConsoleHost host(line.host);
+  host.Record(&outcomes);
   if (Step present = ArchivePresent(line.archive); !present.done()) return present;
   if (Step faced = FaceCutOffChange(host, FullPath(line.archive), line.archive, ArchiveUse::Read, false);
       !faced.done())
@@ -40,7 +43,7 @@ Step RunList(const PluginApi& plugin, const CommandLine& line) {
     return Step::Failed("cannot write the listing");
   }
   if (result && line.hasMasks && printer.printedNone()) return NoEntryMatches(line.archive, line.masks);
-  return AfterCalls(result, host);
+  return AfterCalls(result, outcomes);
 }
 
 }  // namespace pakcli

@@ -8,6 +8,7 @@
 #include "tools/commands/command_support.h"
 #include "tools/commands/commands.h"
 #include "tools/commands/cut_off_report.h"
+#include "tools/commands/outcome_record.h"
 #include "tools/reader/archive_file.h"
 #include "tools/system/system.h"
 
@@ -66,7 +67,9 @@ bool WriteSalvaged(ConsoleHost& host, const ByteSource& read, std::vector<Kept>*
 }  // namespace
 
 Step RunSalvage(const CommandLine& line) {
+  OutcomeRecord outcomes;
   ConsoleHost host(line.host);
+  host.Record(&outcomes);
   if (Step present = ArchivePresent(line.archive); !present.done()) return present;
   const std::string full = FullPath(line.archive);
   const std::string target = line.paths.front();

@@ -63,8 +63,17 @@ ConsoleHost::ConsoleHost(const HostOptions& options)
     : options_(options), stdinTerminal_(StdinIsTerminal()), progress_(options.quiet) {}
 
 bool ConsoleHost::StopRequested() {
-  if (TakeInterrupt()) interrupted_ = true;
-  return interrupted_;
+  const bool taken = TakeInterrupt();
+  if (taken) Stopped();
+  return taken || (outcomes_ != nullptr && outcomes_->stopped());
+}
+
+void ConsoleHost::Failed() {
+  if (outcomes_ != nullptr) outcomes_->Failed();
+}
+
+void ConsoleHost::Stopped() {
+  if (outcomes_ != nullptr) outcomes_->Stopped();
 }
 
 void ConsoleHost::Say(const std::string& text) {
@@ -84,7 +93,7 @@ void ConsoleHost::SayAbout(const std::string& subject, const std::string& text) 
 void ConsoleHost::SayArchiveDoesNotOpen(const std::string& archive, const std::string& reason) {
   const std::string text = Clause(PluginMessageText(pak::MsgCannotOpenPak));
   SayAbout(archive, reason.empty() ? text : text + " (" + reason + ")");
-  failed_ = true;
+  Failed();
 }
 
 Step ConsoleHost::SayPending(const Step& step) {
@@ -120,7 +129,7 @@ void ConsoleHost::SkippedDuplicate(const std::string& shown) {
 void ConsoleHost::NotDelivered(const std::string& entry, const std::string& reason) {
   SayAbout(entry, "not extracted: " + reason);
   if (observer_ != nullptr) observer_->NotDelivered();
-  failed_ = true;
+  Failed();
 }
 
 void ConsoleHost::EndCall() {
@@ -199,7 +208,7 @@ int ConsoleHost::OnShowMessage(const char* text, const char* caption, int style)
   if (message.id == pak::MsgDuplicateName && observer_ != nullptr) observer_->LeftOut(subject, SkipKind::Duplicate);
   SayAbout(subject, clause);
   if (style == StyleError) {
-    failed_ = true;
+    Failed();
     // A reason about the archive names it: the files it keeps out are not
     // what failed.
     const std::string line = clause.substr(0, clause.find('\n'));
@@ -281,7 +290,7 @@ int ConsoleHost::Ask(const std::string& subject, const std::string& text, pak::M
                             : "(no terminal to ask: answered no; give --yes or --no to choose)\n");
     answer = AnswerNo;
   }
-  if (confirmsStop && answer == AnswerNo) interrupted_ = false;
+  if (confirmsStop && answer == AnswerNo && outcomes_ != nullptr) outcomes_->StopTakenBack();
   if (confirmsStop && answer == AnswerYes && tracker_ != nullptr) tracker_->StopConfirmed();
   if (longName && answer == AnswerYes) {
     if (observer_ != nullptr) observer_->LeftOut(subject, SkipKind::TooLong);
@@ -347,7 +356,7 @@ bool ConsoleHost::ReplaceExisting(const std::string& relative) {
   }
   SayAbout(entry, "cannot create target file (it exists)");
   if (observer_ != nullptr) observer_->NotDelivered();
-  failed_ = true;
+  Failed();
   return false;
 }
 
@@ -377,7 +386,7 @@ int ConsoleHost::OnCheckFreeSpace(const char* directory, double bytes, const cha
   std::snprintf(figures, sizeof figures, "%.0f bytes needed, %.0f available", bytes, available);
   SayAbout(scope_.target.empty() ? scope_.archive : scope_.target,
            std::string("not enough free space: ") + figures);
-  failed_ = true;
+  Failed();
   if (observer_ != nullptr) observer_->CallFailed("not enough free space", true);
   return 0;
 }
@@ -451,12 +460,12 @@ int ConsoleHost::OnStepProgress(DWORD amount) {
     trackerFailureSaid_ = true;
     SayAbout(scope_.archive, "cannot keep the change record current (" + tracker_->error() +
                                  "); stopping the change where the archive stays whole");
-    failed_ = true;
+    Failed();
   }
   const bool stop = TakeInterrupt() || recordBroken;
   if (tracker_ != nullptr) tracker_->Step(amount, stop);
   if (stop) {
-    interrupted_ = true;
+    Stopped();
     stopAsked_ = true;
     return 0;
   }
@@ -501,7 +510,7 @@ int ConsoleHost::OnMoveTree(const char* source, const char* target, const char*,
   if (moved) return 1;
   // Told the truth, the plug-in leaves the temporary directory; the call's
   // end removes it, so that none stays in the target.
-  failed_ = true;
+  Failed();
   if (folders_ != nullptr) folders_->MoveLeft(Text(source));
   return 0;
 }

@@ -1,8 +1,9 @@
 // The console's side of the host interface: the plug-in's callbacks turned
 // into messages and questions on the terminal, the progress line on stderr
 // and the real directory work. What a command keeps count of, it keeps
-// itself, told through a CallObserver; the folders of an extraction's calls
-// are the extraction's, asked through CallFolders.
+// itself, told through a CallObserver, and how its calls ended through
+// CallOutcomes; the folders of an extraction's calls are the extraction's,
+// asked through CallFolders.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,7 @@
 #include "tools/base/step.h"
 #include "tools/host/call_folders.h"
 #include "tools/host/call_observer.h"
+#include "tools/host/call_outcomes.h"
 #include "tools/host/progress_line.h"
 #include "tools/host/selections.h"
 
@@ -66,15 +68,8 @@ class ConsoleHost : public PausingHostServices {
   ConsoleHost(const ConsoleHost&) = delete;
   ConsoleHost& operator=(const ConsoleHost&) = delete;
 
-  // A StepProgress returned the stop request of a Ctrl-C, and the user did
-  // not take it back, or a Ctrl-C came between two calls of the plug-in.
-  bool interrupted() const { return interrupted_; }
-  // Something went wrong that the plug-in's result may not show: an error
-  // message, a refused free-space check, a file that was not overwritten.
-  bool failed() const { return failed_; }
-  void MarkFailed() { failed_ = true; }
-  // Takes a Ctrl-C that no StepProgress has seen; true when the work must
-  // stop, for this one or an earlier one.
+  // Takes a Ctrl-C that no StepProgress has seen, told as a stop; true when
+  // the work must stop, for this one or an earlier one.
   bool StopRequested();
   // A message of the console host itself, on stderr; `text` is in the ANSI
   // code page, as every name the console host keeps.
@@ -95,6 +90,11 @@ class ConsoleHost : public PausingHostServices {
   void EndCall();
   // The command that keeps count of what the calls do; null for none.
   void Observe(CallObserver* observer) { observer_ = observer; }
+  // The command that keeps how the calls ended; null for none.
+  void Record(CallOutcomes* outcomes) { outcomes_ = outcomes; }
+  // A failure of the calls, told to that record: the host's own and one of
+  // a part of the command that the calls drive (the change record).
+  void Failed();
   // The extraction that keeps the folders of the calls; null for none, and
   // the directories asked for are made as they come.
   void KeepFolders(CallFolders* folders) { folders_ = folders; }
@@ -134,6 +134,8 @@ class ConsoleHost : public PausingHostServices {
   void OnFreeMemory(void* memory) override;
 
  private:
+  // A stop of the calls, told to the command's record.
+  void Stopped();
   int Ask(const std::string& subject, const std::string& text, pak::MessageId id);
   bool ReplaceExisting(const std::string& relative);
   // True when `path` (host form) is the archive of the call, or a --safe
@@ -152,8 +154,6 @@ class ConsoleHost : public PausingHostServices {
   HostOptions options_;
   bool stdinTerminal_;
   ProgressLine progress_;
-  bool interrupted_ = false;
-  bool failed_ = false;
   // The last StepProgress asked to stop: the next question confirms that stop.
   bool stopAsked_ = false;
   // The long-name question was answered yes: skip every later long name.
@@ -170,6 +170,7 @@ class ConsoleHost : public PausingHostServices {
   bool lastProgressExtracts_ = false;
   std::string moveTarget_;        // the target of the move under way
   CallObserver* observer_ = nullptr;
+  CallOutcomes* outcomes_ = nullptr;
   CallFolders* folders_ = nullptr;
 
   ChangeTracker* tracker_ = nullptr;

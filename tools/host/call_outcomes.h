@@ -1,0 +1,23 @@
+// How the plug-in's calls of a command end, as the command keeps it: the
+// host reports each failure and each stop, and keeps no flag of them.
+#pragma once
+
+namespace pakcli {
+
+class CallOutcomes {
+ public:
+  virtual ~CallOutcomes() = default;
+  // Something went wrong that the plug-in's result may not show: an error
+  // message, a refused free-space check, a file that was not overwritten.
+  virtual void Failed() = 0;
+  // A StepProgress returned the stop request of a Ctrl-C, or a Ctrl-C came
+  // between two calls of the plug-in.
+  virtual void Stopped() = 0;
+  // The user answered no to the question that confirms the stop.
+  virtual void StopTakenBack() = 0;
+  // A stop was reported and not taken back: the host asks it before it
+  // lets the work go on.
+  virtual bool stopped() const = 0;
+};
+
+}  // namespace pakcli
