@@ -21,6 +21,9 @@ make_pak base.pak a=aaaaaaaaaaaa b=bbbbbbbb dir/c=cccccc dir/d=dddddddddd
 patch_pak base.pak --record 0:size=4
 # What an add takes: a replacement of b and a new entry.
 mkdir src && printf 'BBBBBBBBBBBBBBBB' >src/b && printf 'eeeee' >src/e
+# What --update --delete-missing takes: a kept, b replaced, dir/c gone, dir/d kept, e new.
+mkdir -p tree/dir && printf aaaa >tree/a && printf BBBBBBBBBBBB >tree/b && printf dddddddddd >tree/dir/d &&
+  printf eee >tree/e
 
 # The command of each section, the entries it may remove and (+NAME=FILE) add.
 case $section in
@@ -29,6 +32,7 @@ case $section in
   compact) command=(compact arc/x.pak); removed=() ;;
   add) command=(add arc/x.pak -C src b e); removed=(+b=src/b +e=src/e) ;;
   safe_add) command=(add arc/x.pak --safe -C src b e); removed=(+b=src/b +e=src/e) ;;
+  update) command=(add arc/x.pak --update --delete-missing -C tree .); removed=(dir/c +b=tree/b +e=tree/e) ;;
   *) echo "no section $section"; exit 2 ;;
 esac
 
