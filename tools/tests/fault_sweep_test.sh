@@ -4,8 +4,10 @@
 # N = 1, 2, ... until a run reaches no further one, once and from then on, with each
 # error a disk gives. After every run the archive must hold what it held or what was
 # asked (judged by change_check, the plug-in sweep's oracle), pak check must call it
-# sound, no file of pak's may stand beside it, and a failed run must say the system's
-# reason. fault_sweep_test.sh SECTION; PAK, PAK_FIXTURE and CHANGE_CHECK from ctest.
+# sound, no file of pak's may stand beside it (but a change record the run named as not
+# removed), a failed run must say the system's reason and a run that exits 0 must have
+# made the whole change. fault_sweep_test.sh SECTION; PAK, PAK_FIXTURE and CHANGE_CHECK
+# from ctest.
 set -u
 section=$1
 . "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
@@ -25,8 +27,14 @@ mkdir src && printf 'BBBBBBBBBBBBBBBB' >src/b && printf 'eeeee' >src/e
 mkdir -p tree/dir && printf aaaa >tree/a && printf BBBBBBBBBBBB >tree/b && printf dddddddddd >tree/dir/d &&
   printf eee >tree/e
 
-# The command of each section, the entries it may remove and (+NAME=FILE) add.
+# The command of each section, the entries it may remove and (+NAME=FILE) add,
+# and the calls it must reach. An add into a new archive leaves the making of
+# the archive to the plug-in (its own sweep fails those calls): the console
+# host only looks for what a killed run left.
+reaches=(open lock fsync rename)
+fresh=""
 case $section in
+  new) command=(add arc/x.pak -C src b e); fresh=yes; reaches=(open) ;;
   delete) command=(delete arc/x.pak b dir/c); removed=(b dir/c) ;;
   safe_delete) command=(delete arc/x.pak --safe b dir/c); removed=(b dir/c) ;;
   compact) command=(compact arc/x.pak); removed=() ;;
@@ -37,7 +45,7 @@ case $section in
 esac
 
 # The archive as the command leaves it when no call fails.
-rm -rf arc && mkdir arc && cp base.pak arc/x.pak
+rm -rf arc && mkdir arc && { [ -n "$fresh" ] || cp base.pak arc/x.pak; }
 run "${command[@]}"
 expect_status 0 "${command[*]} with no call failing"
 cp arc/x.pak want.pak
@@ -53,12 +61,17 @@ errors=("28:No space left on device" "5:Input/output error" "13:Permission denie
 sweep_one() {
   local call=$1 number=$2 reason=$3 nth=$4 persist=$5 what
   what="${command[*]} with $call #$nth failing ($reason${persist:+, persisting})"
-  rm -rf arc && mkdir arc && cp base.pak arc/x.pak
+  rm -rf arc && mkdir arc && { [ -n "$fresh" ] || cp base.pak arc/x.pak; }
   rm -f report
   PAK_SYSTEM_FAULT="$call:$nth:$number$persist" PAK_SYSTEM_FAULT_REPORT="$work/report" run "${command[@]}"
   [ -s report ] || { expect_status 0 "${command[*]} with no call failing"; return 1; }
   local verdict
-  verdict=$("$CHANGE_CHECK" base.pak arc/x.pak "${removed[@]}") || fail "$what: $verdict"
+  if [ -n "$fresh" ]; then
+    # A new archive is there whole or not at all.
+    [ ! -e arc/x.pak ] || cmp -s arc/x.pak want.pak || fail "$what: a partial new archive"
+  else
+    verdict=$("$CHANGE_CHECK" base.pak arc/x.pak "${removed[@]}") || fail "$what: $verdict"
+  fi
   # A change record that could not be removed may stay when the run said so;
   # then pak check must take the change for cut off with no entry at risk.
   local others kept=""
@@ -77,6 +90,7 @@ sweep_one() {
   [ "$status" -ne 0 ] || [ -z "$kept" ] || fail "$what: exit status 0 with the change record left"
   # A run that says it succeeded has made the whole change, as a run with no fault does.
   [ "$status" -ne 0 ] || cmp -s arc/x.pak want.pak || fail "$what: exit status 0, but not the asked change"
+  [ -e arc/x.pak ] || return 0
   run check arc/x.pak
   if [ -n "$kept" ]; then
     expect_status 1 "$what: pak check afterwards"
@@ -102,7 +116,7 @@ for call in "${calls[@]}"; do
   done
 done
 
-for call in open lock fsync rename; do
+for call in "${reaches[@]}"; do
   [ -n "${reached[$call]:-}" ] || fail "${command[*]}: no $call call was failed"
 done
 [ "$failures" -eq 0 ]
