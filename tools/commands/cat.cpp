@@ -17,11 +17,7 @@ Step RunCat(const PluginApi& plugin, const CommandLine& line) {
   OutcomeRecord outcomes;
   ConsoleHost host(line.host);
   host.Record(&outcomes);
-  if (Step present = ArchivePresent(line.archive); !present.done()) return present;
-  if (Step faced = FaceCutOffChange(host, FullPath(line.archive), line.archive, ArchiveUse::Read, false);
-      !faced.done())
-    return faced;
-  SayLeftoversBeside(host, FullPath(line.archive));
+  if (Step faced = FaceArchive(host, line.archive, ArchiveUse::Read, false); !faced.done()) return faced;
   const std::string archive = HostPath(FullPath(line.archive));
   // The names as the plug-in lists them, and its verdict on the archive.
   std::vector<ArchiveItem> items;

@@ -64,10 +64,7 @@ Step RunCompact(const CommandLine& line) {
   OutcomeRecord outcomes;
   ConsoleHost host(line.host);
   host.Record(&outcomes);
-  if (Step present = ArchivePresent(line.archive); !present.done()) return present;
-  if (Step faced = FaceCutOffChange(host, FullPath(line.archive), line.archive, ArchiveUse::Change, line.force);
-      !faced.done())
-    return faced;
+  if (Step faced = FaceArchive(host, line.archive, ArchiveUse::Change, line.force); !faced.done()) return faced;
   const std::string full = FullPath(line.archive);
   // Read once and let go: the hold below takes the file without sharing.
   ArchiveFile file;

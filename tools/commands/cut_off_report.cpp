@@ -5,7 +5,10 @@
 #include <ctime>
 
 #include "tools/base/step.h"
+#include "tools/commands/command_support.h"
+#include "tools/commands/leftovers.h"
 #include "tools/system/held_file.h"
+#include "tools/system/system.h"
 
 namespace pakcli {
 
@@ -102,6 +105,14 @@ Step FaceCutOffChange(ConsoleHost& host, const std::string& archive, const std::
   }
   if (found != nullptr) *found = std::move(change);
   return step;
+}
+
+Step FaceArchive(ConsoleHost& host, const std::string& shown, ArchiveUse use, bool force) {
+  if (Step present = ArchivePresent(shown); !present.done()) return present;
+  const std::string full = FullPath(shown);
+  if (Step faced = FaceCutOffChange(host, full, shown, use, force); !faced.done()) return faced;
+  if (use == ArchiveUse::Read) SayLeftoversBeside(host, full);
+  return Step::Done();
 }
 
 }  // namespace pakcli

@@ -20,6 +20,11 @@ enum class ArchiveUse { Read, Change };
 Step FaceCutOffChange(ConsoleHost& host, const std::string& archive, const std::string& shown,
                      ArchiveUse use, bool force, CutOffChange* found = nullptr);
 
+// What a command other than add checks of its archive before it works on it:
+// that the archive is there, then FaceCutOffChange; a reading command then
+// names the leftovers of killed runs beside it. `shown` as the user named it.
+Step FaceArchive(ConsoleHost& host, const std::string& shown, ArchiveUse use, bool force);
+
 // One line on a cut-off change: its kind, when, by which run.
 std::string CutOffSummary(const CutOffChange& change);
 

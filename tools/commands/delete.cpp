@@ -16,10 +16,7 @@ Step RunDelete(const PluginApi& plugin, const CommandLine& line) {
   OutcomeRecord outcomes;
   ConsoleHost host(line.host);
   host.Record(&outcomes);
-  if (Step present = ArchivePresent(line.archive); !present.done()) return present;
-  if (Step faced = FaceCutOffChange(host, FullPath(line.archive), line.archive, ArchiveUse::Change, line.force);
-      !faced.done())
-    return faced;
+  if (Step faced = FaceArchive(host, line.archive, ArchiveUse::Change, line.force); !faced.done()) return faced;
   SafeChange change(host, line.archive, line.safe ? ChangeWay::SafeCopy : ChangeWay::InPlace);
   InPlaceRecord inPlace(host, FullPath(line.archive), line.archive);
   const std::string archive = HostPath(FullPath(line.archive));

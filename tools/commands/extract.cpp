@@ -193,11 +193,7 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
   host.Observe(&record);
   ExtractionFolders folders;
   host.KeepFolders(&folders);
-  if (Step present = ArchivePresent(line.archive); !present.done()) return present;
-  if (Step faced = FaceCutOffChange(host, FullPath(line.archive), line.archive, ArchiveUse::Read, false);
-      !faced.done())
-    return faced;
-  SayLeftoversBeside(host, FullPath(line.archive));
+  if (Step faced = FaceArchive(host, line.archive, ArchiveUse::Read, false); !faced.done()) return faced;
   RemoveLeftoverExtractions(host, line.hasDirectory ? line.directory : std::string("."));
   const std::string archive = HostPath(FullPath(line.archive));
   std::vector<ArchiveItem> items;
