@@ -30,17 +30,6 @@ std::string Local(const std::string& path) { return posix_layer::AnsiToUtf8(path
 
 std::string SystemError() { return std::strerror(errno); }
 
-// A lock of the whole file through `fd`, without waiting: exclusive for the
-// holder, shared for a run that only asks whether the file is held.
-bool LockWhole(int fd, short type) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;
-  return sys::LockRange(fd, &lock) == 0;
-}
-
 // `fd` is still the file found at `path`.
 bool SameFile(int fd, const std::string& path) {
   struct stat opened, named;
@@ -125,7 +114,7 @@ void HeldFile::Release() {
 Step HeldFile::Create(const std::string& path, const std::string& model) {
   const int fd = sys::Open(Local(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return Step::Failed(SystemError());
-  if (!LockWhole(fd, F_WRLCK)) {
+  if (!sys::LockWhole(fd, F_WRLCK)) {
     const std::string why = SystemError();
     sys::Unlink(Local(path).c_str());
     close(fd);
@@ -201,7 +190,7 @@ bool RemoveIfUnused(const std::string& path) {
   struct stat info;
   // A shared lock is refused while a run holds the file; the unlink happens
   // under the lock, on the file that was checked.
-  const bool unused = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && LockWhole(fd, F_RDLCK) &&
+  const bool unused = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && sys::LockWhole(fd, F_RDLCK) &&
                       SameFile(fd, path);
   const bool removed = unused && sys::Unlink(Local(path).c_str()) == 0;
   close(fd);

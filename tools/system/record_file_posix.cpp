@@ -22,13 +22,6 @@ namespace {
 std::string Local(const std::string& path) { return posix_layer::AnsiToUtf8(path); }
 std::string SystemError() { return std::strerror(errno); }
 
-bool LockWhole(int fd, short type) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  return sys::LockRange(fd, &lock) == 0;
-}
-
 bool WriteAll(int fd, const char* data, std::size_t length, off_t at) {
   for (std::size_t done = 0; done < length;) {
     const ssize_t n = sys::WriteAt(fd, data + done, length - done, at + static_cast<off_t>(done));
@@ -81,7 +74,7 @@ bool RecordFile::Create(const std::string& path, const std::string& bytes) {
     error_ = SystemError();
     return false;
   }
-  if (!LockWhole(fd, F_WRLCK) || sys::Truncate(fd, 0) != 0 || !WriteAll(fd, bytes.data(), bytes.size(), 0) ||
+  if (!sys::LockWhole(fd, F_WRLCK) || sys::Truncate(fd, 0) != 0 || !WriteAll(fd, bytes.data(), bytes.size(), 0) ||
       sys::Fsync(fd) != 0 || sys::Rename(temporary.c_str(), local.c_str()) != 0) {
     error_ = SystemError();
     sys::Unlink(temporary.c_str());
@@ -116,7 +109,7 @@ bool RecordFile::RemoveAndRelease() {
 RecordPresence ProbeRecord(const std::string& path) {
   const int fd = sys::Open(Local(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return RecordPresence::None;
-  const bool unused = LockWhole(fd, F_RDLCK);
+  const bool unused = sys::LockWhole(fd, F_RDLCK);
   close(fd);
   return unused ? RecordPresence::Unused : RecordPresence::Held;
 }

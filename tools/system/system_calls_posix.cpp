@@ -92,6 +92,13 @@ int LockRange(int fd, struct ::flock* lock) {
   return Fails("lock") ? -1 : ::fcntl(fd, F_OFD_SETLK, lock);
 }
 
+bool LockWhole(int fd, short type) {
+  struct ::flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return LockRange(fd, &lock) == 0;
+}
+
 int Fsync(int fd) { return Fails("fsync") ? -1 : ::fsync(fd); }
 
 int Rename(const char* from, const char* to) { return Fails("rename") ? -1 : ::rename(from, to); }

@@ -19,6 +19,9 @@ ssize_t CopyRange(int in, loff_t* from, int out, size_t length);                
 int Truncate(int fd, off_t length);                                              // ftruncate
 int Flock(int fd, int operation);                                                // lock
 int LockRange(int fd, struct ::flock* lock);                                              // lock: F_OFD_SETLK
+// A lock of the whole file through `fd`, without waiting (through LockRange):
+// F_WRLCK for the holder, F_RDLCK for a run that only asks whether it is held.
+bool LockWhole(int fd, short type);
 int Fsync(int fd);
 int Rename(const char* from, const char* to);
 int RenameNoReplace(const char* from, const char* to);                           // rename: renameat2
