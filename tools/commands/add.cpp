@@ -163,8 +163,8 @@ BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, AddRecord& record, co
     FailedSource failed;
     if (!record.TakeFailedSource(&failed)) {
       if (!result) record.ForgetCopiesOfCall();
-      if (!record.callFailure().empty() && !outcomes.stopped())
-        NameNotAdded(host, record, *group, true, record.callFailure());
+      if (!outcomes.callFailure().empty() && !outcomes.stopped())
+        NameNotAdded(host, record, *group, true, outcomes.callFailure());
       return result;
     }
     LeaveOutFailed(host, *group, failed);
@@ -249,8 +249,8 @@ Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
     result = PackGroup(plugin, host, record, outcomes, change.target(), line.archive, into, &group, changeRecord);
     if (!result) {
       // What the failure kept from the groups behind it is named too.
-      const std::string why = record.callFailure().empty() ? std::string("an earlier call failed")
-                                                           : record.callFailure();
+      const std::string why = outcomes.callFailure().empty() ? std::string("an earlier call failed")
+                                                             : outcomes.callFailure();
       if (!outcomes.stopped())
         for (SourceGroup* later = &group + 1; later != groups.data() + groups.size(); ++later)
           NameNotAdded(host, record, *later, false, why);

@@ -7,7 +7,10 @@ void AddRecord::CallBegins() {
   addedBeforeCall_ = counts_.added;
   replacedBeforeCall_ = counts_.replaced;
   addedInCall_.clear();
-  callFailure_.clear();
+}
+
+void AddRecord::Told(const MessageEvent& message) {
+  if (message.id == pak::MsgDuplicateName) LeftOut(message.subject, SkipKind::Duplicate);
 }
 
 void AddRecord::Added(const std::string& name) {

@@ -41,8 +41,6 @@ class AddRecord final : public CallObserver {
   // The changes of every call count for nothing: the archive stays as it
   // was (a --safe copy that did not take its place).
   void ForgetChanges() { counts_.added = counts_.replaced = counts_.deleted = 0; }
-  // Why the last call failed, in words; empty when it did not.
-  const std::string& callFailure() const { return callFailure_; }
   // The source at which the last call stopped, if it stopped at one; its
   // message was held back for the command to name it. Taken once.
   bool TakeFailedSource(FailedSource* failed);
@@ -56,9 +54,8 @@ class AddRecord final : public CallObserver {
   }
 
   void CallBegins() override;
-  void CallFailed(const std::string& why, bool overrides) override {
-    if (overrides || callFailure_.empty()) callFailure_ = why;
-  }
+  // A duplicate-name notice leaves its file out.
+  void Told(const MessageEvent& message) override;
   void Added(const std::string& name) override;
   void Removed(bool replaced) override { ++(replaced ? counts_.replaced : counts_.deleted); }
   void LeftOut(const std::string& shown, SkipKind kind) override;
@@ -74,7 +71,6 @@ class AddRecord final : public CallObserver {
   unsigned replacedBeforeCall_ = 0;
   bool sourceFailed_ = false;
   bool leftOutByName_ = false;
-  std::string callFailure_;
   FailedSource failedSource_;
   // The long-name and duplicate notes said so far, by message and file.
   std::set<std::pair<pak::MessageId, std::string>> notes_;

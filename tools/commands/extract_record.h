@@ -28,7 +28,9 @@ class ExtractRecord final : public CallObserver {
 
   void CallBegins() override;
   void Written(const std::string& written, const std::string& shown) override;
-  void NotDelivered() override { ++notDelivered_; }
+  void Told(const MessageEvent& message) override {
+    if (message.notDelivered) ++notDelivered_;
+  }
   void Moved(const std::string& target, const std::set<std::string>& stayed) override;
   const std::string* DeliveredAt(const std::string& path) const override;
 

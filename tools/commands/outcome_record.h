@@ -1,6 +1,9 @@
 // What a command keeps of how its calls of the plug-in ended: whether one
-// failed and whether the work was stopped; AfterCalls reads it.
+// failed and why the last one did, and whether the work was stopped;
+// AfterCalls reads it.
 #pragma once
+
+#include <string>
 
 #include "tools/host/call_outcomes.h"
 
@@ -8,15 +11,24 @@ namespace pakcli {
 
 class OutcomeRecord : public CallOutcomes {
  public:
-  void Failed() override { failed_ = true; }
+  void CallBegins() override { callFailure_.clear(); }
+  void Failed(const CallFailure& failure) override {
+    failed_ = true;
+    // The first reason of a call stands, unless a refusal ends the call.
+    if (!failure.why.empty() && (failure.ends || callFailure_.empty())) callFailure_ = failure.why;
+  }
   void Stopped() override { stopped_ = true; }
   void StopTakenBack() override { stopped_ = false; }
   bool stopped() const override { return stopped_; }
   bool failed() const { return failed_; }
+  // Why the last call failed, in words; empty when it did not, or when no
+  // failure of it gave words.
+  const std::string& callFailure() const { return callFailure_; }
 
  private:
   bool failed_ = false;
   bool stopped_ = false;
+  std::string callFailure_;
 };
 
 }  // namespace pakcli

@@ -1,12 +1,13 @@
 // What a command keeps count of from the plug-in's calls: the host reports
-// each step that finished a file or an entry and each file left out, and
-// keeps no count itself.
+// each step that finished a file or an entry, each file left out and each
+// message it says, and keeps no count itself.
 #pragma once
 
 #include <set>
 #include <string>
 
 #include "hostapi/message_ids.h"
+#include "tools/host/message_event.h"
 #include "tools/plan/source_items.h"
 
 namespace pakcli {
@@ -35,10 +36,8 @@ class CallObserver {
   virtual ~CallObserver() = default;
   // A call of the plug-in begins.
   virtual void CallBegins() {}
-  // The call fails, for `why` in words. A message that fails it gives the
-  // first reason of the call; a refusal that ends the call (the free space,
-  // no to the long-name question) `overrides` what came before.
-  virtual void CallFailed(const std::string& /*why*/, bool /*overrides*/) {}
+  // A message about the call was said (a question is asked, not told).
+  virtual void Told(const MessageEvent&) {}
   // Add: the file handed over under `name` is in the archive.
   virtual void Added(const std::string&) {}
   // Add: an entry was removed, one that an added file replaces or a deletion.
@@ -56,8 +55,6 @@ class CallObserver {
   // Extraction: the entry shown as `shown` was written below the temporary
   // folder as `written` (host form, relative to it).
   virtual void Written(const std::string& /*written*/, const std::string& /*shown*/) {}
-  // Extraction: an entry is not delivered; it was named with the reason.
-  virtual void NotDelivered() {}
   // Extraction: what the call wrote was moved into `target` (host form), all
   // but `stayed` (relative paths).
   virtual void Moved(const std::string& /*target*/, const std::set<std::string>& /*stayed*/) {}

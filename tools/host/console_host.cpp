@@ -12,6 +12,7 @@
 #include "hostlib/path_forms.h"
 #include "hostlib/wildcard_mask.h"
 #include "tools/host/change_tracker.h"
+#include "tools/host/message_event.h"
 #include "tools/host/plugin_messages.h"
 #include "tools/host/terminal_questions.h"
 #include "tools/host/selections.h"
@@ -53,6 +54,29 @@ bool TakePrefix(const char* text, pak::MessageId id, std::string* rest) {
   return true;
 }
 
+// A message of the host about `subject`, a notice unless it is told a failure.
+MessageEvent About(const std::string& subject, const std::string& text) {
+  MessageEvent message;
+  message.subject = subject;
+  message.text = text;
+  return message;
+}
+
+// The host's message in the words of the plug-in's message `id`.
+MessageEvent InWordsOf(pak::MessageId id, const std::string& subject, const std::string& reason) {
+  MessageEvent message = About(subject, Clause(PluginMessageText(id)));
+  message.id = id;
+  message.reason = reason;
+  return message;
+}
+
+// An entry that the extraction does not deliver, named with why.
+MessageEvent Undelivered(MessageEvent message) {
+  message.notDelivered = true;
+  message.failure = CallFailure{};
+  return message;
+}
+
 }  // namespace
 
 std::string PathTooLong() {
@@ -68,8 +92,8 @@ bool ConsoleHost::StopRequested() {
   return taken || (outcomes_ != nullptr && outcomes_->stopped());
 }
 
-void ConsoleHost::Failed() {
-  if (outcomes_ != nullptr) outcomes_->Failed();
+void ConsoleHost::Failed(const CallFailure& failure) {
+  if (outcomes_ != nullptr) outcomes_->Failed(failure);
 }
 
 void ConsoleHost::Stopped() {
@@ -87,13 +111,19 @@ void ConsoleHost::SayShown(const std::string& text) {
 }
 
 void ConsoleHost::SayAbout(const std::string& subject, const std::string& text) {
-  Say(subject.empty() ? text : subject + ": " + text);
+  Say(MessageLine(About(subject, text)));
+}
+
+void ConsoleHost::Tell(const MessageEvent& message) {
+  Say(MessageLine(message));
+  if (observer_ != nullptr) observer_->Told(message);
+  if (message.failure) Failed(*message.failure);
 }
 
 void ConsoleHost::SayArchiveDoesNotOpen(const std::string& archive, const std::string& reason) {
-  const std::string text = Clause(PluginMessageText(pak::MsgCannotOpenPak));
-  SayAbout(archive, reason.empty() ? text : text + " (" + reason + ")");
-  Failed();
+  MessageEvent message = InWordsOf(pak::MsgCannotOpenPak, archive, reason);
+  message.failure = CallFailure{};
+  Tell(message);
 }
 
 Step ConsoleHost::SayPending(const Step& step) {
@@ -104,6 +134,7 @@ Step ConsoleHost::SayPending(const Step& step) {
 void ConsoleHost::BeginCall(const std::string& trace, const CallScope& scope) {
   if (options_.verbose) Say(trace);
   scope_ = scope;
+  if (outcomes_ != nullptr) outcomes_->CallBegins();
   if (observer_ != nullptr) observer_->CallBegins();
   lastProgressName_.clear();
   lastProgressAdds_ = lastProgressDeletes_ = lastProgressExtracts_ = false;
@@ -112,7 +143,7 @@ void ConsoleHost::BeginCall(const std::string& trace, const CallScope& scope) {
 
 void ConsoleHost::SkippedSource(const std::string& shown, const std::string& reason, SkipKind kind) {
   if (kind == SkipKind::NotInCodePage) {
-    SayShown(shown + ": " + TerminalText(reason));
+    SayShown(MessageLine(About(shown, TerminalText(reason))));
   } else {
     SayAbout(shown, reason);
   }
@@ -127,9 +158,7 @@ void ConsoleHost::SkippedDuplicate(const std::string& shown) {
 }
 
 void ConsoleHost::NotDelivered(const std::string& entry, const std::string& reason) {
-  SayAbout(entry, "not extracted: " + reason);
-  if (observer_ != nullptr) observer_->NotDelivered();
-  Failed();
+  Tell(Undelivered(About(entry, "not extracted: " + reason)));
 }
 
 void ConsoleHost::EndCall() {
@@ -179,43 +208,44 @@ std::string ConsoleHost::SubjectOf(pak::MessageId id, const std::string& name) c
 
 int ConsoleHost::OnShowMessage(const char* text, const char* caption, int style) {
   progress_.Clear();
-  const RecognisedMessage message = RecogniseMessage(text);
-  if (message.id == pak::MsgCannotOpenSource || message.id == pak::MsgCannotReadSource) {
+  const RecognisedMessage recognised = RecogniseMessage(text);
+  if (recognised.id == pak::MsgCannotOpenSource || recognised.id == pak::MsgCannotReadSource) {
     // The caller names the file as left out and goes on with the others.
     const SourceItem* item = SourceOfFailure();
-    if (item != nullptr && observer_ != nullptr && observer_->SourceFailed(FailedSource{*item, message.id}))
+    if (item != nullptr && observer_ != nullptr && observer_->SourceFailed(FailedSource{*item, recognised.id}))
       return 1;
   }
-  const std::string subject = message.id != pak::MsgNone ? SubjectOf(message.id, message.name) : Text(caption);
+  MessageEvent message;
+  message.id = recognised.id;
+  message.subject = recognised.id != pak::MsgNone ? SubjectOf(recognised.id, recognised.name) : Text(caption);
   if ((message.id == pak::MsgNameTooLong || message.id == pak::MsgDuplicateName) &&
-      observer_ != nullptr && !observer_->FirstNote(message.id, subject)) {
+      observer_ != nullptr && !observer_->FirstNote(message.id, message.subject)) {
     // Said in an earlier call of this add; a long name was to be skipped then.
     return style == StyleQuestion ? AnswerYes : 1;
   }
-  std::string clause = Clause(message.body);
+  message.text = Clause(recognised.body);
   if ((message.id == pak::MsgCannotCreateTargetFile ||
        message.id == pak::MsgCannotCreateTargetDirectory ||
        message.id == pak::MsgCannotWriteTargetFile) && folders_ != nullptr && !folders_->temporaryFolder().empty()) {
     const WriterFailure failure = folders_->WriterFailed(message.id, lastProgressName_);
     if (failure.askAgain) return 1;
-    if (observer_ != nullptr) observer_->NotDelivered();
-    clause += failure.reason;
+    message.notDelivered = true;
+    message.text += failure.reason;
   }
-  const std::string reason = ReasonFor(message.id, subject);
-  // The reason goes behind the first line of a text of several.
-  if (!reason.empty()) clause.insert(std::min(clause.find('\n'), clause.size()), " (" + reason + ")");
-  if (style == StyleQuestion) return Ask(subject, clause, message.id);
-  if (message.id == pak::MsgDuplicateName && observer_ != nullptr) observer_->LeftOut(subject, SkipKind::Duplicate);
-  SayAbout(subject, clause);
-  if (style == StyleError) {
-    Failed();
-    // A reason about the archive names it: the files it keeps out are not
-    // what failed.
-    const std::string line = clause.substr(0, clause.find('\n'));
-    if (observer_ != nullptr)
-      observer_->CallFailed(reason.empty() ? line : subject == scope_.archive ? subject + ": " + line : reason, false);
-  }
+  message.reason = ReasonFor(message.id, message.subject);
+  if (style == StyleQuestion) return Ask(message);
+  if (style == StyleError) message.failure = FailureOf(message);
+  Tell(message);
   return 1;
+}
+
+CallFailure ConsoleHost::FailureOf(const MessageEvent& message) const {
+  const std::string text = TextWithReason(message);
+  const std::string line = text.substr(0, text.find('\n'));
+  // A reason about the archive names it: the files it keeps out are not
+  // what failed.
+  if (message.reason.empty()) return CallFailure{line, false};
+  return CallFailure{message.subject == scope_.archive ? message.subject + ": " + line : message.reason, false};
 }
 
 std::string ConsoleHost::ReasonFor(pak::MessageId id, const std::string& subject) const {
@@ -255,17 +285,18 @@ std::string ConsoleHost::ReasonFor(pak::MessageId id, const std::string& subject
   }
 }
 
-int ConsoleHost::Ask(const std::string& subject, const std::string& text, pak::MessageId id) {
+int ConsoleHost::Ask(const MessageEvent& question) {
   const bool confirmsStop = stopAsked_;
   stopAsked_ = false;
-  const bool longName = id == pak::MsgNameTooLong;
+  const std::string& subject = question.subject;
+  const bool longName = question.id == pak::MsgNameTooLong;
   // The long-name question is asked once in a command; its answer stands
   // for every later long name.
   if (longName && skipAllLongNames_ && !confirmsStop) {
     if (observer_ != nullptr) observer_->LeftOut(subject, SkipKind::TooLong);
     return AnswerYes;
   }
-  SayAbout(subject, text);
+  Say(MessageLine(question));
   int answer;
   if (confirmsStop && !(options_.answers == AnswerMode::Ask && stdinTerminal_)) {
     // The Ctrl-C was the answer already; --no must not make it be ignored.
@@ -298,10 +329,8 @@ int ConsoleHost::Ask(const std::string& subject, const std::string& text, pak::M
   }
   // No to the long-name question stops the whole call.
   if (longName && answer == AnswerNo && !confirmsStop) {
-    if (observer_ != nullptr) {
-      observer_->LeftOut(subject, SkipKind::TooLong);
-      observer_->CallFailed("the add stopped at the name too long " + subject + " (answered no)", true);
-    }
+    if (observer_ != nullptr) observer_->LeftOut(subject, SkipKind::TooLong);
+    Failed(CallFailure{"the add stopped at the name too long " + subject + " (answered no)", true});
   }
   return answer;
 }
@@ -322,7 +351,7 @@ bool ConsoleHost::ReplaceExisting(const std::string& relative) {
   if (options_.existing == ExistingPolicy::Overwrite || replaceAll_) {
     replace = true;
   } else if (options_.existing == ExistingPolicy::Skip) {
-    SayAbout(entry, "kept the file that is already in " + scope_.target);
+    Tell(About(entry, "kept the file that is already in " + scope_.target));
     return false;
   } else if (options_.answers == AnswerMode::Yes) {
     replace = true;
@@ -347,16 +376,14 @@ bool ConsoleHost::ReplaceExisting(const std::string& relative) {
     // The entry takes the place of the file and not its read-only mark:
     // said for every such file.
     if (IsReadOnlyFile(path)) {
-      SayAbout(entry, "replacing the read-only file in " + scope_.target);
+      Tell(About(entry, "replacing the read-only file in " + scope_.target));
       AllowReplacing(path);
     } else if (options_.verbose) {
-      SayAbout(entry, "replacing the file in " + scope_.target);
+      Tell(About(entry, "replacing the file in " + scope_.target));
     }
     return true;
   }
-  SayAbout(entry, "cannot create target file (it exists)");
-  if (observer_ != nullptr) observer_->NotDelivered();
-  Failed();
+  Tell(Undelivered(InWordsOf(pak::MsgCannotCreateTargetFile, entry, "it exists")));
   return false;
 }
 
@@ -384,10 +411,10 @@ int ConsoleHost::OnCheckFreeSpace(const char* directory, double bytes, const cha
   if (available < 0 || available >= bytes) return 1;
   char figures[96];
   std::snprintf(figures, sizeof figures, "%.0f bytes needed, %.0f available", bytes, available);
-  SayAbout(scope_.target.empty() ? scope_.archive : scope_.target,
-           std::string("not enough free space: ") + figures);
-  Failed();
-  if (observer_ != nullptr) observer_->CallFailed("not enough free space", true);
+  MessageEvent refused = About(scope_.target.empty() ? scope_.archive : scope_.target,
+                               std::string("not enough free space: ") + figures);
+  refused.failure = CallFailure{"not enough free space", true};
+  Tell(refused);
   return 0;
 }
 
@@ -447,10 +474,10 @@ int ConsoleHost::OnStepProgress(DWORD amount) {
       const std::string read = NameAsWritten(shown);
       const std::string written = AsWindowsWrites(read);
       if (read != shown)
-        SayAbout(shown, "written as " + Shown(written) + " (code page " + std::to_string(AnsiCodePage()) +
-                            " reads its bytes as another name)");
+        Tell(About(shown, "written as " + Shown(written) + " (code page " + std::to_string(AnsiCodePage()) +
+                              " reads its bytes as another name)"));
       else if (written != shown)
-        SayAbout(shown, "written as " + Shown(written) + " (Windows drops a trailing dot or space)");
+        Tell(About(shown, "written as " + Shown(written) + " (Windows drops a trailing dot or space)"));
     }
   }
   lastProgressAdds_ = lastProgressDeletes_ = lastProgressExtracts_ = false;
@@ -498,8 +525,8 @@ int ConsoleHost::OnMoveTree(const char* source, const char* target, const char*,
       },
       &report);
   for (const std::string& relative : report.failed)
-    SayAbout(relative.empty() ? scope_.archive : scope_.entryBase + Shown(relative),
-             "cannot move the extracted file into " + scope_.target);
+    Tell(About(relative.empty() ? scope_.archive : scope_.entryBase + Shown(relative),
+               "cannot move the extracted file into " + scope_.target));
   for (const BlockedItem& blocked : report.blocked)
     NotDelivered(scope_.entryBase + Shown(blocked.relative),
                  blocked.folderInTheWay

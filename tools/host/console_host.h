@@ -1,7 +1,7 @@
 // The console's side of the host interface: the plug-in's callbacks turned
-// into messages and questions on the terminal, the progress line on stderr
-// and the real directory work. What a command keeps count of, it keeps
-// itself, told through a CallObserver, and how its calls ended through
+// into message events said on the terminal, questions, the progress line on
+// stderr and the real directory work. What a command keeps count of, it
+// keeps itself, told through a CallObserver, and how its calls ended through
 // CallOutcomes; the folders of an extraction's calls are the extraction's,
 // asked through CallFolders.
 #pragma once
@@ -21,6 +21,7 @@
 #include "tools/host/call_folders.h"
 #include "tools/host/call_observer.h"
 #include "tools/host/call_outcomes.h"
+#include "tools/host/message_event.h"
 #include "tools/host/progress_line.h"
 #include "tools/host/selections.h"
 
@@ -78,6 +79,9 @@ class ConsoleHost : public PausingHostServices {
   void SayShown(const std::string& text);
   // `text` about `subject`, as "pak: SUBJECT: text".
   void SayAbout(const std::string& subject, const std::string& text);
+  // Says `message`, and tells it to the observer and a failure it carries
+  // to the command's record of its calls.
+  void Tell(const MessageEvent& message);
   // The archive does not open, for the system's `reason` (none when empty),
   // in the words of the plug-in's MsgCannotOpenPak; the command fails.
   void SayArchiveDoesNotOpen(const std::string& archive, const std::string& reason);
@@ -92,9 +96,9 @@ class ConsoleHost : public PausingHostServices {
   void Observe(CallObserver* observer) { observer_ = observer; }
   // The command that keeps how the calls ended; null for none.
   void Record(CallOutcomes* outcomes) { outcomes_ = outcomes; }
-  // A failure of the calls, told to that record: the host's own and one of
-  // a part of the command that the calls drive (the change record).
-  void Failed();
+  // A failure of the calls, told once to that record: the host's own and
+  // one of a part of the command that the calls drive (the change record).
+  void Failed(const CallFailure& failure = CallFailure{});
   // The extraction that keeps the folders of the calls; null for none, and
   // the directories asked for are made as they come.
   void KeepFolders(CallFolders* folders) { folders_ = folders; }
@@ -136,7 +140,10 @@ class ConsoleHost : public PausingHostServices {
  private:
   // A stop of the calls, told to the command's record.
   void Stopped();
-  int Ask(const std::string& subject, const std::string& text, pak::MessageId id);
+  // Says `question` and answers it (6 yes, 7 no).
+  int Ask(const MessageEvent& question);
+  // How the call fails for the plug-in's error `message`.
+  CallFailure FailureOf(const MessageEvent& message) const;
   bool ReplaceExisting(const std::string& relative);
   // True when `path` (host form) is the archive of the call, or a --safe
   // copy of it beside it.
