@@ -30,7 +30,7 @@ set(PAK_TEST_SOURCES
   platform/mapping_test.cpp platform/paths_test.cpp platform/strings_test.cpp
   platform/temp_names_test.cpp platform/text_test.cpp
   # The console host's pure parts.
-  console/command_table_test.cpp console/plans_test.cpp)
+  console/command_table_test.cpp console/man_page_test.cpp console/plans_test.cpp)
 list(TRANSFORM PAK_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tests/)
 add_executable(pak_tests ${PAK_TEST_SOURCES})
 # The bash completion as text, for the test that holds it against the table of commands.
@@ -39,6 +39,12 @@ file(READ ${PAK_COMPLETION_FILE} PAK_COMPLETION_TEXT)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PAK_COMPLETION_FILE})
 configure_file(${CMAKE_SOURCE_DIR}/tests/console/completion_text.h.in
                ${CMAKE_BINARY_DIR}/generated/completion_text.h @ONLY)
+# The man page as text, for the test that holds its commands and options against the table.
+set(PAK_MAN_PAGE_FILE ${CMAKE_SOURCE_DIR}/docs/pak.1)
+file(READ ${PAK_MAN_PAGE_FILE} PAK_MAN_PAGE_TEXT)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PAK_MAN_PAGE_FILE})
+configure_file(${CMAKE_SOURCE_DIR}/tests/console/man_page_text.h.in
+               ${CMAKE_BINARY_DIR}/generated/man_page_text.h @ONLY)
 target_include_directories(pak_tests PRIVATE ${CMAKE_BINARY_DIR}/generated)
 # pak_console_lib: pak check's reading of an archive, for the table that holds it against the
 # plug-in, and the console host's pure parts.

@@ -1,6 +1,6 @@
 // The one table of pak's commands and options: parsing, dispatch, the help
-// of each command and the general help all read it, and a test holds the
-// bash completion against it.
+// of each command and the general help all read it, and tests hold the bash
+// completion and the man page against it.
 #pragma once
 
 #include <optional>
