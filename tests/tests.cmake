@@ -30,7 +30,8 @@ set(PAK_TEST_SOURCES
   platform/mapping_test.cpp platform/paths_test.cpp platform/strings_test.cpp
   platform/temp_names_test.cpp platform/text_test.cpp
   # The console host's pure parts.
-  console/command_table_test.cpp console/man_page_test.cpp console/plans_test.cpp)
+  console/command_table_test.cpp console/man_page_test.cpp console/message_events_test.cpp
+  console/plans_test.cpp)
 list(TRANSFORM PAK_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tests/)
 add_executable(pak_tests ${PAK_TEST_SOURCES})
 # The bash completion as text, for the test that holds it against the table of commands.
