@@ -1,7 +1,6 @@
 // ConsoleHost: the host services of the console program.
 #include "tools/host/console_host.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +11,6 @@
 #include "hostlib/path_forms.h"
 #include "hostlib/wildcard_mask.h"
 #include "tools/host/change_tracker.h"
-#include "tools/host/message_event.h"
 #include "tools/host/plugin_messages.h"
 #include "tools/host/terminal_questions.h"
 #include "tools/host/selections.h"
