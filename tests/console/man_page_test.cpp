@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -80,26 +79,57 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// The options spelled in `text`: "-C", "--directory".
+bool IsOptionCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-'; }
+
+// The options spelled in `text`: "-C", "--directory", each at the start of
+// a word or behind '[' or '('.
 std::set<std::string> OptionsIn(const std::string& text) {
-  static const std::regex option("(^|[\\s\\[(])(--?[A-Za-z][A-Za-z-]*)");
   std::set<std::string> found;
-  for (std::sregex_iterator at(text.begin(), text.end(), option), end; at != end; ++at) found.insert((*at)[2]);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '-' || (i > 0 && text[i - 1] != ' ' && text[i - 1] != '[' && text[i - 1] != '(')) continue;
+    std::size_t end = i + (text.compare(i, 2, "--") == 0 ? 2 : 1);
+    if (end >= text.size() || text[end] == '-' || !IsOptionCharacter(text[end])) continue;
+    while (end < text.size() && IsOptionCharacter(text[end])) ++end;
+    found.insert(text.substr(i, end - i));
+    i = end;
+  }
   return found;
+}
+
+// The command named at `at` in `text`, with its end; null for none.
+const CommandRow* CommandAt(const std::string& text, std::size_t at, std::size_t* end) {
+  for (const CommandRow& command : Commands()) {
+    const std::size_t length = std::string(command.name).size();
+    if (text.compare(at, length, command.name) == 0 && at + length < text.size() &&
+        !IsOptionCharacter(text[at + length])) {
+      *end = at + length;
+      return &command;
+    }
+  }
+  return nullptr;
 }
 
 // The commands that an option's entry says take it, each list of them the
 // lead of a sentence: "list, check: ...", "extract: ...", "add --update: ...".
 std::set<std::string> CommandsNamedIn(const std::string& body) {
-  std::string name;
-  for (const CommandRow& command : Commands()) name += std::string(name.empty() ? "" : "|") + command.name;
-  name = "(?:" + name + ")";
-  const std::regex lead("(^|\\. )(" + name + "(?:, " + name + ")*)(?: --[a-z-]+)?:");
   std::set<std::string> found;
-  for (std::sregex_iterator at(body.begin(), body.end(), lead), end; at != end; ++at) {
-    std::string names = (*at)[2];
-    for (char& c : names) c = c == ',' ? ' ' : c;
-    for (const std::string& named : Words(names)) found.insert(named);
+  for (std::size_t sentence = 0; sentence < body.size();) {
+    std::set<std::string> lead;
+    std::size_t at = sentence;
+    std::size_t end = 0;
+    while (const CommandRow* command = CommandAt(body, at, &end)) {
+      lead.insert(command->name);
+      at = end;
+      if (body.compare(at, 2, ", ") != 0) break;
+      at += 2;
+    }
+    if (!lead.empty() && body.compare(at, 3, " --") == 0) {
+      at += 3;
+      while (at < body.size() && IsOptionCharacter(body[at])) ++at;
+    }
+    if (!lead.empty() && at < body.size() && body[at] == ':') found.insert(lead.begin(), lead.end());
+    const std::size_t next = body.find(". ", sentence);
+    sentence = next == std::string::npos ? body.size() : next + 2;
   }
   return found;
 }
