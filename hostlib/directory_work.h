@@ -5,13 +5,16 @@
 
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
-// Makes `path` and its missing parents; true when the directory exists afterwards.
-bool MakeDirectoryTree(const std::string& path);
+// Makes `path` and its missing parents; true when the directory exists
+// afterwards, else false with the failed call's error in *why.
+bool MakeDirectoryTree(const std::string& path, std::error_code* why = nullptr);
 
-// Removes `path` with everything below it; a missing path is no error.
-void RemoveTree(const std::string& path);
+// Removes `path` with everything below it; a missing path is no error. The
+// first failure's error, when something stays.
+std::error_code RemoveTree(const std::string& path);
 
 // What a merging move does with a file whose name is already taken in the target.
 enum class ExistingFile { Keep, Replace };
@@ -29,6 +32,7 @@ struct MoveReport {
   std::vector<std::string> kept;      // already in the target, left as they were
   std::vector<std::string> replaced;  // already in the target, replaced
   std::vector<std::string> failed;    // could not be moved
+  std::vector<std::string> failedWhy; // for each of them, the system's reason
   std::vector<BlockedItem> blocked;   // every file that the other kind keeps out
 };
 

@@ -53,6 +53,7 @@ int Conclude(const Step& step) {
 }  // namespace pakcli
 
 int main(int argc, char** argv) {
+  pakcli::RouteDirectoryWork();
   std::vector<std::string> arguments;
   std::string refused;
   // A refused argument is shown as given: it has no form in the code page.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "hostlib/directory_calls.h"
 #include "hostlib/directory_work.h"
 #include "hostlib/path_forms.h"
 #include "tools/commands/command_support.h"
@@ -41,9 +42,25 @@ std::vector<fs::path> MissingDirectories(const std::string& path) {
   return missing;
 }
 
-void RemoveIfEmpty(const std::vector<fs::path>& directories) {
-  std::error_code ec;
-  for (const fs::path& directory : directories) fs::remove(directory, ec);  // fails unless empty
+// Removes each of `directories`, deepest first, that is empty: one that
+// cannot be removed for another reason is named.
+void RemoveIfEmpty(ConsoleHost& host, const std::vector<fs::path>& directories) {
+  for (const fs::path& directory : directories) {
+    std::error_code ec;
+    if (!fs::is_empty(directory, ec) || ec) continue;
+    DirectoryCallsInUse().removeDirectory(directory, ec);
+    if (!ec) continue;
+    std::string shown;
+    if (!AnsiPath(directory, &shown)) shown = directory.string();
+    host.SayAbout(shown, "cannot remove the folder that pak made for the extraction (" + ec.message() + ")");
+    host.Failed();
+  }
+}
+
+// True when the error of a folder that could not be made says that a file
+// is in its way.
+bool FileInTheWay(const std::error_code& ec) {
+  return ec == std::errc::not_a_directory || ec == std::errc::file_exists;
 }
 
 // An entry as pak names it: its name as the listing shows it, '/' between components.
@@ -105,11 +122,14 @@ bool ExtractPending(const PluginApi& plugin, ConsoleHost& host, const ExtractRec
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(group.size()));
     const std::string refusal = NamesFollowWindows ? WindowsRefusal(below) : std::string();
     const std::vector<fs::path> madeHere = MissingDirectories(into);
-    if (!refusal.empty() || !MakeDirectoryTree(into)) {
-      RemoveIfEmpty(madeHere);
-      for (const PlannedEntry& planned : group)
-        host.NotDelivered(EntryShown(planned),
-                          refusal.empty() ? "a file is in the way of its folder in " + scope.target : refusal);
+    std::error_code why;
+    if (!refusal.empty() || !MakeDirectoryTree(into, &why)) {
+      RemoveIfEmpty(host, madeHere);
+      const std::string reason = !refusal.empty()  ? refusal
+                                 : FileInTheWay(why) ? "a file is in the way of its folder in " + scope.target
+                                                     : "cannot make its folder in " + scope.target + " (" +
+                                                           why.message() + ")";
+      for (const PlannedEntry& planned : group) host.NotDelivered(EntryShown(planned), reason);
       continue;
     }
     scope.entryBase = parent.empty() ? std::string() : ShownPath(parent) + "/";
@@ -123,7 +143,7 @@ bool ExtractPending(const PluginApi& plugin, ConsoleHost& host, const ExtractRec
     host.EndCall();
     if (!result) {
       // The failure is said; what it kept out is named.
-      RemoveIfEmpty(madeHere);
+      RemoveIfEmpty(host, madeHere);
       if (!outcomes.stopped()) {
         group.insert(group.end(), pending.begin(), pending.end());
         for (const PlannedEntry& planned : group)
@@ -191,7 +211,7 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
   host.Record(&outcomes);
   ExtractRecord record;
   host.Observe(&record);
-  ExtractionFolders folders;
+  ExtractionFolders folders(host);
   host.KeepFolders(&folders);
   if (Step faced = FaceArchive(host, line.archive, ArchiveUse::Read, false); !faced.done()) return faced;
   RemoveLeftoverExtractions(host, line.hasDirectory ? line.directory : std::string("."));
@@ -225,9 +245,10 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
     std::string path;
     if (AnsiPath(*it, &path)) RemoveOnEnd(path, true);
   }
-  if (!MakeDirectoryTree(targetGiven)) {
-    RemoveIfEmpty(made);
-    const std::string why = WhyNoFolderAt(targetGiven);
+  if (std::error_code failed; !MakeDirectoryTree(targetGiven, &failed)) {
+    RemoveIfEmpty(host, made);
+    std::string why = WhyNoFolderAt(targetGiven);
+    if (why.empty() && failed) why = failed.message();
     return Step::Failed(targetGiven + ": cannot create the directory" + (why.empty() ? "" : " (" + why + ")"));
   }
   const std::string target = HostPath(FullPath(targetGiven));
@@ -286,7 +307,7 @@ Step RunExtract(const PluginApi& plugin, const CommandLine& line) {
                                    : std::to_string(record.delivered()) +
                                          (record.delivered() == 1 ? " entry was" : " entries were") +
                                          " extracted before the stop; the rest were not");
-  if (!status.done()) RemoveIfEmpty(made);
+  if (!status.done()) RemoveIfEmpty(host, made);
   for (const fs::path& directory : made) {
     std::string path;
     if (AnsiPath(directory, &path)) KeepOnEnd(path);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "hostlib/directory_calls.h"
 #include "hostlib/directory_work.h"
 #include "hostlib/path_forms.h"
 #include "tools/host/console_host.h"
@@ -24,7 +25,14 @@ void RemoveEmptyFoldersBelow(const std::filesystem::path& folder) {
   for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     if (it->is_directory(ec) && !it->is_symlink(ec)) folders.push_back(it->path());
   for (auto at = folders.rbegin(); at != folders.rend(); ++at)
-    if (std::filesystem::is_empty(*at, ec)) std::filesystem::remove(*at, ec);
+    if (std::filesystem::is_empty(*at, ec)) DirectoryCallsInUse().removeDirectory(*at, ec);
+}
+
+// `folder` (host form) as pak names a path on disk.
+std::string ShownFolder(const std::string& folder) {
+  std::string shown;
+  const std::filesystem::path local = LocalPath(TrimmedHostPath(folder));
+  return AnsiPath(local, &shown) ? shown : local.string();
 }
 
 }  // namespace
@@ -37,17 +45,50 @@ void ExtractionFolders::CallBegins() {
 }
 
 void ExtractionFolders::CallEnds() {
-  if (!tempDirectory_.empty()) KeepOnEnd(tempDirectory_);
-  if (!leftOver_.empty()) {
-    RemoveTree(leftOver_);
-    leftOver_.clear();
-  }
+  // The plug-in removes its temporary folder but after a failed move: what
+  // stays of it, and of a move in the target's place, goes now.
+  const std::string temporary = "the temporary folder of the extraction";
+  if (!tempDirectory_.empty()) RemoveFolderOfCall(tempDirectory_, temporary);
+  if (!leftOver_.empty() && TrimmedHostPath(leftOver_) != TrimmedHostPath(tempDirectory_))
+    RemoveFolderOfCall(leftOver_, temporary);
+  if (!aside_.empty()) RemoveFolderOfCall(aside_, "the folder that the move into the target put aside");
+  for (const std::string* folder : {&tempDirectory_, &leftOver_, &aside_})
+    if (!folder->empty()) KeepOnEnd(*folder);
+  leftOver_.clear();
+  aside_.clear();
   DropExtractionNote();
 }
 
+void ExtractionFolders::RemoveFolderOfCall(const std::string& folder, const std::string& what) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(LocalPath(TrimmedHostPath(folder)), ec))) return;
+  const std::error_code why = RemoveTree(folder);
+  if (!why) return;
+  host_.SayAbout(ShownFolder(folder), "cannot remove " + what + " (" + why.message() + ")");
+  host_.Failed();
+  // A temporary folder keeps its note, made anew if it went before the
+  // move, so that the next extraction into the target removes both.
+  if (TrimmedHostPath(folder) != TrimmedHostPath(tempDirectory_)) return;
+  if (extractionNote_ == nullptr || !extractionNote_->held()) {
+    extractionNote_ = std::make_unique<RecordFile>();
+    if (!extractionNote_->Create(extractionNotePath_, std::string())) {
+      extractionNote_.reset();
+      return;
+    }
+  }
+  extractionNote_.reset();
+  KeepOnEnd(extractionNotePath_);
+  host_.SayAbout(ShownFolder(extractionNotePath_), "left with it; the next extraction into the folder removes both");
+}
+
 void ExtractionFolders::DropExtractionNote() {
-  if (!extractionNote_.held()) return;
-  extractionNote_.RemoveAndRelease();
+  if (extractionNote_ == nullptr || !extractionNote_->held()) return;
+  if (!extractionNote_->RemoveAndRelease()) {
+    host_.SayAbout(ShownFolder(extractionNotePath_),
+                   "cannot remove the note of the extraction's temporary folder (" + extractionNote_->error() + ")");
+    host_.Failed();
+  }
+  extractionNote_.reset();
   KeepOnEnd(extractionNotePath_);
 }
 
@@ -56,26 +97,40 @@ void ExtractionFolders::TemporaryFolderIs(const std::string& directory) {
   RemoveOnEnd(tempDirectory_, false);
   // A note beside the temporary folder, held while this run lives, tells
   // a later extraction into the target that the folder is pak's own.
-  if (!extractionNote_.held()) {
+  if (extractionNote_ == nullptr) {
     extractionNotePath_ = ExtractionNotePath(tempDirectory_);
+    extractionNote_ = std::make_unique<RecordFile>();
     // A second Ctrl-C removes it first, then the folder.
-    if (extractionNote_.Create(extractionNotePath_, std::string())) RemoveOnEnd(extractionNotePath_, false);
+    if (extractionNote_->Create(extractionNotePath_, std::string())) {
+      RemoveOnEnd(extractionNotePath_, false);
+    } else {
+      // The extraction needs no note; only a cut-off run would miss it.
+      host_.SayAbout(ShownFolder(extractionNotePath_),
+                     "cannot make the note that marks the temporary folder as pak's (" + extractionNote_->error() +
+                         "); if this run is cut off, the folder stays unmarked");
+      extractionNote_.reset();
+    }
   }
 }
 
 bool ExtractionFolders::MakeDirectory(const std::string& directory) {
+  madeError_.clear();
   if (!madeDirectory_.empty() && directory == madeDirectory_) return true;
   // A folder of the archive that Windows would make as something else (a
   // device, a drive) is refused; the writer's failure then says why.
   if (NamesFollowWindows && !tempDirectory_.empty() && directory.compare(0, tempDirectory_.size(), tempDirectory_) == 0 &&
       !WindowsRefusal(directory.substr(tempDirectory_.size())).empty())
     return false;
-  if (!MakeDirectoryTree(directory)) return false;
+  std::error_code why;
+  if (!MakeDirectoryTree(directory, &why)) {
+    madeError_ = why.message();
+    return false;
+  }
   madeDirectory_ = directory;
   return true;
 }
 
-bool ExtractionFolders::MovedInPlace(const std::string& source, const std::string& target) {
+bool ExtractionFolders::MovedInPlace(const std::string& source, const std::string& target, std::string* from) {
   madeDirectory_.clear();
   // The folder that the writer made for an entry it then could not write
   // holds nothing: it stays out of the target.
@@ -85,7 +140,10 @@ bool ExtractionFolders::MovedInPlace(const std::string& source, const std::strin
   // The temporary folder takes the target's place only in a target that
   // holds nothing else: the note goes first.
   DropExtractionNote();
-  return MoveInPlaceOfTarget(source, target);
+  const InPlaceMove move = MoveInPlaceOfTarget(source, target);
+  *from = move.from;
+  aside_ = move.aside;
+  return move.moved;
 }
 
 WriterFailure ExtractionFolders::WriterFailed(pak::MessageId id, const std::string& entry) {
@@ -123,6 +181,7 @@ std::string ExtractionFolders::WriterFailureReason(pak::MessageId id, const std:
          folder.native().size() > temp.native().size(); folder = folder.parent_path())
       if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec))
         return " (the archive holds a file of the name of its folder)";
+    if (!madeError_.empty()) return " (" + madeError_ + ")";
     return " (this system cannot hold the folder's name)";
   }
   return std::string();

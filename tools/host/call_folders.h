@@ -36,8 +36,10 @@ class CallFolders {
   // The plug-in removes a tree.
   virtual void TreeRemoved() = 0;
   // Before the plug-in's move of `source` into `target` (host form): true
-  // when the source took the target's place whole.
-  virtual bool MovedInPlace(const std::string& source, const std::string& target) = 0;
+  // when the source took the target's place whole; else *from says where
+  // the files to move item by item are (the source, unless an attempt to
+  // put it in the target's place left them elsewhere).
+  virtual bool MovedInPlace(const std::string& source, const std::string& target, std::string* from) = 0;
   // The move of `source` failed: the call's end removes what stayed.
   virtual void MoveLeft(const std::string& source) = 0;
   // The writer could not create or write `entry` (its name in the archive,

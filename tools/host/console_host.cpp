@@ -511,20 +511,28 @@ void ConsoleHost::OnRemoveDirectoryTree(const char* directory) {
 
 int ConsoleHost::OnMoveTree(const char* source, const char* target, const char*, const char*) {
   moveTarget_ = Text(target);
-  if (folders_ != nullptr && folders_->MovedInPlace(Text(source), Text(target))) {
+  std::string from = Text(source);
+  if (folders_ != nullptr && folders_->MovedInPlace(Text(source), Text(target), &from)) {
     NoteDelivered(MoveReport{});
     return 1;
   }
   MoveReport report;
   const bool moved = MoveTreeInto(
-      Text(source), Text(target),
+      from, Text(target),
       [this](const std::string& relative) {
         return ReplaceExisting(relative) ? ExistingFile::Replace : ExistingFile::Keep;
       },
       &report);
-  for (const std::string& relative : report.failed)
-    Tell(About(relative.empty() ? scope_.archive : scope_.entryBase + Shown(relative),
-               "cannot move the extracted file into " + scope_.target));
+  for (std::size_t i = 0; i < report.failed.size(); ++i) {
+    if (report.failed[i].empty()) {
+      MessageEvent message = About(scope_.archive, "cannot move the extracted files into " + scope_.target);
+      message.reason = report.failedWhy[i];
+      Tell(message);
+    } else {
+      NotDelivered(scope_.entryBase + Shown(report.failed[i]),
+                   "cannot move it into " + scope_.target + " (" + report.failedWhy[i] + ")");
+    }
+  }
   for (const BlockedItem& blocked : report.blocked)
     NotDelivered(scope_.entryBase + Shown(blocked.relative),
                  blocked.folderInTheWay
@@ -536,7 +544,7 @@ int ConsoleHost::OnMoveTree(const char* source, const char* target, const char*,
   // Told the truth, the plug-in leaves the temporary directory; the call's
   // end removes it, so that none stays in the target.
   Failed();
-  if (folders_ != nullptr) folders_->MoveLeft(Text(source));
+  if (folders_ != nullptr) folders_->MoveLeft(from);
   return 0;
 }
 

@@ -50,11 +50,11 @@ void RemoveLeftoverExtractions(ConsoleHost& host, const std::string& target) {
     const std::uint64_t bytes = isFolder ? TreeBytes(local) : 0;
     // The note goes only when no run holds it; then the folder is a leftover.
     if (!RemoveIfUnused(folder + name)) continue;
-    if (isFolder) RemoveTree(HostPath(folder + temp));
+    const std::error_code why = isFolder ? RemoveTree(HostPath(folder + temp)) : std::error_code();
     char size[32];
     std::snprintf(size, sizeof size, "%llu", static_cast<unsigned long long>(bytes));
-    host.SayAbout(folder + temp, std::string("removed, the temporary folder of an extraction that was cut off (") +
-                                     size + " bytes)");
+    const std::string what = std::string("the temporary folder of an extraction that was cut off (") + size + " bytes)";
+    host.SayAbout(folder + temp, why ? what + ": cannot remove it (" + why.message() + ")" : "removed, " + what);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "hostlib/directory_calls.h"
 #include "hostlib/path_forms.h"
 #include "tools/system/system.h"
 
@@ -29,40 +30,57 @@ bool HoldsOnly(const fs::path& folder, const fs::path& only) {
 
 }  // namespace
 
-bool MoveInPlaceOfTarget(const std::string& source, const std::string& target) {
+InPlaceMove MoveInPlaceOfTarget(const std::string& source, const std::string& target) {
+  const DirectoryCalls& calls = DirectoryCallsInUse();
+  InPlaceMove move;
+  move.from = source;
   const fs::path from = WithoutTrailingSeparator(LocalPath(source));
   const fs::path to = WithoutTrailingSeparator(LocalPath(target));
-  if (from.parent_path() != to || !to.has_filename() || !HoldsOnly(to, from.filename())) return false;
+  if (from.parent_path() != to || !to.has_filename() || !HoldsOnly(to, from.filename())) return move;
   // A free name beside the target, for the moment between the two renames.
   std::error_code ec;
   fs::path aside;
   for (int n = 0;; ++n) {
-    if (n == 100) return false;
+    if (n == 100) return move;
     aside = to.parent_path() / ".";
     aside += to.filename();
     aside += ".pak-" + std::to_string(n);
-    if (!fs::exists(fs::symlink_status(aside, ec))) break;
+    const fs::file_status there = calls.symlinkStatus(aside, ec);
+    if (ec) return move;
+    if (!fs::exists(there)) break;
   }
-  std::string asideName;
-  if (!AnsiPath(aside, &asideName)) return false;
+  std::string asideName, strandedSource;
+  if (!AnsiPath(aside, &asideName) || !AnsiPath(aside / from.filename(), &strandedSource)) return move;
   // A second Ctrl-C in between removes what was not delivered, as it removes
   // the temporary folder.
   RemoveOnEnd(asideName, false);
-  fs::rename(to, aside, ec);
+  calls.rename(to, aside, ec);
   if (ec) {
     KeepOnEnd(asideName);
-    return false;
+    return move;
   }
-  fs::rename(aside / from.filename(), to, ec);
+  calls.rename(aside / from.filename(), to, ec);
   if (ec) {
     std::error_code back;
-    fs::rename(aside, to, back);
-    KeepOnEnd(asideName);
-    return false;
+    calls.rename(aside, to, back);
+    if (!back) {
+      KeepOnEnd(asideName);
+      return move;
+    }
+    // The files stay below the folder beside the target: they are moved
+    // from there, and the folder goes with what stays in it.
+    move.from = HostPath(strandedSource);
+    move.aside = HostPath(asideName);
+    return move;
   }
-  fs::remove(aside, ec);  // empty now
+  move.moved = true;
+  calls.removeDirectory(aside, ec);  // empty now
+  if (ec) {
+    move.aside = HostPath(asideName);
+    return move;
+  }
   KeepOnEnd(asideName);
-  return true;
+  return move;
 }
 
 }  // namespace pakcli

@@ -77,6 +77,10 @@ extern const char ShellQuote;
 // WindowsNameProblem): it refuses some and drops a trailing dot or space.
 extern const bool NamesFollowWindows;
 
+// The directory work of hostlib (making, moving and removing trees) goes
+// through the switch of system calls natively; on Windows it keeps its own.
+void RouteDirectoryWork();
+
 // Standard output passes bytes unchanged (no line-end translation).
 void WriteStdoutAsBytes();
 // After a failed write to stdout: true when its reader went away (a closed pipe).

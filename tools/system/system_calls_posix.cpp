@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -110,5 +111,13 @@ int RenameNoReplace(const char* from, const char* to) {
 int Link(const char* from, const char* to) { return Fails("rename") ? -1 : ::link(from, to); }
 
 int Unlink(const char* path) { return Fails("unlink") ? -1 : ::unlink(path); }
+
+int MakeDirectory(const char* path, mode_t mode) { return Fails("mkdir") ? -1 : ::mkdir(path, mode); }
+
+int RemoveDirectory(const char* path) { return Fails("rmdir") ? -1 : ::rmdir(path); }
+
+int Stat(const char* path, struct ::stat* info) { return Fails("stat") ? -1 : ::stat(path, info); }
+
+int LinkStat(const char* path, struct ::stat* info) { return Fails("stat") ? -1 : ::lstat(path, info); }
 
 }  // namespace pakcli::sys

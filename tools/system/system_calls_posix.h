@@ -1,12 +1,14 @@
 // The console host's POSIX system calls of its changing paths, through one switch that a
 // test arms from the environment: PAK_SYSTEM_FAULT=CALL:N:ERRNO[:persist] makes the Nth
-// call named CALL (open, read, write, copy, truncate, lock, fsync, rename, unlink) fail
-// with errno ERRNO, once or from then on; each failed call appends "CALL N" to the file
-// named by PAK_SYSTEM_FAULT_REPORT, so that a sweep knows a run reached it. The plug-in's
-// own calls go through its platform layer and its own fault switch, never through here.
+// call named CALL (open, read, write, copy, truncate, lock, fsync, rename, unlink, and for
+// the directory work mkdir, rmdir, stat) fail with errno ERRNO, once or from then on; each
+// failed call appends "CALL N" to the file named by PAK_SYSTEM_FAULT_REPORT, so that a
+// sweep knows a run reached it. The plug-in's own calls go through its platform layer and
+// its own fault switch, never through here.
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace pakcli::sys {
@@ -27,5 +29,9 @@ int Rename(const char* from, const char* to);
 int RenameNoReplace(const char* from, const char* to);                           // rename: renameat2
 int Link(const char* from, const char* to);                                      // rename: link
 int Unlink(const char* path);
+int MakeDirectory(const char* path, mode_t mode);                                // mkdir
+int RemoveDirectory(const char* path);                                           // rmdir
+int Stat(const char* path, struct ::stat* info);                                 // stat
+int LinkStat(const char* path, struct ::stat* info);                             // stat: lstat
 
 }  // namespace pakcli::sys

@@ -49,6 +49,9 @@ const char PathSeparator = '\\';
 const bool NamesFollowWindows = true;
 const char ShellQuote = '"';
 
+// No switch of system calls here: the directory work keeps its own calls.
+void RouteDirectoryWork() {}
+
 void WriteStdoutAsBytes() { _setmode(_fileno(stdout), _O_BINARY); }
 
 bool StdoutReaderGone() {

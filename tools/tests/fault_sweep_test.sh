@@ -6,8 +6,10 @@
 # asked (judged by change_check, the plug-in sweep's oracle), pak check must call it
 # sound, no file of pak's may stand beside it (but a change record the run named as not
 # removed), a failed run must say the system's reason and a run that exits 0 must have
-# made the whole change. fault_sweep_test.sh SECTION; PAK, PAK_FIXTURE and CHANGE_CHECK
-# from ctest.
+# made the whole change. An extraction is judged by its target instead: no partial
+# file under an entry's name, the files that were there kept or replaced whole, what pak
+# leaves named, every entry not delivered named, and a run that exits 0 has delivered
+# them all. fault_sweep_test.sh SECTION; PAK, PAK_FIXTURE and CHANGE_CHECK from ctest.
 set -u
 section=$1
 . "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
@@ -33,7 +35,14 @@ mkdir -p tree/dir && printf aaaa >tree/a && printf BBBBBBBBBBBB >tree/b && print
 # host only looks for what a killed run left.
 reaches=(open lock fsync rename)
 fresh=""
+target=""
 case $section in
+  # The target holds a file of its own and one of an entry's name, which
+  # --skip-existing keeps and --overwrite replaces; or pak makes it, two
+  # folders deep. The temporary folder's note is the open, lock and fsync.
+  extract_existing) command=(extract arc/x.pak -C arc/out --skip-existing); target=arc/out ;;
+  extract_overwrite) command=(extract arc/x.pak -C arc/out --overwrite); target=arc/out ;;
+  extract_new) command=(extract arc/x.pak -C arc/new/out); target=arc/new/out ;;
   new) command=(add arc/x.pak -C src b e); fresh=yes; reaches=(open) ;;
   delete) command=(delete arc/x.pak b dir/c); removed=(b dir/c) ;;
   safe_delete) command=(delete arc/x.pak --safe b dir/c); removed=(b dir/c) ;;
@@ -44,13 +53,32 @@ case $section in
   *) echo "no section $section"; exit 2 ;;
 esac
 
-# The archive as the command leaves it when no call fails.
-rm -rf arc && mkdir arc && { [ -n "$fresh" ] || cp base.pak arc/x.pak; }
+# What an extraction takes: folders two deep in the temporary folder.
+if [ -n "$target" ]; then
+  make_pak base.pak a=aaaa b=bbbbbbbb dir/c=cccccc dir/sub/d=dddddddddd
+  reaches=(open lock fsync rename unlink stat mkdir rmdir)
+fi
+
+# The folders before each run: the archive, and the target of an extraction
+# with what it holds.
+prepare() {
+  rm -rf arc && mkdir arc && { [ -n "$fresh" ] || cp base.pak arc/x.pak; }
+  [ "$target" = arc/out ] || return 0
+  mkdir arc/out && printf 'mine' >arc/out/own && printf 'old a' >arc/out/a
+  cp -a arc/out before
+}
+
+# The archive, or the target, as the command leaves it when no call fails.
+rm -rf before && prepare
 run "${command[@]}"
 expect_status 0 "${command[*]} with no call failing"
-cp arc/x.pak want.pak
+if [ -n "$target" ]; then
+  cp -a "$target" want
+else
+  cp arc/x.pak want.pak
+fi
 
-calls=(open read write copy truncate lock fsync rename unlink)
+calls=(open read write copy truncate lock fsync rename unlink mkdir rmdir stat)
 # errno and the words the system gives for it: no space, I/O error, permission,
 # read-only file system, and (for a lock) the file held by another program.
 errors=("28:No space left on device" "5:Input/output error" "13:Permission denied"
@@ -61,10 +89,14 @@ errors=("28:No space left on device" "5:Input/output error" "13:Permission denie
 sweep_one() {
   local call=$1 number=$2 reason=$3 nth=$4 persist=$5 what
   what="${command[*]} with $call #$nth failing ($reason${persist:+, persisting})"
-  rm -rf arc && mkdir arc && { [ -n "$fresh" ] || cp base.pak arc/x.pak; }
+  prepare
   rm -f report
   PAK_SYSTEM_FAULT="$call:$nth:$number$persist" PAK_SYSTEM_FAULT_REPORT="$work/report" run "${command[@]}"
   [ -s report ] || { expect_status 0 "${command[*]} with no call failing"; return 1; }
+  if [ -n "$target" ]; then
+    judge_extraction "$what" "$reason"
+    return 0
+  fi
   local verdict
   if [ -n "$fresh" ]; then
     # A new archive is there whole or not at all.
@@ -99,6 +131,50 @@ sweep_one() {
     expect_status 0 "$what: pak check afterwards"
   fi
   return 0
+}
+
+# True when stderr names $1 as something that stays.
+said_left() { grep -e 'cannot remove' -e 'left with it' err | grep -qF "$1"; }
+
+# An extraction after a run with a failing call ($1 what, $2 the reason).
+judge_extraction() {
+  local what=$1 reason=$2 path name delivered=0
+  cmp -s arc/x.pak base.pak || fail "$what: the archive changed"
+  # Each file in the target is an entry's, whole, or one that was there
+  # (kept, or replaced whole), or pak's own, named.
+  while IFS= read -r path; do
+    name=${path#./}
+    if [ -f "want/$name" ] && cmp -s "$target/$name" "want/$name"; then
+      [ -f "before/$name" ] && cmp -s "before/$name" "want/$name" || delivered=$((delivered + 1))
+      continue
+    fi
+    [ -f "before/$name" ] && cmp -s "$target/$name" "before/$name" && continue
+    [ ! -f "want/$name" ] || fail "$what: a partial or wrong $name in the target"
+    said_left "${name%%/*}" || fail "$what: $name left in the target, unnamed"
+  done < <(cd "$target" 2>/dev/null && find . -type f)
+  # Folders: an empty one that the extraction made, and anything beside the
+  # target or in the archive's folder, must be named.
+  while IFS= read -r path; do
+    name=${path#./}
+    said_left "${name##*/}" || fail "$what: an empty folder $name left, unnamed"
+  done < <(cd arc && find . -mindepth 1 -type d -empty)
+  while IFS= read -r name; do
+    said_left "$name" || fail "$what: $name left beside the archive, unnamed"
+  done < <(cd arc && ls -A | grep -vx -e x.pak -e out -e new)
+  # An entry that did not arrive is named, unless the run said it could not
+  # even begin.
+  while IFS= read -r path; do
+    name=${path#./}
+    [ -f "$target/$name" ] && cmp -s "$target/$name" "want/$name" && continue
+    [ -f "before/$name" ] && cmp -s "$target/$name" "before/$name" && continue
+    [ "$delivered" -eq 0 ] && grep -qF "cannot create the directory" err && continue
+    grep -qF "$name:" err || fail "$what: $name not extracted and not named"
+  done < <(cd want && find . -type f)
+  if [ "$status" -eq 0 ]; then
+    diff -r "$target" want >/dev/null || fail "$what: exit status 0, but not every entry delivered"
+  else
+    grep -qF "$reason" err || fail "$what: stderr lacks '$reason'"
+  fi
 }
 
 # The calls that every section makes, so that a switch that fails nothing fails the sweep.
