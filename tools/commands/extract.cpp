@@ -52,8 +52,7 @@ void RemoveIfEmpty(ConsoleHost& host, const std::vector<fs::path>& directories) 
     if (!ec) continue;
     std::string shown;
     if (!AnsiPath(directory, &shown)) shown = directory.string();
-    host.SayAbout(shown, "cannot remove the folder that pak made for the extraction (" + ec.message() + ")");
-    host.Failed();
+    TellFolderFailure(host, shown, "cannot remove the folder that pak made for the extraction", ec.message());
   }
 }
 

@@ -9,6 +9,7 @@
 #include "hostlib/path_forms.h"
 #include "tools/host/console_host.h"
 #include "tools/host/extraction_notes.h"
+#include "tools/host/message_event.h"
 #include "tools/plan/extraction_plan.h"
 #include "tools/plan/name_warnings.h"
 #include "tools/system/fresh_target.h"
@@ -37,6 +38,16 @@ std::string ShownFolder(const std::string& folder) {
 
 }  // namespace
 
+void TellFolderFailure(ConsoleHost& host, const std::string& subject, const std::string& text,
+                       const std::string& reason) {
+  MessageEvent message;
+  message.subject = subject;
+  message.text = text;
+  message.reason = reason;
+  message.failure = CallFailure{};
+  host.Tell(message);
+}
+
 void ExtractionFolders::CallBegins() {
   writerFailed_ = false;
   failedEntryAgain_ = false;
@@ -64,8 +75,7 @@ void ExtractionFolders::RemoveFolderOfCall(const std::string& folder, const std:
   if (!std::filesystem::exists(std::filesystem::symlink_status(LocalPath(TrimmedHostPath(folder)), ec))) return;
   const std::error_code why = RemoveTree(folder);
   if (!why) return;
-  host_.SayAbout(ShownFolder(folder), "cannot remove " + what + " (" + why.message() + ")");
-  host_.Failed();
+  TellFolderFailure(host_, ShownFolder(folder), "cannot remove " + what, why.message());
   // A temporary folder keeps its note, made anew if it went before the
   // move, so that the next extraction into the target removes both.
   if (TrimmedHostPath(folder) != TrimmedHostPath(tempDirectory_)) return;
@@ -84,9 +94,8 @@ void ExtractionFolders::RemoveFolderOfCall(const std::string& folder, const std:
 void ExtractionFolders::DropExtractionNote() {
   if (extractionNote_ == nullptr || !extractionNote_->held()) return;
   if (!extractionNote_->RemoveAndRelease()) {
-    host_.SayAbout(ShownFolder(extractionNotePath_),
-                   "cannot remove the note of the extraction's temporary folder (" + extractionNote_->error() + ")");
-    host_.Failed();
+    TellFolderFailure(host_, ShownFolder(extractionNotePath_), "cannot remove the note of the extraction's temporary folder",
+                      extractionNote_->error());
   }
   extractionNote_.reset();
   KeepOnEnd(extractionNotePath_);

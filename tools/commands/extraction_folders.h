@@ -13,6 +13,12 @@ namespace pakcli {
 
 class ConsoleHost;
 
+// Tells through `host` that `subject`, a path of pak's own in an extraction
+// (a folder or note that stays, a folder that cannot be made), `text`, for
+// the system's `reason`; the command fails for it.
+void TellFolderFailure(ConsoleHost& host, const std::string& subject, const std::string& text,
+                       const std::string& reason);
+
 class ExtractionFolders final : public CallFolders {
  public:
   // What a call leaves that cannot be removed is said through `host`.
