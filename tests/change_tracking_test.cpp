@@ -3,8 +3,11 @@
 // every progress event, before the host answers and after, each entry that
 // the record on disk calls intact must hold its bytes where the record
 // says. So the record is right for the whole time between two events, when
-// a kill may come. Natively only: the check reads the archive while the
-// plug-in holds it, which Windows refuses.
+// a kill may come. Behind the last event the plug-in still writes (the new
+// data moved down, the new directory, the header): without a record, those
+// writes must leave alone every byte that the header of the last event
+// names, since a kill among them would find that header. Natively only: the
+// check reads the archive while the plug-in holds it, which Windows refuses.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -35,6 +38,36 @@ class CheckingHost : public pakcli::ConsoleHost {
   unsigned checks = 0;    // moments at which a record stood beside the archive
   unsigned atRisk = 0;    // the most entries it called at risk at once
 
+  // After the call, before its record goes: what the plug-in wrote behind
+  // its last event must keep the archive readable as the record (or, with
+  // none, the header of that event) says.
+  void VerifyLastWrites() {
+    const std::string then = lastEvent_;
+    const bool recorded = recordAtLastEvent_;
+    Verify();
+    if (recorded) return;
+    const std::string now = ReadFileBytes(archive_);
+    ASSERT_GE(then.size(), pak::PakHeaderSize);
+    const pak::PakHeader header = pak::ReadPakHeader(reinterpret_cast<const BYTE*>(then.data()));
+    // The areas that header names: its directory and the data of each record.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> areas{{header.dirOffset, header.dirLength}};
+    for (std::uint32_t r = 0; r < pak::EntryCount(header); ++r) {
+      const std::uint64_t at = std::uint64_t{header.dirOffset} + r * pak::PakEntrySize;
+      ASSERT_LE(at + pak::PakEntrySize, then.size());
+      areas.emplace_back(pak::LoadU32(then.data() + at + 56), pak::LoadU32(then.data() + at + 60));
+    }
+    for (const auto& area : areas) {
+      ASSERT_LE(area.first + area.second, then.size());
+      // The file is cut only behind the new header, so bytes cut off were
+      // not overwritten while the old header stood.
+      const std::uint64_t end = std::min<std::uint64_t>(area.first + area.second, now.size());
+      const bool kept = area.first >= end ||
+                        then.compare(area.first, end - area.first, now, area.first, end - area.first) == 0;
+      EXPECT_TRUE(kept) << "with no record, the call's last writes went over bytes at " << area.first
+                        << " that the header before them names";
+    }
+  }
+
  protected:
   void OnSetProgressTotal(double total) override {
     Verify();
@@ -62,7 +95,9 @@ class CheckingHost : public pakcli::ConsoleHost {
 
   void Verify() {
     std::string bytes, error;
-    if (!FileExists(record_) || !pakcli::ReadWholeFile(record_, 1 << 26, &bytes, &error)) return;
+    lastEvent_ = ReadFileBytes(archive_);
+    recordAtLastEvent_ = FileExists(record_);
+    if (!recordAtLastEvent_ || !pakcli::ReadWholeFile(record_, 1 << 26, &bytes, &error)) return;
     pakcli::ChangeRecord record;
     ASSERT_TRUE(pakcli::DecodeChangeRecord(bytes, &record, &error)) << error;
     const std::string archive = ReadFileBytes(archive_);
@@ -84,6 +119,8 @@ class CheckingHost : public pakcli::ConsoleHost {
   std::string archive_;
   std::string record_;
   const std::vector<std::string>& data_;
+  std::string lastEvent_;            // the archive's bytes at the last check
+  bool recordAtLastEvent_ = false;
 };
 
 // Bytes of their own for each entry: its number, then a letter.
@@ -145,21 +182,25 @@ TEST(ChangeTracking, TheRecordHoldsAtEveryMomentOfADelete) {
     EXPECT_EQ(Plugin().DeleteFromArchive(&host, HostPath(archive).c_str(), "\\", &pakcli::ArchiveSelection::Next,
                                          selection.Context()),
               TRUE);
+    host.VerifyLastWrites();
     record.After();
     EXPECT_FALSE(FileExists(pakcli::ChangeRecordPath(archive))) << "the record stays after the call";
-    if (layout.mostAtRisk != 0) {
-      EXPECT_GT(host.checks, 0u) << "no record was written";
-    }
+    EXPECT_GT(host.checks, 0u) << "no record was written";
     EXPECT_LE(host.atRisk, layout.mostAtRisk);
   }
 }
 
-TEST(ChangeTracking, TheRecordHoldsAtEveryMomentOfAReplacingAdd) {
+TEST(ChangeTracking, TheRecordHoldsAtEveryMomentOfAnAdd) {
 #ifdef _WIN32
   GTEST_SKIP() << "reads the archive while the plug-in holds it";
 #endif
+  // An add that replaces the layout's removed entries, and one of a new file
+  // alone, which moves only what lies behind the old directory.
+  for (const bool replacing : {true, false})
   for (const Layout& layout : Layouts()) {
-    SCOPED_TRACE(layout.what);
+    SCOPED_TRACE(std::string(layout.what) + (replacing ? ", replaced" : ", a new file added"));
+    const unsigned mostAtRisk =
+        replacing ? layout.mostAtRisk : layout.directoryFirst ? unsigned(layout.sizes.size()) : 0u;
     TempDir dir;
     const std::string archive = dir.Path("a.pak");
     std::vector<std::string> data;
@@ -168,7 +209,7 @@ TEST(ChangeTracking, TheRecordHoldsAtEveryMomentOfAReplacingAdd) {
     pakcli::SourceGroup group;
     group.directory = HostPath(dir.Path("src"));
     std::filesystem::create_directories(dir.path() / "src");
-    std::vector<std::size_t> files = layout.removed;
+    const std::vector<std::size_t> files = replacing ? layout.removed : std::vector<std::size_t>{};
     for (std::size_t r : files) {
       const std::string name = "e" + std::to_string(r);
       WriteFileBytes(dir.Path("src/" + name), std::string(123 + r, 'N'));
@@ -184,12 +225,11 @@ TEST(ChangeTracking, TheRecordHoldsAtEveryMomentOfAReplacingAdd) {
     EXPECT_EQ(Plugin().PackToArchive(&host, HostPath(archive).c_str(), "", 0, group.directory.c_str(),
                                      &pakcli::SourceGroupSelection::Next, selection.Context()),
               TRUE);
+    host.VerifyLastWrites();
     record.After();
     EXPECT_FALSE(FileExists(pakcli::ChangeRecordPath(archive)));
-    if (layout.mostAtRisk != 0) {
-      EXPECT_GT(host.checks, 0u) << "no record was written";
-    }
-    EXPECT_LE(host.atRisk, layout.mostAtRisk);
+    EXPECT_GT(host.checks, 0u) << "no record was written";
+    EXPECT_LE(host.atRisk, mostAtRisk);
   }
 }
 

@@ -30,7 +30,14 @@ bool InPlaceRecord::ReadArchive() {
 
 bool InPlaceRecord::Before(ChangeKind kind, const ChangePlan& plan) {
   if (!read_) return true;
-  if (!plan.unknown && !RemovalMovesData(header_, records_, plan.removed)) return true;
+  // A call that removes nothing and adds nothing leaves the archive as it
+  // is. Every other one writes over bytes that the old header names before
+  // it writes the new header: a deletion puts the new directory where the
+  // removed data or the old one lay, an add puts its new directory (or, when
+  // it replaces, its new data) over them. Even where no kept data move, a
+  // kill among those writes leaves the old header naming bytes that are no
+  // longer what it says, so every such call is recorded.
+  if (!plan.unknown && plan.removed.empty() && plan.added.empty()) return true;
   record_ = ChangeRecord{};
   record_.kind = kind;
   record_.started = static_cast<std::int64_t>(std::time(nullptr));

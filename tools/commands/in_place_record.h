@@ -1,5 +1,5 @@
 // The change record around each plug-in call that changes an archive in
-// place: written and flushed before the call when the call will move data,
+// place: written and flushed before every call that removes or adds,
 // kept current by the host's tracker during it, removed after it, when the
 // plug-in has left the archive whole (done, stopped or refused).
 #pragma once
@@ -30,8 +30,9 @@ class InPlaceRecord {
   bool ReadArchive();
   const std::vector<pak::PakEntry>& records() const { return records_; }
 
-  // Before a call that removes `plan`: writes the record when the call may
-  // move data. False after saying why, when the change must not begin.
+  // Before a call that removes `plan` and adds its files: writes the record
+  // unless the call changes nothing. False after saying why, when the change
+  // must not begin.
   bool Before(ChangeKind kind, const ChangePlan& plan);
   // After the call: the record goes.
   void After();

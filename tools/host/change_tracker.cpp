@@ -146,7 +146,11 @@ void ChangeTracker::Step(std::uint32_t amount, bool stopping) {
   if (amount != record_->directory[order_[p.position]].size.get()) return Unforeseen();
   const std::uint32_t done = p.position++;
   p.moving = Silent(p.position);
-  if (RunMoves(done) || (p.moving && RunMoves(p.position))) Save();
+  // Behind the walk the plug-in writes its new directory (and an add its
+  // new data) where removed records lay: the record must call them removed
+  // by then, even when no run behind them held data.
+  const bool walkEnds = p.position == order_.size() || (p.moving && p.position + 1 == order_.size());
+  if (RunMoves(done) || (p.moving && RunMoves(p.position)) || walkEnds) Save();
 }
 
 void ChangeTracker::StopConfirmed() {

@@ -133,17 +133,4 @@ ChangePlan PlanAdd(const std::vector<pak::PakEntry>& records, const SourceGroup&
   return plan;
 }
 
-bool RemovalMovesData(const pak::PakHeader& header, const std::vector<pak::PakEntry>& records,
-                      const std::vector<std::uint32_t>& removed) {
-  // The lowest removed area; data behind it moves.
-  std::int32_t lowest = pak::DataOrderKey(header.dirOffset);
-  for (std::uint32_t r : removed) lowest = std::min(lowest, pak::DataOrderKey(records[r].offset.get()));
-  std::vector<bool> removes(records.size(), false);
-  for (std::uint32_t r : removed) removes[r] = true;
-  for (std::uint32_t r = 0; r < records.size(); ++r)
-    if (!removes[r] && records[r].size.get() != 0 && pak::DataOrderKey(records[r].offset.get()) >= lowest)
-      return true;
-  return false;
-}
-
 }  // namespace pakcli

@@ -31,11 +31,5 @@ ChangePlan PlanDeletion(const std::vector<pak::PakEntry>& records, const std::ve
 ChangePlan PlanAdd(const std::vector<pak::PakEntry>& records, const SourceGroup& group,
                    const std::string& into);
 
-// True when a removal of `removed` (with the old directory area) moves any
-// data: some record of data lies behind a removed record or behind the old
-// directory. Without that, the plug-in changes the archive so that it is
-// whole at every moment, and needs no record.
-bool RemovalMovesData(const pak::PakHeader& header, const std::vector<pak::PakEntry>& records,
-                      const std::vector<std::uint32_t>& removed);
 
 }  // namespace pakcli
