@@ -163,7 +163,7 @@ BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, AddRecord& record, co
     FailedSource failed;
     if (!record.TakeFailedSource(&failed)) {
       if (!result) record.ForgetCopiesOfCall();
-      if (!outcomes.callFailure().empty() && !outcomes.stopped())
+      if (!outcomes.callFailure().empty() && !outcomes.stoppedByUser())
         NameNotAdded(host, record, *group, true, outcomes.callFailure());
       return result;
     }
@@ -251,7 +251,7 @@ Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
       // What the failure kept from the groups behind it is named too.
       const std::string why = outcomes.callFailure().empty() ? std::string("an earlier call failed")
                                                              : outcomes.callFailure();
-      if (!outcomes.stopped())
+      if (!outcomes.stoppedByUser())
         for (SourceGroup* later = &group + 1; later != groups.data() + groups.size(); ++later)
           NameNotAdded(host, record, *later, false, why);
       break;

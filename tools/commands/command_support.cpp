@@ -12,7 +12,7 @@
 namespace pakcli {
 
 Step AfterCalls(BOOL result, const OutcomeRecord& outcomes) {
-  if (outcomes.stopped()) return Step::Stopped();
+  if (outcomes.stoppedByUser()) return Step::Stopped();
   return result && !outcomes.failed() ? Step::Done() : Step::Failed();
 }
 

@@ -1,5 +1,7 @@
 // pak delete: the PATHs or the entries the masks choose, in as few calls as
 // their names allow.
+#include <algorithm>
+
 #include "hostlib/path_forms.h"
 #include "tools/commands/command_support.h"
 #include "tools/commands/commands.h"
@@ -10,6 +12,25 @@
 #include "tools/system/system.h"
 
 namespace pakcli {
+
+namespace {
+
+// After the host halted the delete: names each selected item still in the
+// archive, which the change stopped in front of.
+void NameNotDeleted(const PluginApi& plugin, ConsoleHost& host, const std::string& archive,
+                    const std::string& shown, const std::vector<ArchiveItem>& items) {
+  std::vector<ListedEntry> entries;
+  if (!ListInArchive(plugin, host, archive, shown, &entries).done()) return;
+  for (const ArchiveItem& item : items) {
+    const std::string path = item.parent.empty() ? item.name : item.parent + "\\" + item.name;
+    const bool left = std::any_of(entries.begin(), entries.end(), [&](const ListedEntry& entry) {
+      return item.directory ? entry.path.compare(0, path.size() + 1, path + "\\") == 0 : entry.path == path;
+    });
+    if (left) host.SayAbout(ShownPath(path), "not deleted: the change stopped, its record could not be kept current");
+  }
+}
+
+}  // namespace
 
 Step RunDelete(const PluginApi& plugin, const CommandLine& line) {
   CatchInterrupts();
@@ -42,6 +63,7 @@ Step RunDelete(const PluginApi& plugin, const CommandLine& line) {
   // path, so that the archive is compacted in one pass.
   const BOOL result =
       DeleteItems(plugin, host, change.target(), line.archive, items, line.safe ? nullptr : &inPlace);
+  if (outcomes.halted()) NameNotDeleted(plugin, host, archive, line.archive, items);
   return change.Finish(AfterCalls(result, outcomes));
 }
 

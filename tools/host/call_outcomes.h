@@ -27,11 +27,17 @@ class CallOutcomes {
   // A StepProgress returned the stop request of a Ctrl-C, or a Ctrl-C came
   // between two calls of the plug-in.
   virtual void Stopped() = 0;
+  // The host stops the work itself for a failure it has named (the change
+  // record can no longer be kept current): the calls end as at a stop, and
+  // the command fails.
+  virtual void Halted(const CallFailure& failure) = 0;
   // The user answered no to the question that confirms the stop.
   virtual void StopTakenBack() = 0;
-  // A stop was reported and not taken back: the host asks it before it
-  // lets the work go on.
+  // A stop was reported and not taken back, or the host halted the work:
+  // the host asks it before it lets the work go on.
   virtual bool stopped() const = 0;
+  // The host halted the work (Halted).
+  virtual bool halted() const = 0;
 };
 
 }  // namespace pakcli

@@ -207,6 +207,8 @@ std::string ConsoleHost::SubjectOf(pak::MessageId id, const std::string& name) c
 int ConsoleHost::OnShowMessage(const char* text, const char* caption, int style) {
   progress_.Clear();
   const RecognisedMessage recognised = RecogniseMessage(text);
+  // The host's own stop is no user's break: its reason was said.
+  if (recognised.id == pak::MsgUserBreak && outcomes_ != nullptr && outcomes_->halted()) return 1;
   if (recognised.id == pak::MsgCannotOpenSource || recognised.id == pak::MsgCannotReadSource) {
     // The caller names the file as left out and goes on with the others.
     const SourceItem* item = SourceOfFailure();
@@ -285,8 +287,16 @@ std::string ConsoleHost::ReasonFor(pak::MessageId id, const std::string& subject
 
 int ConsoleHost::Ask(const MessageEvent& question) {
   const bool confirmsStop = stopAsked_;
-  stopAsked_ = false;
+  const bool confirmsHalt = confirmsStop && haltAsked_;
+  stopAsked_ = haltAsked_ = false;
   const std::string& subject = question.subject;
+  if (confirmsHalt) {
+    // The host's own stop is no question to the user.
+    Say(MessageLine(question));
+    PrintErr("%s", "(answered yes: the change cannot go on)\n");
+    if (tracker_ != nullptr) tracker_->StopConfirmed();
+    return AnswerYes;
+  }
   const bool longName = question.id == pak::MsgNameTooLong;
   // The long-name question is asked once in a command; its answer stands
   // for every later long name.
@@ -479,29 +489,36 @@ int ConsoleHost::OnStepProgress(DWORD amount) {
     }
   }
   lastProgressAdds_ = lastProgressDeletes_ = lastProgressExtracts_ = false;
-  // A change whose record cannot be kept current stops as a Ctrl-C stops it.
+  // A change whose record cannot be kept current stops as a Ctrl-C stops it,
+  // and fails.
   const bool recordBroken = tracker_ != nullptr && tracker_->broken() && !trackerFailureSaid_;
   if (recordBroken) {
     trackerFailureSaid_ = true;
     SayAbout(scope_.archive, "cannot keep the change record current (" + tracker_->error() +
                                  "); stopping the change where the archive stays whole");
-    Failed();
   }
-  const bool stop = TakeInterrupt() || recordBroken;
+  const bool interrupted = TakeInterrupt();
+  const bool stop = interrupted || recordBroken;
   if (tracker_ != nullptr) tracker_->Step(amount, stop);
   if (stop) {
-    Stopped();
+    if (recordBroken) {
+      if (outcomes_ != nullptr)
+        outcomes_->Halted(CallFailure{"the change record cannot be kept current (" + tracker_->error() + ")", true});
+    } else {
+      Stopped();
+    }
     stopAsked_ = true;
+    haltAsked_ = recordBroken;
     return 0;
   }
-  stopAsked_ = false;
+  stopAsked_ = haltAsked_ = false;
   progress_.Draw();
   return 1;
 }
 
 void ConsoleHost::OnEndProgress() {
   progress_.End();
-  stopAsked_ = false;
+  stopAsked_ = haltAsked_ = false;
 }
 
 void ConsoleHost::OnRemoveDirectoryTree(const char* directory) {

@@ -163,6 +163,8 @@ class ConsoleHost : public PausingHostServices {
   ProgressLine progress_;
   // The last StepProgress asked to stop: the next question confirms that stop.
   bool stopAsked_ = false;
+  // That stop was the host's own, for a failure it named.
+  bool haltAsked_ = false;
   // The long-name question was answered yes: skip every later long name.
   bool skipAllLongNames_ = false;
   double lastSpaceAsked_ = 0;  // the bytes of the last free-space check

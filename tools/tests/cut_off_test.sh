@@ -234,6 +234,21 @@ ROWS
   [ ! -e xt/WoxAB12.TMP ] && [ ! -e xt/.pak-extracting-WoxAB12.TMP ] || fail "the leftover extraction stays"
   [ -d xt/WoxCD34.TMP ] || fail "a folder without a note was taken for a leftover"
   [ "$(ls -A xt | grep -c pak-extracting)" -eq 0 ] || fail "the extraction left its note"
+  # A record that can no longer be kept current (its second write fails)
+  # stops the change where the archive stays whole: a failure, not a user's
+  # stop, that names what it left undone.
+  local change
+  for change in "delete h.pak src/e003.bin src/e010.bin src/e020.bin|not deleted" \
+                "add h.pak -C src e003.bin e010.bin e020.bin|not added"; do
+    cp start.pak h.pak
+    PAK_SYSTEM_FAULT=write:2:5 PAK_SYSTEM_FAULT_REPORT="$PWD/fault.report" run ${change%%|*}
+    expect_status 1 "${change%%|*} with the record's progress unwritable"
+    expect_err "cannot keep the change record current (Input/output error)" "${change%%|*}"
+    expect_err "e020.bin: ${change#*|}" "${change%%|*} names what it left undone"
+    ! grep -qiF "user break" err || fail "${change%%|*}: a failure of pak's called a user break"
+    run check h.pak
+    expect_status 0 "check after ${change%%|*} was halted"
+  done
 }
 
 case "$section" in

@@ -119,6 +119,8 @@ sweep_one() {
      ! { [ "$call" = lock ] && grep -qF "Resource temporarily unavailable" err; }; then
     fail "$what: stderr lacks '$reason'"
   fi
+  # No one stopped the run: a failure is exit 1, never the 130 of a stop.
+  [ "$status" -le 1 ] || fail "$what: exit status $status"
   [ "$status" -ne 0 ] || [ -z "$kept" ] || fail "$what: exit status 0 with the change record left"
   # A run that says it succeeded has made the whole change, as a run with no fault does.
   [ "$status" -ne 0 ] || cmp -s arc/x.pak want.pak || fail "$what: exit status 0, but not the asked change"
