@@ -94,7 +94,15 @@ void PatchSealed(std::string& bytes, std::size_t at, std::uint32_t value) {
 TEST(ChangeRecordBytes, RefusesEveryMalformedRecord) {
   const ChangeRecord record = SmallDelete();
   const std::string valid = pakcli::EncodeChangeRecord(record);
-  const std::size_t removals = 100 + record.boot.size() + 4 * 64;  // the first removed record number
+  // The directory: offset, size, name length and name of each record.
+  const std::size_t directory = 100 + record.boot.size();
+  std::size_t removals = directory;  // the first removed record number
+  for (const pak::PakEntry& entry : record.directory) removals += 9 + pak::EntryNameLength(entry);
+  // The first record's name length, past its field.
+  const auto nameTooLong = [=](std::string& b) {
+    b[directory + 8] = 57;
+    pak::StoreU32(&b[12], Crc(b, 16, pak::LoadU32(&b[8])));
+  };
   const struct {
     const char* what;
     std::function<void(std::string&)> patch;
@@ -112,6 +120,7 @@ TEST(ChangeRecordBytes, RefusesEveryMalformedRecord) {
       {"removal count beyond the bytes", [](std::string& b) { PatchSealed(b, 88, 0x7FFFFFFFu); }},
       {"boot identity too long", [](std::string& b) { PatchSealed(b, 96, 65); }},
       {"a removed record beyond the directory", [=](std::string& b) { PatchSealed(b, removals, 4); }},
+      {"a name longer than its field", nameTooLong},
       {"progress damaged", [](std::string& b) { b[b.size() - 20] ^= 1; }},
   };
   ChangeRecord read;

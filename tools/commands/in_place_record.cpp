@@ -4,6 +4,7 @@
 #include "tools/commands/in_place_record.h"
 
 #include <ctime>
+#include <utility>
 
 #include "tools/reader/archive_file.h"
 #include "tools/reader/cut_off_change.h"
@@ -45,7 +46,10 @@ bool InPlaceRecord::Before(ChangeKind kind, const ChangePlan& plan) {
   record_.boot = BootIdentity();
   record_.archive = identity_;
   record_.header = header_;
-  record_.directory = records_;
+  // The records are read again before the next call.
+  record_.directory = std::move(records_);
+  records_.clear();
+  read_ = false;
   record_.removed = plan.removed;
   record_.replacedBy = plan.replacedBy;
   record_.added = plan.added;

@@ -11,11 +11,16 @@ namespace pakcli {
 
 namespace {
 
-const char Magic[8] = {'P', 'A', 'K', 'C', 'H', 'N', 'G', '1'};
+const char Magic[8] = {'P', 'A', 'K', 'C', 'H', 'N', 'G', '2'};
 constexpr std::size_t FixedSize = 100;    // up to the boot identity
 constexpr std::size_t ProgressSize = 24;  // five fields and their checksum
 constexpr std::size_t BootMost = 64;
 constexpr std::size_t AddedNameMost = 260;
+// A directory record is kept as its offset, its size, the length of its name
+// and the name's bytes: the zeros behind a name would make the record, which
+// is flushed before each change, three times as long for the names of games.
+constexpr std::size_t RecordFixedSize = 9;
+constexpr std::size_t NameFieldSize = sizeof(pak::PakEntry::name);
 
 // CRC-32 (the polynomial of zip and PNG), four bytes at a time through four
 // tables: the record holds a whole directory, so the checksum is on the
@@ -148,9 +153,13 @@ std::string EncodeChangeRecord(const ChangeRecord& record) {
   const std::string boot = record.boot.substr(0, BootMost);
   Put32(&out, static_cast<std::uint32_t>(boot.size()));
   out += boot;
-  if (!record.directory.empty())
-    out.append(reinterpret_cast<const char*>(record.directory.data()),
-               record.directory.size() * sizeof(pak::PakEntry));
+  for (const pak::PakEntry& entry : record.directory) {
+    const std::size_t nameLength = pak::EntryNameLength(entry);
+    out.append(reinterpret_cast<const char*>(entry.offset.bytes), 4);
+    out.append(reinterpret_cast<const char*>(entry.size.bytes), 4);
+    out += static_cast<char>(nameLength);
+    out.append(entry.name, nameLength);
+  }
   for (std::size_t i = 0; i < record.removed.size(); ++i) {
     Put32(&out, record.removed[i]);
     Put32(&out, record.replacedBy[i]);
@@ -168,7 +177,8 @@ std::string EncodeChangeRecord(const ChangeRecord& record) {
 
 std::uint64_t ProgressBlockOffset(const ChangeRecord& record) {
   std::uint64_t length = FixedSize + std::min(record.boot.size(), BootMost) +
-                         record.directory.size() * sizeof(pak::PakEntry) + record.removed.size() * 8;
+                         record.directory.size() * RecordFixedSize + record.removed.size() * 8;
+  for (const pak::PakEntry& entry : record.directory) length += pak::EntryNameLength(entry);
   for (const std::string& name : record.added) length += 4 + std::min(name.size(), AddedNameMost);
   return length;
 }
@@ -217,11 +227,13 @@ bool DecodeChangeRecord(const std::string& bytes, ChangeRecord* record, std::str
     record->boot.resize(bootLength);
     ok = in.Take(&record->boot[0], bootLength);
   }
-  ok = ok && records <= in.Left() / sizeof(pak::PakEntry) &&
-       records == pak::EntryCount(record->header);
-  if (ok) {
-    record->directory.resize(records);
-    ok = records == 0 || in.Take(record->directory.data(), records * sizeof(pak::PakEntry));
+  ok = ok && records <= in.Left() / RecordFixedSize && records == pak::EntryCount(record->header);
+  if (ok) record->directory.resize(records);
+  for (std::uint32_t r = 0; ok && r < records; ++r) {
+    pak::PakEntry& entry = record->directory[r];
+    unsigned char nameLength = 0;
+    ok = in.Take(entry.offset.bytes, 4) && in.Take(entry.size.bytes, 4) && in.Take(&nameLength, 1) &&
+         nameLength <= NameFieldSize && in.Take(entry.name, nameLength);
   }
   ok = ok && removals <= in.Left() / 8;
   for (std::uint32_t i = 0; ok && i < removals; ++i) {
