@@ -23,7 +23,7 @@ bool InPlaceRecord::ReadArchive() {
       file.headerVerdict() != pak::LayoutVerdict::Sound)
     return false;
   header_ = file.header();
-  records_ = file.records();
+  records_ = file.TakeRecords();
   // An empty file is made an archive by the plug-in: nothing to move.
   read_ = identity_.size != 0;
   return read_;

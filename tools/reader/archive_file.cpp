@@ -50,6 +50,7 @@ Step ArchiveFile::Read(ByteSource source, std::uint64_t size) {
   header_ = pak::PakHeader{pak::PakMagic, pak::PakHeaderSize, 0};
   records_.clear();
   entries_.clear();
+  entriesMade_ = false;
   byKey_.clear();
   if (size_ == 0) return Step::Done();  // an empty archive, as the plug-in takes it
   BYTE bytes[pak::PakHeaderSize] = {};
@@ -64,11 +65,27 @@ Step ArchiveFile::Read(ByteSource source, std::uint64_t size) {
     records_.clear();
     return Step::Failed("its directory cannot be read");
   }
-  entries_.reserve(records_.size());
-  for (const pak::PakEntry& record : records_)
-    entries_.push_back(StoredEntry{std::string(record.name, pak::EntryNameLength(record)),
-                                   record.offset.get(), record.size.get()});
   return Step::Done();
+}
+
+std::vector<pak::PakEntry> ArchiveFile::TakeRecords() {
+  entries_.clear();
+  byKey_.clear();
+  entriesMade_ = true;
+  std::vector<pak::PakEntry> taken;
+  taken.swap(records_);
+  return taken;
+}
+
+const std::vector<StoredEntry>& ArchiveFile::entries() const {
+  if (!entriesMade_) {
+    entriesMade_ = true;
+    entries_.reserve(records_.size());
+    for (const pak::PakEntry& record : records_)
+      entries_.push_back(StoredEntry{std::string(record.name, pak::EntryNameLength(record)),
+                                     record.offset.get(), record.size.get()});
+  }
+  return entries_;
 }
 
 void ArchiveFile::Close() { source_ = nullptr; }
@@ -91,7 +108,7 @@ Step ArchiveFile::Readable() const {
 
 const StoredEntry* ArchiveFile::Find(const std::string& name) const {
   if (byKey_.empty())
-    for (std::size_t i = 0; i < entries_.size(); ++i) byKey_.emplace(ShownKey(entries_[i].name), i);
+    for (std::size_t i = 0; i < entries().size(); ++i) byKey_.emplace(ShownKey(entries_[i].name), i);
   const auto found = byKey_.find(ShownKey(name));
   return found == byKey_.end() ? nullptr : &entries_[found->second];
 }

@@ -52,7 +52,11 @@ class ArchiveFile {
   const pak::PakHeader& header() const { return header_; }
   // Every whole record in directory order, once the header is sound.
   const std::vector<pak::PakEntry>& records() const { return records_; }
-  const std::vector<StoredEntry>& entries() const { return entries_; }
+  // Hands the records over; the reader keeps none, and no entries.
+  std::vector<pak::PakEntry> TakeRecords();
+  // The records as names, places and sizes, made at the first call: a
+  // reader of the records alone does not pay for them.
+  const std::vector<StoredEntry>& entries() const;
 
   // Done when the console host's own readers take the layout: a sound header
   // and a directory behind it; else failed with what is wrong.
@@ -77,7 +81,8 @@ class ArchiveFile {
   pak::LayoutVerdict verdict_ = pak::LayoutVerdict::Sound;
   pak::PakHeader header_{pak::PakMagic, pak::PakHeaderSize, 0};
   std::vector<pak::PakEntry> records_;
-  std::vector<StoredEntry> entries_;
+  mutable std::vector<StoredEntry> entries_;
+  mutable bool entriesMade_ = false;
   // The PATH index: each key the listing shows, with its first entry.
   mutable std::unordered_map<std::string, std::size_t> byKey_;
 };
