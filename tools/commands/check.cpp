@@ -151,6 +151,7 @@ void AddChangeFaults(const CutOffChange& change, CheckReport* report, CutOffView
   switch (change.found) {
     case FoundChange::None:
     case FoundChange::OtherFile:
+    case FoundChange::Completed:
       return;
     case FoundChange::UnderWay:
       report->faults.push_back(CheckFault{
@@ -221,7 +222,10 @@ Step RunCheck(const CommandLine& line) {
   }
   SayLeftoversBeside(host, FullPath(line.archive));
   CutOffView cut;
-  AddChangeFaults(FindCutOffChange(FullPath(line.archive)), &report, &cut);
+  const CutOffChange change = FindCutOffChange(FullPath(line.archive));
+  if (change.found == FoundChange::Completed)
+    host.SayAbout(change.recordPath, CompletedRecordText(line.archive, false));
+  AddChangeFaults(change, &report, &cut);
   if (line.json) {
     PrintJson(line.archive, report, emptyFile, cut);
   } else {

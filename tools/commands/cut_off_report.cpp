@@ -41,6 +41,12 @@ std::string RecordName(const ChangeRecord& record, std::uint32_t index) {
   return std::string(entry.name, pak::EntryNameLength(entry));
 }
 
+std::string CompletedRecordText(const std::string& shown, bool removed) {
+  return removed ? "removed, the change record of a change of " + shown + " that completed"
+                 : "the change record of a change of " + shown + " that completed, which could not be removed "
+                   "then; no entry is at risk, and the next change of " + shown + " removes it";
+}
+
 std::string CutOffSummary(const CutOffChange& change) {
   const ChangeRecord& record = change.record;
   return std::string("the last change of it (") + (record.kind == ChangeKind::Delete ? "a delete" : "an add") +
@@ -65,6 +71,11 @@ Step FaceCutOffChange(ConsoleHost& host, const std::string& archive, const std::
                                              "; the next change of " + shown + " removes it");
       }
       break;
+    case FoundChange::Completed: {
+      const bool removed = use == ArchiveUse::Change && RemoveIfUnused(change.recordPath);
+      host.SayAbout(change.recordPath, CompletedRecordText(shown, removed));
+      break;
+    }
     case FoundChange::Unreadable:
       host.SayAbout(shown, "its change record " + change.recordPath + " cannot be read (" + change.error +
                                "): its last change may have been cut off, and any entry may hold wrong bytes");

@@ -25,6 +25,10 @@ Step FaceCutOffChange(ConsoleHost& host, const std::string& archive, const std::
 // names the leftovers of killed runs beside it. `shown` as the user named it.
 Step FaceArchive(ConsoleHost& host, const std::string& shown, ArchiveUse use, bool force);
 
+// What is said of the record of a change of `shown` that completed:
+// `removed` by this command, or left for the next change.
+std::string CompletedRecordText(const std::string& shown, bool removed);
+
 // One line on a cut-off change: its kind, when, by which run.
 std::string CutOffSummary(const CutOffChange& change);
 

@@ -74,11 +74,22 @@ void InPlaceRecord::After() {
   if (!file_.held()) return;
   host_.TrackChange(nullptr);
   tracker_.reset();
-  if (!file_.RemoveAndRelease()) {
-    host_.SayAbout(shown_, "the change record beside it cannot be removed (" + file_.error() +
+  if (file_.RemoveAndRelease()) return;
+  // The call has ended with the archive whole: a record that stays says so,
+  // so that no later command takes the change for cut off.
+  const std::string why = file_.error();
+  ChangeRecord completed = record_;
+  completed.progress.phase = ChangePhase::Completed;
+  std::string error;
+  if (WriteIntoFile(ChangeRecordPath(archive_), ProgressBlockOffset(completed), EncodeProgress(completed.progress),
+                    &error)) {
+    host_.SayAbout(shown_, "the change record beside it cannot be removed (" + why +
+                               "); it is marked as of a change that completed, and the next change removes it");
+  } else {
+    host_.SayAbout(shown_, "the change record beside it cannot be removed (" + why +
                                "); the next command will take the change for cut off");
-    host_.Failed();
   }
+  host_.Failed();
 }
 
 }  // namespace pakcli

@@ -77,6 +77,7 @@ Step RunSalvage(const CommandLine& line) {
   switch (change.found) {
     case FoundChange::None:
     case FoundChange::OtherFile:
+    case FoundChange::Completed:
       return Step::Failed(line.archive + ": nothing to salvage: no change of it was cut off (pak check judges it)");
     case FoundChange::UnderWay:
       return Step::Failed(line.archive + ": another pak is changing it now; salvage it only if that run is cut off");

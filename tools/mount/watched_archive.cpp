@@ -272,6 +272,7 @@ WatchedArchive::Load WatchedArchive::LoadVersion(bool lease, std::shared_ptr<Arc
       break;
     case FoundChange::None:
     case FoundChange::OtherFile:
+    case FoundChange::Completed:
       records = file.records();
       break;
   }

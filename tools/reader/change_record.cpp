@@ -262,7 +262,7 @@ bool DecodeChangeRecord(const std::string& bytes, ChangeRecord* record, std::str
     return false;
   }
   const std::uint32_t phase = pak::LoadU32(block);
-  if (phase > static_cast<std::uint32_t>(ChangePhase::Uncertain)) {
+  if (phase > static_cast<std::uint32_t>(ChangePhase::Completed)) {
     *error = "its progress names no known phase (damaged)";
     return false;
   }

@@ -27,6 +27,9 @@ enum class ChangePhase : std::uint32_t {
   Removing = 2,    // the removal runs: see position and moving
   Whole = 3,       // the archive is whole as its own header says (the plug-in wrote it)
   Uncertain = 4,   // the plug-in did what the record did not foresee from position on
+  // The call ended and left the archive whole; only the record could not be
+  // removed then.
+  Completed = 5,
 };
 
 struct ChangeProgress {

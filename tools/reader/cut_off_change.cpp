@@ -38,6 +38,10 @@ CutOffChange FindCutOffChange(const std::string& archive) {
     change.found = FoundChange::Unreadable;
     return change;
   }
+  if (change.record.progress.phase == ChangePhase::Completed) {
+    change.found = FoundChange::Completed;
+    return change;
+  }
   FileIdentity now;
   if (!IdentityOf(archive, &now) || !SameFile(now, change.record.archive)) {
     change.found = FoundChange::OtherFile;

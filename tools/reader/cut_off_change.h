@@ -19,6 +19,7 @@ enum class FoundChange {
   CutOff,      // the run that wrote it is gone, and it stands for this archive
   Unreadable,  // the run is gone, and the record cannot be read
   OtherFile,   // the run is gone, and the archive is no longer the file it stands for
+  Completed,   // the record of a change that ended whole, left because it could not be removed
 };
 
 struct CutOffChange {

@@ -234,6 +234,22 @@ ROWS
   [ ! -e xt/WoxAB12.TMP ] && [ ! -e xt/.pak-extracting-WoxAB12.TMP ] || fail "the leftover extraction stays"
   [ -d xt/WoxCD34.TMP ] || fail "a folder without a note was taken for a leftover"
   [ "$(ls -A xt | grep -c pak-extracting)" -eq 0 ] || fail "the extraction left its note"
+  # A record that its run could not remove is marked as of a change that
+  # completed: no fault, and the next change removes it.
+  cp start.pak c.pak
+  PAK_SYSTEM_FAULT=unlink:1:13 PAK_SYSTEM_FAULT_REPORT="$PWD/fault.report" run delete c.pak src/e003.bin
+  expect_status 1 "a delete whose record cannot be removed"
+  expect_err "it is marked as of a change that completed" "a delete whose record cannot be removed"
+  [ -e .c.pak.pak-change ] || fail "the record that could not be removed is not there"
+  for what in check list; do
+    run "$what" c.pak
+    expect_status 0 "$what with the record of a completed change"
+    expect_err "the change record of a change of c.pak that completed, which could not be removed" "$what"
+  done
+  run delete c.pak src/e004.bin
+  expect_status 0 "the next change over the record of a completed change"
+  expect_err "removed, the change record of a change of c.pak that completed" "the next change"
+  [ ! -e .c.pak.pak-change ] || fail "the next change left the record of a completed change"
   # A record that can no longer be kept current (its second write fails)
   # stops the change where the archive stays whole: a failure, not a user's
   # stop, that names what it left undone.

@@ -105,7 +105,8 @@ sweep_one() {
     verdict=$("$CHANGE_CHECK" base.pak arc/x.pak "${removed[@]}") || fail "$what: $verdict"
   fi
   # A change record that could not be removed may stay when the run said so;
-  # then pak check must take the change for cut off with no entry at risk.
+  # then pak check must call it the record of a completed change, or, where
+  # even that mark could not be written, a cut-off change with no entry at risk.
   local others kept=""
   others=$(cd arc && ls -A | grep -vx 'x.pak')
   if [ "$others" = .x.pak.pak-change ] && grep -qF "the change record beside it cannot be removed ($reason)" err; then
@@ -124,9 +125,15 @@ sweep_one() {
   [ "$status" -ne 0 ] || [ -z "$kept" ] || fail "$what: exit status 0 with the change record left"
   # A run that says it succeeded has made the whole change, as a run with no fault does.
   [ "$status" -ne 0 ] || cmp -s arc/x.pak want.pak || fail "$what: exit status 0, but not the asked change"
+  local marked=""
+  [ -z "$kept" ] || ! grep -qF "it is marked as of a change that completed" err || marked=yes
   [ -e arc/x.pak ] || return 0
   run check arc/x.pak
-  if [ -n "$kept" ]; then
+  if [ -n "$marked" ]; then
+    # Marked so, the record makes no fault of a change that ended whole.
+    expect_status 0 "$what: pak check afterwards"
+    expect_err "the change record of a change of arc/x.pak that completed" "$what: pak check afterwards"
+  elif [ -n "$kept" ]; then
     expect_status 1 "$what: pak check afterwards"
     expect_out "0 entries at risk" "$what: pak check afterwards"
   else
