@@ -130,6 +130,13 @@ Step RunSalvage(const CommandLine& line) {
     }
   }
   const std::string partial = target + ".pak-salvage-partial";
+  // What a salvage into this target that was cut off wrote: never a whole
+  // archive until renamed, so it goes, and is said.
+  if (fs::is_regular_file(LocalPath(partial), ec)) {
+    const std::uintmax_t bytes = fs::file_size(LocalPath(partial), ec);
+    if (fs::remove(LocalPath(partial), ec))
+      host.SayAbout(partial, "removed, left by a salvage that was cut off (" + std::to_string(bytes) + " bytes)");
+  }
   if (!WriteSalvaged(host, read, &kept, partial)) {
     fs::remove(LocalPath(partial), ec);
     return Step::Failed();

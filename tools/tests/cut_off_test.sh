@@ -180,8 +180,13 @@ ROWS
   expect_out '"kind": "cut-off-change"' "check --json"
   expect_out '"at_risk": [{"name": "src/e004.bin"' "check --json"
   expect_out '"reclaimable_bytes": 0' "check --json"
-  # After salvage the archive may be changed again; the salvaged one replaces it.
+  # What a salvage that was cut off wrote goes with the next salvage into
+  # that target; then the archive may be changed again.
+  head -c 777 start.pak >s.pak.pak-salvage-partial
   run salvage k.pak s.pak
+  expect_err "s.pak.pak-salvage-partial: removed, left by a salvage that was cut off (777 bytes)" "salvage"
+  [ -e s.pak ] && [ ! -e s.pak.pak-salvage-partial ] || fail "salvage over the partial file of a cut-off one"
+  
   run delete k.pak src/e001.bin
   expect_status 0 "delete after salvage"
   expect_err "it has been salvaged into a new archive" "delete after salvage"
