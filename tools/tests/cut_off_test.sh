@@ -90,6 +90,7 @@ kill_at_events() {
   done
   [ "$killed" -ge 10 ] || fail "$what: only $killed moments to kill at"
   echo "$what: killed at $killed moments"
+  last_event=$killed
 }
 
 # Kills at moments in time as well, which land inside the moves.
@@ -143,6 +144,27 @@ test_kill_add() {
   done
   kill_at_events "replacing add" originals 15 add k.pak -C new src
   kill_at_times "replacing add" originals 15 add k.pak -C new src
+  # The last four entries replaced: no kept data move, but the new data then
+  # move down over them and the old directory before the new header is
+  # written. A kill at every event finds a record, and so does one inside
+  # that move, made here by hand behind the last event: the first 1.5 MiB of
+  # the new data copied down over the replaced entries.
+  mkdir -p tail/src
+  for ((i = 92; i < 96; i++)); do
+    printf -v name 'e%03d.bin' "$i"
+    head -c 700000 /dev/zero | tr '\0' 'T' >"tail/src/$name"
+  done
+  kill_at_events "replacing add of the last entries" originals 0 add k.pak -C tail src
+  rm -f .k.pak.pak-change
+  cp start.pak k.pak
+  PAK_PAUSE_AT_CHANGE_EVENT=$last_event "$PAK" add k.pak -C tail src --quiet >/dev/null 2>kill.err </dev/null &
+  local pid=$!
+  wait_stopped "$pid" || fail "the tail add did not stop at its last event"
+  kill -KILL "$pid"
+  wait "$pid" 2>/dev/null
+  dd if=k.pak of=k.pak iflag=skip_bytes,count_bytes oflag=seek_bytes conv=notrunc status=none \
+    skip="$(stat -c %s start.pak)" seek=$((12 + 92 * 1048576)) count=$((3 * 1048576 / 2))
+  judge_cut_off "replacing add of the last entries, cut off inside the move of its new data" originals 0
 }
 
 # What the other commands do once a change was cut off: reading ones warn
