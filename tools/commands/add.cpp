@@ -109,7 +109,7 @@ Step ReadArchiveState(const PluginApi& plugin, ConsoleHost& host, const std::str
   if (Step listed = ListInArchive(plugin, host, archive, shownArchive, &state->listed); !listed.done())
     return listed;
   if (Step read = state->file.Open(archive); !read.done()) {
-    host.SayArchiveDoesNotOpen(shownArchive, WhyFileDoesNotRead(archive));
+    host.SayArchiveDoesNotOpen(shownArchive, WhyArchiveNotRead(archive, state->file.readError()));
     return Step::Failed();
   }
   if (Step readable = state->file.Readable(); !readable.done())
@@ -230,6 +230,7 @@ Step RunAdd(const PluginApi& plugin, const CommandLine& line) {
         !planned.done())
       return Step::Failed(line.archive + ": " + planned.say());
     for (const std::string& shown : plan.duplicates) host.SkippedDuplicate(shown);
+    for (const UnreadSource& source : plan.unread) LeaveOutUncompared(host, source);
   }
   SayWindowsNames(host, into, groups);
   const bool anythingToAdd =

@@ -70,6 +70,17 @@ void LeaveOutFailed(ConsoleHost& host, const SourceGroup& group, const FailedSou
   host.SkippedSource(failed.item.shown, text + "; left out", SkipKind::Unreadable);
 }
 
+void LeaveOutUncompared(ConsoleHost& host, const UnreadSource& source) {
+  // Where the file does not open now either, the words of a file that does
+  // not open; else the system's words for the read that failed.
+  const std::string now = WhyNotOpeningNow(source.path);
+  host.SkippedSource(source.shown,
+                     std::string(source.opened ? "cannot read source file to compare it with its entry"
+                                               : "cannot open source file") +
+                         " (" + (now.empty() ? source.why : now) + "); left out, its entry stays as it was",
+                     SkipKind::Unreadable);
+}
+
 void SayWindowsNames(ConsoleHost& host, const std::string& into, const std::vector<SourceGroup>& groups) {
   std::set<std::string> said;
   std::string folder;  // the folders of the name before, looked at already

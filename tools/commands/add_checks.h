@@ -8,6 +8,7 @@
 
 #include "tools/host/console_host.h"
 #include "tools/host/selections.h"
+#include "tools/plan/update_plan.h"
 
 namespace pakcli {
 
@@ -22,6 +23,10 @@ void LeaveOutUnreadable(ConsoleHost& host, SourceGroup* group);
 // Names `failed`, a file of `group` at which packing stopped because it did
 // not open or read at its turn, as left out; the command then fails.
 void LeaveOutFailed(ConsoleHost& host, const SourceGroup& group, const FailedSource& failed);
+
+// Names a file that add --update could not read to compare with its entry:
+// it is left out, and its entry stays as it was.
+void LeaveOutUncompared(ConsoleHost& host, const UnreadSource& source);
 
 // Says once for each name to be stored (`into` and the items' names, host
 // form) that Windows cannot hold it, and why.

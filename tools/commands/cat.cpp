@@ -29,10 +29,13 @@ Step RunCat(const PluginApi& plugin, const CommandLine& line) {
     return Step::Failed(ShownPath(path) + ": a directory, not a file");
   }
   ArchiveFile reader;
-  const bool read = reader.Open(line.archive).done() && reader.Readable().done();
+  const Step opened = reader.Open(line.archive);
+  const bool read = opened.done() && reader.Readable().done();
   const StoredEntry* entry = read ? reader.Find(EntryNameOf(path)) : nullptr;
   if (entry == nullptr) {
-    return Step::Failed(ShownPath(path) + ": cannot be read from the archive");
+    // The plug-in listed it: a reader that could not read the archive says why.
+    const std::string why = !opened.done() ? WhyArchiveNotRead(line.archive, reader.readError()) : reader.readError();
+    return Step::Failed(ShownPath(path) + ": cannot be read from the archive" + (why.empty() ? "" : " (" + why + ")"));
   }
   WriteStdoutAsBytes();
   bool writeFailed = false;

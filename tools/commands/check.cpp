@@ -213,7 +213,7 @@ Step RunCheck(const CommandLine& line) {
   if (Step present = ArchivePresent(line.archive); !present.done()) return present;
   CheckReport report = CheckArchive(line.archive);
   if (!report.readable) {
-    host.SayArchiveDoesNotOpen(line.archive, WhyFileDoesNotRead(line.archive));
+    host.SayArchiveDoesNotOpen(line.archive, WhyArchiveNotRead(line.archive, report.readError));
     return Step::Failed();
   }
   const bool emptyFile = report.fileSize == 0;

@@ -7,6 +7,7 @@
 #include "tools/host/archive_listing.h"
 #include "tools/host/selections.h"
 #include "tools/plan/change_plan.h"
+#include "tools/system/failure_reasons.h"
 #include "tools/system/system.h"
 
 namespace pakcli {
@@ -14,6 +15,11 @@ namespace pakcli {
 Step AfterCalls(BOOL result, const OutcomeRecord& outcomes) {
   if (outcomes.stoppedByUser()) return Step::Stopped();
   return result && !outcomes.failed() ? Step::Done() : Step::Failed();
+}
+
+std::string WhyArchiveNotRead(const std::string& path, const std::string& callError) {
+  const std::string now = WhyFileDoesNotRead(path);
+  return now.empty() ? callError : now;
 }
 
 Step ArchivePresent(const std::string& archive) {

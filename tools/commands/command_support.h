@@ -11,12 +11,18 @@
 #include "tools/commands/in_place_record.h"
 #include "tools/commands/outcome_record.h"
 #include "tools/plan/archive_items.h"
+#include "tools/reader/archive_file.h"
 
 namespace pakcli {
 
 // How the plug-in's calls ended, from the result of the last one and what the
 // host saw: a stop, or a failure that the result may not show.
 Step AfterCalls(BOOL result, const OutcomeRecord& outcomes);
+
+// Why pak's own reader could not read the archive at `path`, whose open or
+// read failed for `callError`: as the file does not open now, else the
+// system's words for the call that failed.
+std::string WhyArchiveNotRead(const std::string& path, const std::string& callError);
 
 // The plug-in turns a missing archive into a new empty file even when it only
 // reads; a mistyped name must not leave such a file behind. Failed when the

@@ -69,7 +69,7 @@ Step RunCompact(const CommandLine& line) {
   // Read once and let go: the hold below takes the file without sharing.
   ArchiveFile file;
   if (!file.Open(full).done()) {
-    host.SayArchiveDoesNotOpen(line.archive, WhyFileDoesNotRead(full));
+    host.SayArchiveDoesNotOpen(line.archive, WhyArchiveNotRead(full, file.readError()));
     return Step::Failed();
   }
   if (file.size() != 0) {

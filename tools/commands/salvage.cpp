@@ -25,7 +25,7 @@ struct Kept {
 
 // Writes the header, the kept entries' bytes and their directory into
 // `path`; false after saying why.
-bool WriteSalvaged(ConsoleHost& host, const ByteSource& read, std::vector<Kept>* kept,
+bool WriteSalvaged(ConsoleHost& host, const std::string& archive, ReadOnlyFile& read, std::vector<Kept>* kept,
                    const std::string& path) {
   std::ofstream out(LocalPath(path), std::ios::binary | std::ios::trunc);
   std::uint64_t at = pak::PakHeaderSize;
@@ -44,8 +44,8 @@ bool WriteSalvaged(ConsoleHost& host, const ByteSource& read, std::vector<Kept>*
     const std::uint32_t size = k.record.size.get();
     for (std::uint32_t done = 0; done < size && out;) {
       const std::size_t chunk = std::min<std::size_t>(buffer.size(), size - done);
-      if (!read(std::uint64_t{k.from} + done, buffer.data(), chunk)) {
-        host.Say("cannot read the archive at offset " + std::to_string(k.from + done));
+      if (!read.ReadAt(std::uint64_t{k.from} + done, buffer.data(), chunk)) {
+        host.SayAbout(archive, "cannot read it at offset " + std::to_string(k.from + done) + " (" + read.error() + ")");
         return false;
       }
       out.write(buffer.data(), static_cast<std::streamsize>(chunk));
@@ -91,11 +91,9 @@ Step RunSalvage(const CommandLine& line) {
   if (fs::exists(LocalPath(target), ec) || fs::is_symlink(LocalPath(target), ec)) {
     return Step::Failed(target + ": exists; salvage writes a new archive and replaces nothing");
   }
-  ByteSource read;
-  std::uint64_t fileSize = 0;
-  if (!FileSource(full, &read, &fileSize)) {
-    return Step::Failed(line.archive + ": not a file that can be read");
-  }
+  const auto read = std::make_shared<ReadOnlyFile>();
+  if (!read->Open(full)) return Step::Failed(line.archive + ": not a file that can be read (" + read->error() + ")");
+  const std::uint64_t fileSize = read->size();
   host.SayAbout(line.archive, CutOffSummary(change));
 
   std::vector<Kept> kept;
@@ -104,7 +102,8 @@ Step RunSalvage(const CommandLine& line) {
     // The archive's own directory is right: every entry it lists, read
     // within the file.
     ArchiveFile file;
-    if (Step readable = file.Read(read, fileSize); !readable.done()) return readable;
+    if (Step readable = file.Read(FileSource(read), fileSize, read); !readable.done())
+      return Step::Failed(line.archive + ": " + readable.say());
     if (Step readable = file.Readable(); !readable.done()) return readable;
     for (const pak::PakEntry& record : file.records()) {
       if (!pak::RangeInside(fileSize, record.offset.get(), record.size.get())) {
@@ -137,7 +136,7 @@ Step RunSalvage(const CommandLine& line) {
     if (fs::remove(LocalPath(partial), ec))
       host.SayAbout(partial, "removed, left by a salvage that was cut off (" + std::to_string(bytes) + " bytes)");
   }
-  if (!WriteSalvaged(host, read, &kept, partial)) {
+  if (!WriteSalvaged(host, line.archive, *read, &kept, partial)) {
     fs::remove(LocalPath(partial), ec);
     return Step::Failed();
   }

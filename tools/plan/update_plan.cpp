@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "hostlib/path_forms.h"
 #include "tools/plan/name_order.h"
+#include "tools/system/read_only_file.h"
 
 namespace pakcli {
 
@@ -18,22 +18,35 @@ std::string StoredRecordName(const pak::PakEntry& record) {
   return StoredName(std::string(record.name, pak::EntryNameLength(record)));
 }
 
-// True when the file at `path` holds exactly the `size` bytes of the entry at
-// `offset`; false when they differ or either cannot be read.
-bool SameBytes(const ArchiveFile& file, std::uint64_t offset, std::uint64_t size,
-               const std::string& path, std::vector<char>& mine, std::vector<char>& theirs) {
-  std::ifstream in(LocalPath(path), std::ios::binary);
-  if (!in) return false;
+// How a file compares with its entry.
+enum class Comparison { Same, Differs, SourceNotOpened, SourceNotRead, ArchiveNotRead };
+
+// Whether the file at `path` holds exactly the `size` bytes of the entry at
+// `offset`; *why says why a read failed.
+Comparison Compare(const ArchiveFile& file, std::uint64_t offset, std::uint64_t size, const std::string& path,
+                   std::vector<char>& mine, std::vector<char>& theirs, std::string* why) {
+  ReadOnlyFile in;
+  if (!in.Open(path)) {
+    *why = in.error();
+    return Comparison::SourceNotOpened;
+  }
+  // The file must end there too.
+  if (in.size() != size) return Comparison::Differs;
   const std::size_t Chunk = mine.size();
   for (std::uint64_t done = 0; done < size;) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(Chunk, size - done));
-    if (!in.read(mine.data(), static_cast<std::streamsize>(n))) return false;
-    if (!file.ReadAt(offset + done, theirs.data(), n)) return false;
-    if (std::memcmp(mine.data(), theirs.data(), n) != 0) return false;
+    if (!in.ReadAt(done, mine.data(), n)) {
+      *why = in.error();
+      return Comparison::SourceNotRead;
+    }
+    if (!file.ReadAt(offset + done, theirs.data(), n)) {
+      *why = file.readError();
+      return Comparison::ArchiveNotRead;
+    }
+    if (std::memcmp(mine.data(), theirs.data(), n) != 0) return Comparison::Differs;
     done += n;
   }
-  // The file must end there too.
-  return in.peek() == std::char_traits<char>::eof();
+  return Comparison::Same;
 }
 
 bool Below(const std::string& name, const std::string& folder) {
@@ -83,11 +96,25 @@ Step PlanUpdate(const ArchiveState& archive, const std::string& into,
         const pak::PakEntry& record = records[found->second];
         const std::uint64_t offset = record.offset.get(), size = record.size.get();
         // Sizes first: only an entry of the file's size is read.
-        if (static_cast<double>(size) == item.size &&
-            pak::RangeInside(archive.file.size(), offset, size) &&
-            SameBytes(archive.file, offset, size, group.directory + "\\" + item.name, mine, theirs)) {
-          ++plan->unchanged;
-          continue;
+        if (static_cast<double>(size) == item.size && pak::RangeInside(archive.file.size(), offset, size)) {
+          const std::string path = group.directory + "\\" + item.name;
+          std::string why;
+          const Comparison comparison = Compare(archive.file, offset, size, path, mine, theirs, &why);
+          switch (comparison) {
+            case Comparison::Same:
+              ++plan->unchanged;
+              continue;
+            case Comparison::Differs:
+              break;
+            // Neither unchanged nor to be added: what it holds is not known.
+            case Comparison::SourceNotOpened:
+            case Comparison::SourceNotRead:
+              plan->unread.push_back(UnreadSource{item.shown, path, comparison == Comparison::SourceNotRead, why});
+              continue;
+            case Comparison::ArchiveNotRead:
+              return Step::Failed("cannot read the entry " + name + " to compare it with " + item.shown +
+                                  (why.empty() ? std::string() : " (" + why + ")") + "; nothing was changed");
+          }
         }
       }
       kept.push_back(std::move(item));

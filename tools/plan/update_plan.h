@@ -20,12 +20,23 @@ struct ArchiveState {
   ArchiveFile file;
 };
 
+// A file that could not be read to compare with its entry.
+struct UnreadSource {
+  std::string shown;
+  std::string path;    // as the add opens it
+  bool opened = false;  // it opened, and a read failed
+  std::string why;     // the system's words
+};
+
 struct UpdatePlan {
   unsigned unchanged = 0;             // files left out: their entries hold their bytes
   std::vector<ArchiveItem> deletions; // entries whose files are gone (--delete-missing)
   // Files taken out as duplicates (shown): an earlier file of the add has
   // their stored name, and a plain add keeps only the first of a name.
   std::vector<std::string> duplicates;
+  // Files left out because they could not be read to compare: their
+  // entries stay as they are, and are not called unchanged.
+  std::vector<UnreadSource> unread;
 };
 
 // Takes out of `groups` every file whose entry (the one the plug-in would
@@ -33,10 +44,12 @@ struct UpdatePlan {
 // file's size and bytes, and every file whose stored name an earlier file
 // of the groups has: the first file of a name stands for it, whether it
 // goes in or is unchanged, so that an update of an unchanged tree changes
-// nothing. `into` is the current path of the add in stored
-// form, with '/' behind it unless empty; `folders` are the added folders in
-// stored form below it ("" for a folder's contents at the top). Failed, with
-// what to say about the archive, when its listing and its directory disagree.
+// nothing. A file that cannot be read to compare goes to `unread`. `into` is
+// the current path of the add in stored form, with '/' behind it unless
+// empty; `folders` are the added folders in stored form below it ("" for a
+// folder's contents at the top). Failed, with what to say about the
+// archive, when its listing and its directory disagree or an entry to
+// compare cannot be read.
 Step PlanUpdate(const ArchiveState& archive, const std::string& into,
                 const std::vector<std::string>& folders, bool deleteMissing,
                 std::vector<SourceGroup>* groups, UpdatePlan* plan);

@@ -173,7 +173,11 @@ void CheckNames(const std::vector<PakEntry>& records, CheckReport* report) {
 
 CheckReport CheckArchive(const std::string& path) {
   ArchiveFile file;
-  if (!file.Open(path).done()) return CheckReport{};
+  if (!file.Open(path).done()) {
+    CheckReport unread;
+    unread.readError = file.readError();
+    return unread;
+  }
   return CheckArchive(file);
 }
 

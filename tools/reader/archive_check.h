@@ -26,6 +26,7 @@ struct FreeRange {
 
 struct CheckReport {
   bool readable = false;  // the file could be read at all
+  std::string readError;  // else why, in the system's words
   std::uint64_t fileSize = 0;
   std::uint32_t entryCount = 0;
   std::vector<std::string> names;  // every entry's name, as stored (at most 56 bytes)

@@ -3,8 +3,6 @@
 #include "tools/reader/archive_file.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "archive/name_conversion.h"
@@ -13,39 +11,28 @@
 
 namespace pakcli {
 
-bool FileSource(const std::string& path, ByteSource* source, std::uint64_t* size) {
-  std::error_code ec;
-  const std::filesystem::path local = LocalPath(path);
-  if (!std::filesystem::is_regular_file(local, ec)) return false;
-  *size = std::filesystem::file_size(local, ec);
-  if (ec) return false;
-  auto in = std::make_shared<std::ifstream>();
-  // Reads go straight to the file: they are large, and each starts anew.
-  in->rdbuf()->pubsetbuf(nullptr, 0);
-  in->open(local, std::ios::binary);
-  if (!*in) return false;
-  *source = [in](std::uint64_t offset, void* buffer, std::size_t length) {
-    in->clear();
-    in->seekg(static_cast<std::streamoff>(offset));
-    return static_cast<bool>(in->read(static_cast<char*>(buffer), static_cast<std::streamsize>(length)));
-  };
-  return true;
+ByteSource FileSource(const std::shared_ptr<ReadOnlyFile>& file) {
+  return [file](std::uint64_t offset, void* buffer, std::size_t length) { return file->ReadAt(offset, buffer, length); };
 }
 
 Step ArchiveFile::Open(const std::string& path) {
-  ByteSource source;
-  std::uint64_t size = 0;
-  if (!FileSource(path, &source, &size)) return Step::Failed("not a file that can be read");
-  const Step read = Read(std::move(source), size);
+  auto file = std::make_shared<ReadOnlyFile>();
+  if (!file->Open(path)) {
+    readError_ = file->error();
+    return Step::Failed("not a file that can be read (" + readError_ + ")");
+  }
+  const Step read = Read(FileSource(file), file->size(), file);
   path_ = path;
   Close();
   return read;
 }
 
-Step ArchiveFile::Read(ByteSource source, std::uint64_t size) {
+
+Step ArchiveFile::Read(ByteSource source, std::uint64_t size, std::shared_ptr<ReadOnlyFile> file) {
   path_.clear();
   size_ = size;
   source_ = std::move(source);
+  file_ = std::move(file);
   verdict_ = pak::LayoutVerdict::Sound;
   header_ = pak::PakHeader{pak::PakMagic, pak::PakHeaderSize, 0};
   records_.clear();
@@ -55,7 +42,7 @@ Step ArchiveFile::Read(ByteSource source, std::uint64_t size) {
   if (size_ == 0) return Step::Done();  // an empty archive, as the plug-in takes it
   BYTE bytes[pak::PakHeaderSize] = {};
   if (!ReadAt(0, bytes, static_cast<std::size_t>(std::min<std::uint64_t>(size_, sizeof bytes))))
-    return Step::Failed("its header cannot be read");
+    return Step::Failed("its header cannot be read" + Because());
   verdict_ = pak::HeaderVerdict(bytes, size_);
   if (verdict_ != pak::LayoutVerdict::Sound) return Step::Done();
   header_ = pak::ReadPakHeader(bytes);
@@ -63,7 +50,7 @@ Step ArchiveFile::Read(ByteSource source, std::uint64_t size) {
   if (!records_.empty() &&
       !ReadAt(header_.dirOffset, records_.data(), records_.size() * sizeof(pak::PakEntry))) {
     records_.clear();
-    return Step::Failed("its directory cannot be read");
+    return Step::Failed("its directory cannot be read" + Because());
   }
   return Step::Done();
 }
@@ -88,7 +75,12 @@ const std::vector<StoredEntry>& ArchiveFile::entries() const {
   return entries_;
 }
 
-void ArchiveFile::Close() { source_ = nullptr; }
+void ArchiveFile::Close() {
+  source_ = nullptr;
+  file_.reset();
+}
+
+std::string ArchiveFile::Because() const { return readError_.empty() ? std::string() : " (" + readError_ + ")"; }
 
 Step ArchiveFile::Readable() const {
   switch (verdict_) {
@@ -116,17 +108,28 @@ const StoredEntry* ArchiveFile::Find(const std::string& name) const {
 bool ArchiveFile::Reopen() const {
   if (source_) return true;
   if (path_.empty()) return false;
-  std::uint64_t size = 0;
-  ByteSource source;
-  if (!FileSource(path_, &source, &size) || size != size_) return false;
-  source_ = std::move(source);
+  auto file = std::make_shared<ReadOnlyFile>();
+  if (!file->Open(path_)) {
+    readError_ = file->error();
+    return false;
+  }
+  if (file->size() != size_) {
+    readError_ = "its size changed since pak read its directory";
+    return false;
+  }
+  file_ = file;
+  source_ = FileSource(file);
   return true;
 }
 
 bool ArchiveFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const {
+  readError_.clear();
   if (!pak::RangeInside(size_, offset, length)) return false;
   if (length == 0) return true;
-  return Reopen() && source_(offset, buffer, length);
+  if (!Reopen()) return false;
+  if (source_(offset, buffer, length)) return true;
+  if (file_) readError_ = file_->error();
+  return false;
 }
 
 Step ArchiveFile::Stream(const StoredEntry& entry, const ByteSink& sink) const {
@@ -137,7 +140,7 @@ Step ArchiveFile::Stream(const StoredEntry& entry, const ByteSink& sink) const {
   std::uint64_t at = entry.offset;
   for (std::uint32_t left = entry.size; left != 0;) {
     const std::uint32_t take = left < sizeof block ? left : static_cast<std::uint32_t>(sizeof block);
-    if (!ReadAt(at, block, take)) return Step::Failed("cannot read its data from the archive");
+    if (!ReadAt(at, block, take)) return Step::Failed("cannot read its data from the archive" + Because());
     if (!sink(block, take)) return Step::Failed();
     at += take;
     left -= take;

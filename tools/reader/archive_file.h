@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "archive/layout_rules.h"
 #include "archive/pak_format.h"
 #include "tools/base/step.h"
+#include "tools/system/read_only_file.h"
 
 namespace pakcli {
 
@@ -37,8 +39,9 @@ class ArchiveFile {
   // cannot be read. A header that the format refuses is no failure:
   // headerVerdict() says it. Later reads open the file again.
   Step Open(const std::string& path);
-  // The same for an archive of `size` bytes that `source` reads.
-  Step Read(ByteSource source, std::uint64_t size);
+  // The same for an archive of `size` bytes that `source` reads; `file`, the
+  // file it reads when there is one, gives the reason of a failed read.
+  Step Read(ByteSource source, std::uint64_t size, std::shared_ptr<ReadOnlyFile> file = nullptr);
   // Lets the file go (the plug-in opens archives without sharing); a later
   // read opens it again, and fails when its size changed meanwhile.
   void Close();
@@ -65,8 +68,11 @@ class ArchiveFile {
   // shows `name` (their keys are equal); null when none.
   const StoredEntry* Find(const std::string& name) const;
   // Bytes [offset, offset + length) of the file; false when they lie outside
-  // it or cannot be read.
+  // it or cannot be read (readError() says why).
   bool ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const;
+  // Why the last open or read of the file failed, in the system's words;
+  // empty when it does not say (bytes outside the file, a source handed in).
+  const std::string& readError() const { return readError_; }
   // Hands the entry's bytes to `sink` in blocks: failed with what is wrong
   // when they lie outside the file or cannot be read, failed with nothing to
   // say when the sink stopped.
@@ -74,10 +80,14 @@ class ArchiveFile {
 
  private:
   bool Reopen() const;
+  // " (why)" behind a failed read, when the system said why.
+  std::string Because() const;
 
   std::string path_;  // empty for a source handed in
   std::uint64_t size_ = 0;
   mutable ByteSource source_;
+  mutable std::shared_ptr<ReadOnlyFile> file_;  // what source_ reads, when it reads path_
+  mutable std::string readError_;
   pak::LayoutVerdict verdict_ = pak::LayoutVerdict::Sound;
   pak::PakHeader header_{pak::PakMagic, pak::PakHeaderSize, 0};
   std::vector<pak::PakEntry> records_;
@@ -87,9 +97,8 @@ class ArchiveFile {
   mutable std::unordered_map<std::string, std::size_t> byKey_;
 };
 
-// The reader of the file at `path` (ANSI code page), and its size; false
-// when it is no file or cannot be opened.
-bool FileSource(const std::string& path, ByteSource* source, std::uint64_t* size);
+// The reader of `file`, an open file, which it keeps open.
+ByteSource FileSource(const std::shared_ptr<ReadOnlyFile>& file);
 
 // `hostPath` (an entry's path in host form) as the plug-in looks entries up:
 // one leading '\' dropped, '\' as '/', "__$UPDIR" as "..". Empty when it

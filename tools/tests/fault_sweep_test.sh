@@ -36,7 +36,13 @@ mkdir -p tree/dir && printf aaaa >tree/a && printf BBBBBBBBBBBB >tree/b && print
 reaches=(open lock fsync rename)
 fresh=""
 target=""
+judge=""
 case $section in
+  # Reading commands: the reader's opens and reads of the archive.
+  cat) command=(cat arc/x.pak dir/c); judge=judge_cat; reaches=(open read) ;;
+  # Salvage after a delete killed at its first step: the archive's reads and
+  # the new archive's flush; it stands whole under its name or not at all.
+  salvage) command=(salvage arc/x.pak arc/saved.pak); judge=judge_salvage; reaches=(read fsync) ;;
   # The target holds a file of its own and one of an entry's name, which
   # --skip-existing keeps and --overwrite replaces; or pak makes it, two
   # folders deep. The temporary folder's note is the open, lock and fsync.
@@ -59,10 +65,26 @@ if [ -n "$target" ]; then
   reaches=(open lock fsync rename unlink stat mkdir rmdir)
 fi
 
+# A delete of arc/x.pak killed at its first step, for salvage; cut.pak is
+# the archive as the kill left it.
+cut_off() {
+  PAK_PAUSE_AT_CHANGE_EVENT=1 "$PAK" delete arc/x.pak a --quiet >/dev/null 2>&1 </dev/null &
+  local pid=$! state tries
+  for ((tries = 0; tries < 600; tries++)); do
+    state=$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)
+    [ "$state" = T ] && break
+    sleep 0.01
+  done
+  kill -KILL "$pid"
+  wait "$pid" 2>/dev/null
+  cp arc/x.pak cut.pak
+}
+
 # The folders before each run: the archive, and the target of an extraction
 # with what it holds.
 prepare() {
   rm -rf arc && mkdir arc && { [ -n "$fresh" ] || cp base.pak arc/x.pak; }
+  [ "$section" != salvage ] || cut_off
   [ "$target" = arc/out ] || return 0
   mkdir arc/out && printf 'mine' >arc/out/own && printf 'old a' >arc/out/a
   cp -a arc/out before
@@ -74,11 +96,18 @@ run "${command[@]}"
 expect_status 0 "${command[*]} with no call failing"
 if [ -n "$target" ]; then
   cp -a "$target" want
+elif [ "$section" = cat ]; then
+  cp out want
+elif [ "$section" = salvage ]; then
+  cp arc/saved.pak want.pak
 else
   cp arc/x.pak want.pak
 fi
 
 calls=(open read write copy truncate lock fsync rename unlink mkdir rmdir stat)
+# Salvage's look for the change record (an open and a lock of it) is left
+# out: a failure there is taken for no record, or one held by a run.
+[ "$section" != salvage ] || calls=(read write fsync rename unlink)
 # errno and the words the system gives for it: no space, I/O error, permission,
 # read-only file system, and (for a lock) the file held by another program.
 errors=("28:No space left on device" "5:Input/output error" "13:Permission denied"
@@ -95,6 +124,10 @@ sweep_one() {
   [ -s report ] || { expect_status 0 "${command[*]} with no call failing"; return 1; }
   if [ -n "$target" ]; then
     judge_extraction "$what" "$reason"
+    return 0
+  fi
+  if [ -n "$judge" ]; then
+    "$judge" "$what" "$reason"
     return 0
   fi
   local verdict
@@ -140,6 +173,29 @@ sweep_one() {
     expect_status 0 "$what: pak check afterwards"
   fi
   return 0
+}
+
+# What a failed run must say: the system's reason.
+expect_reason() { [ "$status" -eq 0 ] || grep -qF "$2" err || fail "$1: stderr lacks '$2'"; }
+
+# cat ($1 what, $2 the reason): the archive as it was; the entry's bytes
+# when the run says it succeeded.
+judge_cat() {
+  cmp -s arc/x.pak base.pak || fail "$1: the archive changed"
+  [ "$status" -ne 0 ] || cmp -s out want || fail "$1: exit status 0, but not the entry's bytes"
+  expect_reason "$1" "$2"
+}
+
+# salvage: the archive as the kill left it; the new archive whole or not
+# there, and nothing else beside.
+judge_salvage() {
+  cmp -s arc/x.pak cut.pak || fail "$1: the archive changed"
+  [ ! -e arc/saved.pak ] || cmp -s arc/saved.pak want.pak || fail "$1: a partial salvaged archive"
+  [ "$status" -ne 0 ] || [ -e arc/saved.pak ] || fail "$1: exit status 0, but no salvaged archive"
+  local others
+  others=$(cd arc && ls -A | grep -vx -e x.pak -e saved.pak -e .x.pak.pak-change)
+  [ -z "$others" ] || fail "$1: left beside the archive: $others"
+  expect_reason "$1" "$2"
 }
 
 # True when stderr names $1 as something that stays.
