@@ -51,6 +51,7 @@ void TellFolderFailure(ConsoleHost& host, const std::string& subject, const std:
 void ExtractionFolders::CallBegins() {
   writerFailed_ = false;
   failedEntryAgain_ = false;
+  incompleteFile_.clear();
   tempDirectory_.clear();
   madeDirectory_.clear();
 }
@@ -141,8 +142,19 @@ bool ExtractionFolders::MakeDirectory(const std::string& directory) {
 
 bool ExtractionFolders::MovedInPlace(const std::string& source, const std::string& target, std::string* from) {
   madeDirectory_.clear();
-  // The folder that the writer made for an entry it then could not write
-  // holds nothing: it stays out of the target.
+  // The file that the writer could not write whole is no entry's: it goes
+  // before the move, or is named where it stays. The folder that the writer
+  // made for an entry it then could not write holds nothing: it stays out
+  // of the target.
+  if (!incompleteFile_.empty()) {
+    std::error_code ec;
+    DirectoryCallsInUse().removeFile(LocalPath(incompleteFile_), ec);
+    if (ec && ec != std::errc::no_such_file_or_directory)
+      TellFolderFailure(host_, ShownFolder(incompleteFile_),
+                        "cannot remove the file that could not be written whole; it goes into the target incomplete",
+                        ec.message());
+    incompleteFile_.clear();
+  }
   if (writerFailed_) RemoveEmptyFoldersBelow(LocalPath(source));
   if (freshTarget_.empty() || TrimmedHostPath(target) != TrimmedHostPath(freshTarget_)) return false;
   freshTarget_.clear();
@@ -157,6 +169,10 @@ bool ExtractionFolders::MovedInPlace(const std::string& source, const std::strin
 
 WriterFailure ExtractionFolders::WriterFailed(pak::MessageId id, const std::string& entry) {
   writerFailed_ = true;
+  // The writer leaves the file it could not write whole in the temporary
+  // folder, for the move.
+  if (id == pak::MsgCannotWriteTargetFile && !tempDirectory_.empty())
+    incompleteFile_ = tempDirectory_ + WrittenForm(entry, 0, entry.size());
   // A folder whose name ends in a dot or space is one that Windows writes
   // without them: the entry is asked for again from inside that folder,
   // where it goes in as Windows writes its name.
@@ -193,6 +209,8 @@ std::string ExtractionFolders::WriterFailureReason(pak::MessageId id, const std:
     if (!madeError_.empty()) return " (" + madeError_ + ")";
     return " (this system cannot hold the folder's name)";
   }
+  // A write that fails on a disk with no room left.
+  if (id == pak::MsgCannotWriteTargetFile && FreeSpaceAt(tempDirectory_) == 0) return " (the disk is full)";
   return std::string();
 }
 

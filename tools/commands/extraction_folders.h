@@ -60,6 +60,7 @@ class ExtractionFolders final : public CallFolders {
   // removed: an extraction asks for the folder of every entry in turn.
   std::string madeDirectory_;
   std::string madeError_;  // why MakeDirectory could not make the last folder asked for
+  std::string incompleteFile_;  // the one the writer could not write whole, until the move
   std::string leftOver_;     // a temporary directory the move did not empty
   std::string aside_;        // the target's own folder, renamed beside it by a move in its place
   std::string freshTarget_;  // a target folder this command made, until a move fills it

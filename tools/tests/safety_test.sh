@@ -449,6 +449,23 @@ test_disk() {
   expect_status 0 "check after the disk filled"
   umount small && mounted=""
 
+  # A disk that fills while the plug-in writes an extraction (small files
+  # take a page each): the entry it could not write whole is named and
+  # stays out of the target, and every file there holds an entry's bytes.
+  mkdir -p full && mount -t tmpfs -o size=64k tmpfs full || exit 77
+  mounted=$work/full
+  local entries=()
+  for i in $(seq 10 49); do entries+=("f$i=$(printf 'x%.0s' $(seq 300))"); done
+  make_pak f.pak "${entries[@]}"
+  run extract f.pak -C full/out
+  expect_status 1 "extract onto a disk that fills"
+  expect_err "cannot write in target file (the disk is full)" "extract onto a disk that fills"
+  expect_err "f49: not extracted" "extract onto a disk that fills"
+  for i in $(ls full/out); do
+    [ "$(cat "full/out/$i")" = "$(printf 'x%.0s' $(seq 300))" ] || fail "extract onto a disk that fills: $i is incomplete"
+  done
+  umount full && mounted=""
+
   # The copy of --safe cannot take the archive's place (a file mounted on
   # it): the archive stays as it was, and so says the summary.
   mkdir -p s && printf 'a' >s/a.txt
