@@ -60,6 +60,15 @@ bool InPlaceRecord::Before(ChangeKind kind, const ChangePlan& plan) {
     // An archive that cannot be opened for the change is refused by the
     // plug-in's open, with that reason, before anything changes.
     if (!WhyFileDoesNotOpen(archive_).empty()) return true;
+    // The archive opens for the change, and only its folder refuses the
+    // record (a full disk is where a delete is made to free room): the change
+    // goes on, said to be unrecorded.
+    if (file_.folderRefused()) {
+      host_.SayAbout(shown_, "warning: the change record cannot be written beside it (" + file_.error() +
+                                 "); changing it unrecorded: a kill or a power loss during the change would "
+                                 "leave damage that pak cannot name afterwards");
+      return true;
+    }
     host_.SayAbout(shown_, "not changed: the change record cannot be written beside it (" + file_.error() +
                                "); a change in place needs it, or give --safe");
     host_.Failed();

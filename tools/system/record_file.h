@@ -52,6 +52,9 @@ class RecordFile {
   bool RemoveAndRelease();
   bool held() const { return handle_ != -1; }
   const std::string& error() const { return error_; }
+  // The last failure was the folder's refusal of a new file: no room on the
+  // disk (or in the user's quota), or no permission to write in it.
+  bool folderRefused() const { return folderRefused_; }
 
  private:
   void Release();
@@ -59,6 +62,7 @@ class RecordFile {
   std::intptr_t handle_ = -1;
   std::string path_;
   std::string error_;
+  bool folderRefused_ = false;
 };
 
 enum class RecordPresence { None, Held, Unused };

@@ -21,6 +21,7 @@ namespace {
 
 std::string Local(const std::string& path) { return posix_layer::AnsiToUtf8(path); }
 std::string SystemError() { return std::strerror(errno); }
+bool FolderRefused(int error) { return error == ENOSPC || error == EDQUOT || error == EACCES || error == EPERM; }
 
 bool WriteAll(int fd, const char* data, std::size_t length, off_t at) {
   for (std::size_t done = 0; done < length;) {
@@ -71,11 +72,13 @@ bool RecordFile::Create(const std::string& path, const std::string& bytes) {
   const std::string temporary = local + ".new";
   const int fd = sys::Open(temporary.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
+    folderRefused_ = FolderRefused(errno);
     error_ = SystemError();
     return false;
   }
   if (!sys::LockWhole(fd, F_WRLCK) || sys::Truncate(fd, 0) != 0 || !WriteAll(fd, bytes.data(), bytes.size(), 0) ||
       sys::Fsync(fd) != 0 || sys::Rename(temporary.c_str(), local.c_str()) != 0) {
+    folderRefused_ = FolderRefused(errno);
     error_ = SystemError();
     sys::Unlink(temporary.c_str());
     close(fd);

@@ -13,6 +13,9 @@ namespace pakcli {
 namespace {
 
 std::string SystemError() { return "error " + std::to_string(GetLastError()); }
+bool FolderRefused(DWORD error) {
+  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL || error == ERROR_ACCESS_DENIED;
+}
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 bool WriteAll(HANDLE file, const std::string& bytes, std::uint64_t at) {
@@ -67,10 +70,12 @@ bool RecordFile::Create(const std::string& path, const std::string& bytes) {
   HANDLE file = CreateFileA(temporary.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
                             nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
+    folderRefused_ = FolderRefused(GetLastError());
     error_ = SystemError();
     return false;
   }
   if (!WriteAll(file, bytes, 0) || !FlushFileBuffers(file)) {
+    folderRefused_ = FolderRefused(GetLastError());
     error_ = SystemError();
     CloseHandle(file);
     DeleteFileA(temporary.c_str());
