@@ -53,9 +53,3 @@ bool FaultHit(FaultFunction function) {
   SetLastError(slot.error);
   return true;
 }
-
-void FaultReclaimLeftovers() {
-  const FaultPause pause;
-  posix_layer::UnmapEveryView();
-  posix_layer::CloseEveryHandle();
-}
