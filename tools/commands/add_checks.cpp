@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "tools/plan/name_warnings.h"
+#include "tools/system/failure_reasons.h"
 
 namespace pakcli {
 
@@ -20,7 +21,7 @@ std::string WhyNotOpening(DWORD error) {
     case ERROR_SHARING_VIOLATION:
       return "another program has it open";
     default:
-      return "error " + std::to_string(error);
+      return SystemErrorText(error);
   }
 }
 

@@ -15,6 +15,10 @@ std::string WhyFileDoesNotOpen(const std::string& path);
 // The first half of WhyFileDoesNotOpen: why it does not open for reading.
 std::string WhyFileDoesNotRead(const std::string& path);
 
+// The system's own words for its error `code` (errno, or GetLastError on
+// Windows, where the number follows the words).
+std::string SystemErrorText(unsigned long code);
+
 // Why no new file can be made in `folder`; empty when one can.
 std::string WhyFolderTakesNoFile(const std::string& folder);
 

@@ -39,6 +39,8 @@ std::string WhyNotReading(const std::string& local, struct stat* info, bool* fou
 
 }  // namespace
 
+std::string SystemErrorText(unsigned long code) { return std::strerror(static_cast<int>(code)); }
+
 std::string WhyFileDoesNotRead(const std::string& path) {
   struct stat info;
   bool found;

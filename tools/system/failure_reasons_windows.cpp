@@ -13,10 +13,21 @@ std::string ReasonOf(DWORD error, const char* permission) {
   if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return "another program has it open";
   if (error == ERROR_ACCESS_DENIED) return permission;
   if (error == ERROR_WRITE_PROTECT) return "the disk is write-protected";
-  return "error " + std::to_string(error);
+  return SystemErrorText(error);
 }
 
 }  // namespace
+
+std::string SystemErrorText(unsigned long code) {
+  char words[256] = {};
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                      static_cast<DWORD>(code), 0, words, sizeof words, nullptr);
+  std::string text(words, length < sizeof words ? length : 0);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
+    text.pop_back();
+  const std::string number = "error " + std::to_string(code);
+  return text.empty() ? number : text + " (" + number + ")";
+}
 
 namespace {
 

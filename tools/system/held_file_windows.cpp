@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hostlib/path_forms.h"
+#include "tools/system/failure_reasons.h"
 #include "tools/system/held_file.h"
 #include "tools/system/system.h"
 
@@ -17,7 +18,7 @@ namespace pakcli {
 
 namespace {
 
-std::string SystemError() { return "error " + std::to_string(GetLastError()); }
+std::string SystemError() { return SystemErrorText(GetLastError()); }
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
@@ -39,7 +40,7 @@ std::string WhyNotReplaced(DWORD error) {
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
       return "Windows could not give the copy the archive's name (error " + std::to_string(error) + ")";
     default:
-      return "error " + std::to_string(error);
+      return SystemErrorText(error);
   }
 }
 

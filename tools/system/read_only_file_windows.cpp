@@ -5,13 +5,14 @@
 #include <string>
 
 #include "hostlib/path_forms.h"
+#include "tools/system/failure_reasons.h"
 #include "tools/system/read_only_file.h"
 
 namespace pakcli {
 
 namespace {
 
-std::string SystemError() { return "error " + std::to_string(GetLastError()); }
+std::string SystemError() { return SystemErrorText(GetLastError()); }
 
 }  // namespace
 

@@ -6,13 +6,14 @@
 #include <ctime>
 #include <string>
 
+#include "tools/system/failure_reasons.h"
 #include "tools/system/record_file.h"
 
 namespace pakcli {
 
 namespace {
 
-std::string SystemError() { return "error " + std::to_string(GetLastError()); }
+std::string SystemError() { return SystemErrorText(GetLastError()); }
 bool FolderRefused(DWORD error) {
   return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL || error == ERROR_ACCESS_DENIED;
 }
