@@ -2,7 +2,6 @@
 // certainly intact (by the change record) written into a new archive, and
 // the rest named with the reason.
 #include <filesystem>
-#include <fstream>
 
 #include "hostlib/path_forms.h"
 #include "tools/commands/command_support.h"
@@ -10,6 +9,7 @@
 #include "tools/commands/cut_off_report.h"
 #include "tools/commands/outcome_record.h"
 #include "tools/reader/archive_file.h"
+#include "tools/system/held_file.h"
 #include "tools/system/system.h"
 
 namespace pakcli {
@@ -24,44 +24,45 @@ struct Kept {
 };
 
 // Writes the header, the kept entries' bytes and their directory into
-// `path`; false after saying why.
+// `out`, the new file at `path`, and flushes it; false after saying why.
 bool WriteSalvaged(ConsoleHost& host, const std::string& archive, ReadOnlyFile& read, std::vector<Kept>* kept,
-                   const std::string& path) {
-  std::ofstream out(LocalPath(path), std::ios::binary | std::ios::trunc);
+                   HeldFile& out, const std::string& path) {
   std::uint64_t at = pak::PakHeaderSize;
   for (const Kept& k : *kept) at += k.record.size.get();
   if (at + kept->size() * pak::PakEntrySize > 0x7FFFFFFFu) {
     host.SayAbout(path, "the salvaged archive would reach 2 GiB, the most a PAK archive can hold");
     return false;
   }
+  const auto written = [&host, &path](const Step& step) {
+    if (!step.done()) host.SayAbout(path, "cannot be written (" + step.say() + ")");
+    return step.done();
+  };
   BYTE header[pak::PakHeaderSize];
   pak::WritePakHeader(header, pak::PakHeader{pak::PakMagic, static_cast<std::uint32_t>(at),
                                              static_cast<std::uint32_t>(kept->size() * pak::PakEntrySize)});
-  out.write(reinterpret_cast<const char*>(header), sizeof header);
+  if (!written(out.Append(header, sizeof header))) return false;
   std::vector<char> buffer(1 << 20);
   std::uint32_t offset = pak::PakHeaderSize;
   for (Kept& k : *kept) {
     const std::uint32_t size = k.record.size.get();
-    for (std::uint32_t done = 0; done < size && out;) {
+    for (std::uint32_t done = 0; done < size;) {
       const std::size_t chunk = std::min<std::size_t>(buffer.size(), size - done);
       if (!read.ReadAt(std::uint64_t{k.from} + done, buffer.data(), chunk)) {
         host.SayAbout(archive, "cannot read it at offset " + std::to_string(k.from + done) + " (" + read.error() + ")");
         return false;
       }
-      out.write(buffer.data(), static_cast<std::streamsize>(chunk));
+      if (!written(out.Append(buffer.data(), chunk))) return false;
       done += static_cast<std::uint32_t>(chunk);
     }
     k.record.offset.set(offset);
     offset += size;
   }
-  for (const Kept& k : *kept) out.write(reinterpret_cast<const char*>(&k.record), sizeof k.record);
-  out.close();
-  std::string error;
-  if (!out || !FlushFileAt(path, &error)) {
-    host.SayAbout(path, "cannot be written" + (error.empty() ? std::string() : " (" + error + ")"));
+  std::vector<pak::PakEntry> directory;
+  directory.reserve(kept->size());
+  for (const Kept& k : *kept) directory.push_back(k.record);
+  if (!directory.empty() && !written(out.Append(directory.data(), directory.size() * sizeof(pak::PakEntry))))
     return false;
-  }
-  return true;
+  return written(out.Flush());
 }
 
 }  // namespace
@@ -133,21 +134,24 @@ Step RunSalvage(const CommandLine& line) {
   // archive until renamed, so it goes, and is said.
   if (fs::is_regular_file(LocalPath(partial), ec)) {
     const std::uintmax_t bytes = fs::file_size(LocalPath(partial), ec);
-    if (fs::remove(LocalPath(partial), ec))
+    if (RemoveIfUnused(partial))
       host.SayAbout(partial, "removed, left by a salvage that was cut off (" + std::to_string(bytes) + " bytes)");
   }
-  if (!WriteSalvaged(host, line.archive, *read, &kept, partial)) {
-    fs::remove(LocalPath(partial), ec);
+  // Written under a name of its own and held while this run lives, then
+  // renamed to the target, which it never replaces: no partial archive ever
+  // stands under the target's name.
+  HeldFile out;
+  if (Step made = out.Create(partial, std::string()); !made.done())
+    return Step::Failed(partial + ": cannot be made (" + made.say() + "); nothing was written");
+  if (!WriteSalvaged(host, line.archive, *read, &kept, out, partial)) {
+    out.RemoveAndRelease();
     return Step::Failed();
   }
-  if (fs::exists(LocalPath(target), ec)) {
-    fs::remove(LocalPath(partial), ec);
-    return Step::Failed(target + ": came up meanwhile; nothing was written");
-  }
-  fs::rename(LocalPath(partial), LocalPath(target), ec);
-  if (ec) {
-    fs::remove(LocalPath(partial), ec);
-    return Step::Failed(target + ": cannot be made: " + ec.message());
+  if (Step renamed = out.ReplaceAndRelease(target, nullptr); !renamed.done()) {
+    out.RemoveAndRelease();
+    if (fs::exists(fs::symlink_status(LocalPath(target), ec)))
+      return Step::Failed(target + ": came up meanwhile; nothing was written");
+    return Step::Failed(target + ": cannot be made (" + renamed.say() + "); nothing was written");
   }
   // The record says so, and changing commands go on from now on.
   ChangeRecord marked = change.record;

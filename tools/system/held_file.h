@@ -5,6 +5,7 @@
 // console host keeps; they are converted where the system is called.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,6 +53,8 @@ class HeldFile {
   // Writes the whole of the held archive into the file; stopped as soon as
   // a Ctrl-C is pending.
   [[nodiscard]] Step CopyFrom(const ArchiveHold& archive);
+  // Writes `length` bytes at the end of the file.
+  [[nodiscard]] Step Append(const void* bytes, std::size_t length);
   // Writes what anyone wrote into the file through to the disk.
   [[nodiscard]] Step Flush();
   // Renames the file to `target`, which it replaces when `archive` holds

@@ -148,6 +148,17 @@ Step HeldFile::CopyFrom(const ArchiveHold& archive) {
   return unsupported ? CopyThroughBuffer(in, out) : result;
 }
 
+Step HeldFile::Append(const void* bytes, std::size_t length) {
+  const char* from = static_cast<const char*>(bytes);
+  for (std::size_t done = 0; done < length;) {
+    const ssize_t n = sys::Write(static_cast<int>(handle_), from + done, length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return Step::Failed(n == 0 ? std::string("the file takes no more bytes") : SystemError());
+    done += static_cast<std::size_t>(n);
+  }
+  return Step::Done();
+}
+
 Step HeldFile::Flush() {
   return sys::Fsync(static_cast<int>(handle_)) == 0 ? Step::Done() : Step::Failed(SystemError());
 }

@@ -136,6 +136,26 @@ Step HeldFile::CopyFrom(const ArchiveHold& archive) {
   return result;
 }
 
+Step HeldFile::Append(const void* bytes, std::size_t length) {
+  HANDLE out = OpenForWriting(path_);
+  if (out == INVALID_HANDLE_VALUE) return Step::Failed(SystemError());
+  LARGE_INTEGER none{};
+  Step result = SetFilePointerEx(out, none, nullptr, FILE_END) ? Step::Done() : Step::Failed(SystemError());
+  const char* from = static_cast<const char*>(bytes);
+  for (std::size_t done = 0; result.done() && done < length;) {
+    const std::size_t most = length - done;
+    const DWORD ask = most > (1u << 30) ? (1u << 30) : static_cast<DWORD>(most);
+    DWORD written = 0;
+    if (!WriteFile(out, from + done, ask, &written, nullptr) || written == 0) {
+      result = Step::Failed(SystemError());
+      break;
+    }
+    done += written;
+  }
+  CloseHandle(out);
+  return result;
+}
+
 Step HeldFile::Flush() {
   HANDLE file = OpenForWriting(path_);
   const Step flushed =

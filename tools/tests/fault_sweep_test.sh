@@ -41,8 +41,9 @@ case $section in
   # Reading commands: the reader's opens and reads of the archive.
   cat) command=(cat arc/x.pak dir/c); judge=judge_cat; reaches=(open read) ;;
   # Salvage after a delete killed at its first step: the archive's reads and
-  # the new archive's flush; it stands whole under its name or not at all.
-  salvage) command=(salvage arc/x.pak arc/saved.pak); judge=judge_salvage; reaches=(read fsync) ;;
+  # the new archive written, flushed and renamed; it stands whole under its
+  # name or not at all.
+  salvage) command=(salvage arc/x.pak arc/saved.pak); judge=judge_salvage; reaches=(read write fsync rename) ;;
   # The target holds a file of its own and one of an entry's name, which
   # --skip-existing keeps and --overwrite replaces; or pak makes it, two
   # folders deep. The temporary folder's note is the open, lock and fsync.
