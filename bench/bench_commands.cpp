@@ -9,7 +9,7 @@
 // archive of 100,000 entries against `pak list` of it, which it runs once
 // (the goal: below 0.2 s). Native only.
 //
-// Usage: bench_commands [work directory] [--skip-large]; built and run with
+// Usage: bench_commands [--work DIR] [--skip-large]; built and run with
 //   cmake --preset bench && cmake --build build/bench --target bench_commands &&
 //   build/bench/bench/bench_commands
 // It needs about 3.5 GiB in the work directory (default: the system's

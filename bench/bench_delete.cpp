@@ -3,7 +3,7 @@
 // against copying the archive file. Prints ratios measured side by side.
 // Native only: it lets the file system settle with sync() between runs.
 //
-// Usage: bench_delete [work directory] [--skip-large]; built and run with
+// Usage: bench_delete [--work DIR] [--skip-large]; built and run with
 //   cmake -S . -B build/d-bench -DCMAKE_BUILD_TYPE=Release -DPAK_TESTS=OFF &&
 //   cmake --build build/d-bench --target bench_delete && build/d-bench/bench/bench_delete
 // It needs about 3 GiB of free space in the work directory (default: the

@@ -4,9 +4,8 @@
 // below 3 at every size, not growing with N.
 //
 // Build and run (optimised, native):
-//   cmake -S /work/main -B /work/main/build/p-bench -DCMAKE_BUILD_TYPE=Release -DPAK_TESTS=OFF
-//   cmake --build /work/main/build/p-bench -j4 --target bench_pack
-//   /work/main/build/p-bench/bench/bench_pack [work directory]
+//   cmake --preset bench && cmake --build build/bench --target bench_pack &&
+//   build/bench/bench/bench_pack [--work DIR]
 #include <algorithm>
 #include <chrono>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // against the same files as one selected folder, and extracting an archive of
 // 1 GiB made of large and of many small entries, each divided by the time to
 // copy the same bytes into the same number of files, measured side by side.
-// Usage: bench_read [MIB]   (the size of the extracted archives, default 1024;
-//                           0 leaves that part out)
+// Usage: bench_read [--mib N]   (the size of the extracted archives in MiB,
+//                                1 to 4000, default 1024)
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 // reads, in two calls). Prints the ratios for a replacing add of one entry in
 // the middle of a 1 GiB archive and for a re-add of a whole tree.
 //
-// Usage: bench_replace [work directory]; built and run with
+// Usage: bench_replace [--work DIR]; built and run with
 //   cmake -S . -B build/r-bench -DCMAKE_BUILD_TYPE=Release -DPAK_TESTS=OFF &&
 //   cmake --build build/r-bench --target bench_replace && build/r-bench/bench/bench_replace
 // It needs about 4 GiB of free space in the work directory.

@@ -12,7 +12,7 @@
 // among 60,000 named as PATHs against that folder, into a new and into an
 // existing target folder. Native only.
 //
-// Usage: bench_scale [work directory] [--sizes 1000,10000,100000] [--rounds N]
+// Usage: bench_scale [--work DIR] [--sizes 1000,10000,100000] [--rounds N]
 //   built and run with
 //   cmake --preset bench && cmake --build build/bench --target bench_scale &&
 //   build/bench/bench/bench_scale

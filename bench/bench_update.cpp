@@ -7,7 +7,7 @@
 // after the command has ended. Prints the medians and update / full re-add.
 // Native only.
 //
-// Usage: bench_update [work directory]; built and run with
+// Usage: bench_update [--work DIR]; built and run with
 //   cmake --preset bench && cmake --build build/bench --target bench_update &&
 //   build/bench/bench/bench_update
 // It needs about 1.1 GiB in the work directory (default: the system's
