@@ -2,6 +2,10 @@
 // field by field, and held against the archive's identity and the boot.
 #include "tools/reader/cut_off_change.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "hostlib/path_forms.h"
 #include "tools/system/record_file.h"
 
 namespace pakcli {
@@ -11,6 +15,21 @@ namespace {
 // No directory of an archive pak writes comes near this: 2 GiB / 64 records
 // of 64 bytes and their removals and names.
 constexpr std::size_t RecordMost = std::size_t{1} << 28;
+
+bool FileAt(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(std::filesystem::symlink_status(LocalPath(path), ec));
+}
+
+// Whether a record is at `path`, and held by a run. A look that does not
+// open a record that is there, or finds it held, looks once more: a call
+// that failed once is taken neither for no record, which would let a change
+// go on over a cut-off one, nor for a run that holds it.
+RecordPresence LookForRecord(const std::string& path) {
+  const RecordPresence first = ProbeRecord(path);
+  if (first == RecordPresence::Unused || (first == RecordPresence::None && !FileAt(path))) return first;
+  return ProbeRecord(path);
+}
 
 }  // namespace
 
@@ -23,9 +42,16 @@ std::string ChangeRecordPath(const std::string& archive) {
 CutOffChange FindCutOffChange(const std::string& archive) {
   CutOffChange change;
   change.recordPath = ChangeRecordPath(archive);
-  switch (ProbeRecord(change.recordPath)) {
-    case RecordPresence::None:
+  switch (LookForRecord(change.recordPath)) {
+    case RecordPresence::None: {
+      if (!FileAt(change.recordPath)) return change;
+      // There, and it does not open: what it says cannot be known.
+      std::string bytes;
+      if (ReadWholeFile(change.recordPath, RecordMost, &bytes, &change.error) || change.error.empty())
+        change.error = "it does not open";
+      change.found = FoundChange::Unreadable;
       return change;
+    }
     case RecordPresence::Held:
       change.found = FoundChange::UnderWay;
       return change;

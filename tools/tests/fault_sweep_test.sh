@@ -44,6 +44,9 @@ case $section in
   # the new archive written, flushed and renamed; it stands whole under its
   # name or not at all.
   salvage) command=(salvage arc/x.pak arc/saved.pak); judge=judge_salvage; reaches=(read write fsync rename) ;;
+  # A delete of an archive whose last change was cut off: refused, whatever
+  # fails in the look for the change record, and the record stays.
+  refuse) command=(delete arc/x.pak b); judge=judge_refusal; reaches=(open read) ;;
   # The target holds a file of its own and one of an entry's name, which
   # --skip-existing keeps and --overwrite replaces; or pak makes it, two
   # folders deep. The temporary folder's note is the open, lock and fsync.
@@ -79,13 +82,14 @@ cut_off() {
   kill -KILL "$pid"
   wait "$pid" 2>/dev/null
   cp arc/x.pak cut.pak
+  cp arc/.x.pak.pak-change cut.record
 }
 
 # The folders before each run: the archive, and the target of an extraction
 # with what it holds.
 prepare() {
   rm -rf arc && mkdir arc && { [ -n "$fresh" ] || cp base.pak arc/x.pak; }
-  [ "$section" != salvage ] || cut_off
+  [ "$section" != salvage ] && [ "$section" != refuse ] || cut_off
   [ "$target" = arc/out ] || return 0
   mkdir arc/out && printf 'mine' >arc/out/own && printf 'old a' >arc/out/a
   cp -a arc/out before
@@ -94,7 +98,9 @@ prepare() {
 # The archive, or the target, as the command leaves it when no call fails.
 rm -rf before && prepare
 run "${command[@]}"
-expect_status 0 "${command[*]} with no call failing"
+want_status=0
+[ "$section" != refuse ] || want_status=1
+expect_status "$want_status" "${command[*]} with no call failing"
 if [ -n "$target" ]; then
   cp -a "$target" want
 elif [ "$section" = cat ]; then
@@ -109,6 +115,8 @@ calls=(open read write copy truncate lock fsync rename unlink mkdir rmdir stat)
 # Salvage's look for the change record (an open and a lock of it) is left
 # out: a failure there is taken for no record, or one held by a run.
 [ "$section" != salvage ] || calls=(read write fsync rename unlink)
+# A lock of the record that keeps failing is taken for a run that holds it.
+[ "$section" != refuse ] || calls=(open read)
 # errno and the words the system gives for it: no space, I/O error, permission,
 # read-only file system, and (for a lock) the file held by another program.
 errors=("28:No space left on device" "5:Input/output error" "13:Permission denied"
@@ -122,7 +130,7 @@ sweep_one() {
   prepare
   rm -f report
   PAK_SYSTEM_FAULT="$call:$nth:$number$persist" PAK_SYSTEM_FAULT_REPORT="$work/report" run "${command[@]}"
-  [ -s report ] || { expect_status 0 "${command[*]} with no call failing"; return 1; }
+  [ -s report ] || { expect_status "$want_status" "${command[*]} with no call failing"; return 1; }
   if [ -n "$target" ]; then
     judge_extraction "$what" "$reason"
     return 0
@@ -197,6 +205,13 @@ judge_salvage() {
   others=$(cd arc && ls -A | grep -vx -e x.pak -e saved.pak -e .x.pak.pak-change)
   [ -z "$others" ] || fail "$1: left beside the archive: $others"
   expect_reason "$1" "$2"
+}
+
+# A refused change: the archive and its change record as the kill left them.
+judge_refusal() {
+  cmp -s arc/x.pak cut.pak || fail "$1: the archive changed"
+  cmp -s arc/.x.pak.pak-change cut.record || fail "$1: the change record changed or went"
+  [ "$status" -ne 0 ] || fail "$1: exit status 0"
 }
 
 # True when stderr names $1 as something that stays.
