@@ -112,10 +112,9 @@ else
 fi
 
 calls=(open read write copy truncate lock fsync rename unlink mkdir rmdir stat)
-# Salvage's look for the change record (an open and a lock of it) is left
-# out: a failure there is taken for no record, or one held by a run.
-[ "$section" != salvage ] || calls=(read write fsync rename unlink)
-# A lock of the record that keeps failing is taken for a run that holds it.
+# A lock of the change record that keeps failing is taken for a run that
+# holds it: salvage and the refused delete leave the lock out.
+[ "$section" != salvage ] || calls=(open read write fsync rename unlink)
 [ "$section" != refuse ] || calls=(open read)
 # errno and the words the system gives for it: no space, I/O error, permission,
 # read-only file system, and (for a lock) the file held by another program.
