@@ -59,9 +59,18 @@ Step FaceCutOffChange(ConsoleHost& host, const std::string& archive, const std::
                      ArchiveUse use, bool force, CutOffChange* found) {
   CutOffChange change = FindCutOffChange(archive);
   bool refuse = false;
+  Step step = Step::Done();
   switch (change.found) {
     case FoundChange::None:
-    case FoundChange::UnderWay:  // the plug-in's open meets that run's hold
+      break;
+    case FoundChange::UnderWay:
+      // A reading command meets that run's hold at the plug-in's open. A
+      // change does not begin: the record is held by a run that changes the
+      // archive, or its lock cannot be taken, and then the record may be
+      // one of a cut-off change that a change would make untrue.
+      if (use == ArchiveUse::Change)
+        step = Step::Failed(shown + ": not changed: another pak is changing it now (it holds the change record " +
+                            change.recordPath + ")");
       break;
     case FoundChange::OtherFile:
       if (use == ArchiveUse::Change && RemoveIfUnused(change.recordPath)) {
@@ -98,7 +107,6 @@ Step FaceCutOffChange(ConsoleHost& host, const std::string& archive, const std::
       break;
     }
   }
-  Step step = Step::Done();
   // A change that goes on over a cut-off one makes the old record untrue.
   const bool goesOn = change.found == FoundChange::CutOff || change.found == FoundChange::Unreadable;
   if (use == ArchiveUse::Change && goesOn && (!refuse || force) && RemoveIfUnused(change.recordPath))

@@ -46,7 +46,7 @@ case $section in
   salvage) command=(salvage arc/x.pak arc/saved.pak); judge=judge_salvage; reaches=(read write fsync rename) ;;
   # A delete of an archive whose last change was cut off: refused, whatever
   # fails in the look for the change record, and the record stays.
-  refuse) command=(delete arc/x.pak b); judge=judge_refusal; reaches=(open read) ;;
+  refuse) command=(delete arc/x.pak b); judge=judge_refusal; reaches=(open lock read) ;;
   # The target holds a file of its own and one of an entry's name, which
   # --skip-existing keeps and --overwrite replaces; or pak makes it, two
   # folders deep. The temporary folder's note is the open, lock and fsync.
@@ -113,9 +113,9 @@ fi
 
 calls=(open read write copy truncate lock fsync rename unlink mkdir rmdir stat)
 # A lock of the change record that keeps failing is taken for a run that
-# holds it: salvage and the refused delete leave the lock out.
+# holds it, which salvage must not outwait: salvage leaves the lock out.
 [ "$section" != salvage ] || calls=(open read write fsync rename unlink)
-[ "$section" != refuse ] || calls=(open read)
+[ "$section" != refuse ] || calls=(open lock read)
 # errno and the words the system gives for it: no space, I/O error, permission,
 # read-only file system, and (for a lock) the file held by another program.
 errors=("28:No space left on device" "5:Input/output error" "13:Permission denied"
