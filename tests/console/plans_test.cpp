@@ -1,6 +1,7 @@
 // What the console host works out before it calls the plug-in: the
 // compaction plan, the order of added names, the entries masks and PATHs
-// take, the update plan, and the PATH index of its reader.
+// take, the entries an extraction's selection takes, the update plan, and
+// the PATH index of its reader.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "tools/plan/archive_items.h"
 #include "tools/plan/compaction_plan.h"
 #include "tools/plan/entry_filter.h"
+#include "tools/plan/extraction_plan.h"
 #include "tools/plan/name_order.h"
 #include "tools/plan/update_plan.h"
 #include "tools/reader/archive_file.h"
@@ -193,6 +195,44 @@ TEST(PathIndex, FindsTheFirstEntryThatTheListingShowsUnderTheName) {
   for (const auto& c : cases) {
     const StoredEntry* found = file.Find(c.name);
     EXPECT_EQ(found ? static_cast<int>(found - file.entries().data()) : -1, c.entry) << c.name;
+  }
+}
+
+TEST(SelectionPlan, TakesTheFirstEntryOfAFileAndEveryEntryBelowADirectoryInDirectoryOrder) {
+  const std::string bytes = ArchiveBuilder()
+                                .Add("m/b.txt", "0")
+                                .Add("m/a.txt", "1")
+                                .Add("top", "2")
+                                .Add("m/a.txt", "3")  // the same key again
+                                .Add("m/sub/c", "4")
+                                .Add("mx/d", "5")     // shares a prefix, not the folder
+                                .Add("M/a.txt", "6")  // another key
+                                .Add("m\\e", "7")     // shown as m/e
+                                .Build();
+  ArchiveFile file;
+  ASSERT_TRUE(file.Read(MemorySource(bytes), bytes.size()).done());
+  const struct {
+    const char* what;
+    std::string parent;  // host form
+    std::vector<ArchiveItem> items;
+    std::vector<int> entries;  // in the plan's order
+  } cases[] = {
+      {"a file: its first entry", "", {{"", "m\\a.txt", false, 0}}, {1}},
+      {"a folder: every entry below, in directory order", "", {{"", "m", true, 0}}, {0, 1, 3, 4, 7}},
+      {"a folder inside the current path", "m", {{"m", "sub", true, 0}}, {4}},
+      {"a file inside the current path", "m", {{"m", "a.txt", false, 0}}, {1}},
+      {"an entry once, in the order of the items",
+       "",
+       {{"", "top", false, 0}, {"", "m\\a.txt", false, 0}, {"", "m", true, 0}},
+       {2, 1, 0, 3, 4, 7}},
+      {"nothing of another case or a longer folder", "", {{"", "mx", true, 0}, {"", "M", true, 0}}, {5, 6}},
+      {"a name not there", "", {{"", "m\\z", false, 0}, {"", "q", true, 0}}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> taken;
+    for (const PlannedEntry& planned : PlanBySelection(file, c.parent, c.items))
+      taken.push_back(static_cast<int>(planned.entry - file.entries().data()));
+    EXPECT_EQ(taken, c.entries) << c.what;
   }
 }
 

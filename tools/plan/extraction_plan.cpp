@@ -67,20 +67,35 @@ std::vector<PlannedEntry> PlanBySelection(const ArchiveFile& reader, const std::
   const std::string base = ShownKey(Converted(CurrentPathOf(parent), pak::HostPathVariant::CurrentPath));
   std::vector<std::string> keys;
   for (const StoredEntry& entry : reader.entries()) keys.push_back(ShownKey(entry.name));
+  // The entries by key, in directory order among equal keys: a file's entry
+  // is the first of its key, a directory's entries are the run of keys
+  // behind "KEY/". A selection of every entry by name stays n log n.
+  std::vector<std::size_t> byKey(keys.size());
+  for (std::size_t i = 0; i < byKey.size(); ++i) byKey[i] = i;
+  std::stable_sort(byKey.begin(), byKey.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  const auto firstFrom = [&](const std::string& key) {
+    return std::lower_bound(byKey.begin(), byKey.end(), key,
+                            [&](std::size_t i, const std::string& wanted) { return keys[i] < wanted; });
+  };
   std::vector<bool> taken(keys.size(), false);
   std::vector<PlannedEntry> plan;
+  const auto take = [&](std::size_t i) {
+    if (!taken[i]) plan.push_back(PlannedEntry{&reader.entries()[i], keys[i], base.size(), false});
+    taken[i] = true;
+  };
   for (const ArchiveItem& item : items) {
     const std::string combined = ShownKey(base + Converted(item.name, pak::HostPathVariant::SelectedName));
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      const std::string& key = keys[i];
-      const bool take = item.directory ? key.size() > combined.size() && key[combined.size()] == '/' &&
-                                             key.compare(0, combined.size(), combined) == 0
-                                       : key == combined;
-      if (!take) continue;
-      if (!taken[i]) plan.push_back(PlannedEntry{&reader.entries()[i], key, base.size(), false});
-      taken[i] = true;
-      if (!item.directory) break;
+    if (!item.directory) {
+      const auto at = firstFrom(combined);
+      if (at != byKey.end() && keys[*at] == combined) take(*at);
+      continue;
     }
+    const std::string below = combined + "/";
+    std::vector<std::size_t> run;
+    for (auto at = firstFrom(below); at != byKey.end() && keys[*at].compare(0, below.size(), below) == 0; ++at)
+      run.push_back(*at);
+    std::sort(run.begin(), run.end());
+    for (const std::size_t i : run) take(i);
   }
   MarkDuplicates(&plan);
   return plan;
