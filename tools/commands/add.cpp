@@ -151,6 +151,7 @@ BOOL PackGroup(const PluginApi& plugin, ConsoleHost& host, AddRecord& record, co
     if (changeRecord != nullptr && changeRecord->ReadArchive() &&
         !changeRecord->Before(ChangeKind::Add, PlanAdd(changeRecord->records(), *group, into))) {
       host.EndCall();
+      NameNotAdded(host, record, *group, false, "the archive was not changed, as said above");
       return FALSE;
     }
     {

@@ -17,11 +17,19 @@ InPlaceRecord::InPlaceRecord(ConsoleHost& host, const std::string& archive, cons
 
 bool InPlaceRecord::ReadArchive() {
   read_ = false;
+  unreadable_.clear();
   records_.clear();
+  // No file yet: the plug-in makes the archive, and nothing can move.
+  if (!IdentityOf(archive_, &identity_)) return false;
   ArchiveFile file;
-  if (!IdentityOf(archive_, &identity_) || !file.Open(archive_).done() ||
-      file.headerVerdict() != pak::LayoutVerdict::Sound)
-    return false;
+  if (const Step opened = file.Open(archive_); !opened.done()) {
+    // A file that is there but does not read cannot be recorded: Before
+    // stops the change.
+    unreadable_ = opened.say();
+    return true;
+  }
+  // A header the plug-in refuses: its open says so, and nothing changes.
+  if (file.headerVerdict() != pak::LayoutVerdict::Sound) return false;
   header_ = file.header();
   records_ = file.TakeRecords();
   // An empty file is made an archive by the plug-in: nothing to move.
@@ -30,6 +38,14 @@ bool InPlaceRecord::ReadArchive() {
 }
 
 bool InPlaceRecord::Before(ChangeKind kind, const ChangePlan& plan) {
+  if (!unreadable_.empty()) {
+    // One the plug-in cannot open for the change is refused by its open,
+    // with that reason, before anything changes.
+    if (!WhyFileDoesNotOpen(archive_).empty()) return true;
+    host_.SayAbout(shown_, "not changed: it cannot be read for its change record: " + unreadable_);
+    host_.Failed();
+    return false;
+  }
   if (!read_) return true;
   // A call that removes nothing and adds nothing leaves the archive as it
   // is. Every other one writes over bytes that the old header names before

@@ -24,9 +24,10 @@ class InPlaceRecord {
   InPlaceRecord(const InPlaceRecord&) = delete;
   InPlaceRecord& operator=(const InPlaceRecord&) = delete;
 
-  // The archive's records as they stand before the next call; false when
-  // they cannot be read (then the plug-in's open says why, and nothing is
-  // recorded since nothing can move).
+  // The archive's records as they stand before the next call. False when
+  // there is no file yet, or one whose header the plug-in refuses (its open
+  // says why): nothing is recorded since nothing can move. A file that is
+  // there but does not read is true here, and Before refuses the change.
   bool ReadArchive();
   const std::vector<pak::PakEntry>& records() const { return records_; }
 
@@ -42,6 +43,9 @@ class InPlaceRecord {
   std::string archive_;
   std::string shown_;
   bool read_ = false;
+  // Why a file that is there could not be read for the record; the change
+  // must not begin then.
+  std::string unreadable_;
   FileIdentity identity_;
   pak::PakHeader header_{};
   std::vector<pak::PakEntry> records_;

@@ -69,7 +69,16 @@ CutOffChange FindCutOffChange(const std::string& archive) {
     return change;
   }
   FileIdentity now;
-  if (!IdentityOf(archive, &now) || !SameFile(now, change.record.archive)) {
+  if (!IdentityOf(archive, &now)) {
+    // Gone, the archive is no longer the file of the record; there but not
+    // looked at, which file it is cannot be told, and the record stands.
+    std::error_code ec;
+    const bool there = std::filesystem::exists(std::filesystem::symlink_status(LocalPath(archive), ec)) || ec;
+    change.found = there ? FoundChange::Unreadable : FoundChange::OtherFile;
+    if (there) change.error = "which file the archive is cannot be told";
+    return change;
+  }
+  if (!SameFile(now, change.record.archive)) {
     change.found = FoundChange::OtherFile;
     return change;
   }

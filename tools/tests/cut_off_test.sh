@@ -263,20 +263,21 @@ ROWS
   [ "$(ls -A xt | grep -c pak-extracting)" -eq 0 ] || fail "the extraction left its note"
   # A record that cannot be written: where the folder refuses it (no room,
   # no permission) the change goes on, said to be unrecorded (a full disk is
-  # where a delete frees room); for another reason it is refused and the
-  # archive stays as it was.
-  local row errno status_want say entries_want
-  for row in "28|0|warning: the change record cannot be written beside it (No space left on device); changing it unrecorded|23" \
-             "13|0|warning: the change record cannot be written beside it (Permission denied); changing it unrecorded|23" \
-             "5|1|not changed: the change record cannot be written beside it (Input/output error)|24"; do
-    IFS='|' read -r errno status_want say entries_want <<<"$row"
+  # where a delete frees room); for another reason, or when the archive does
+  # not read for the record, it is refused and the archive stays as it was.
+  local row fault status_want say entries_want
+  for row in "write:1:28|0|warning: the change record cannot be written beside it (No space left on device); changing it unrecorded|23" \
+             "write:1:13|0|warning: the change record cannot be written beside it (Permission denied); changing it unrecorded|23" \
+             "write:1:5|1|not changed: the change record cannot be written beside it (Input/output error)|24" \
+             "read:1:5|1|not changed: it cannot be read for its change record: its header cannot be read (Input/output error)|24"; do
+    IFS='|' read -r fault status_want say entries_want <<<"$row"
     cp start.pak w.pak
-    PAK_SYSTEM_FAULT=write:1:$errno PAK_SYSTEM_FAULT_REPORT="$PWD/fault.report" run delete w.pak src/e003.bin
-    expect_status "$status_want" "a delete whose record cannot be written (errno $errno)"
-    expect_err "$say" "a delete whose record cannot be written (errno $errno)"
+    PAK_SYSTEM_FAULT=$fault PAK_SYSTEM_FAULT_REPORT="$PWD/fault.report" run delete w.pak src/e003.bin
+    expect_status "$status_want" "a delete with $fault failing"
+    expect_err "$say" "a delete with $fault failing"
     run list w.pak
-    [ "$(wc -l <out)" -eq "$entries_want" ] || fail "errno $errno: $(wc -l <out) entries after the delete"
-    [ -z "$(ls -A | grep -F .w.pak.)" ] || fail "errno $errno: left beside the archive: $(ls -A | grep -F .w.pak.)"
+    [ "$(wc -l <out)" -eq "$entries_want" ] || fail "$fault: $(wc -l <out) entries after the delete"
+    [ -z "$(ls -A | grep -F .w.pak.)" ] || fail "$fault: left beside the archive: $(ls -A | grep -F .w.pak.)"
   done
   # A record that its run could not remove is marked as of a change that
   # completed: no fault, and the next change removes it.
