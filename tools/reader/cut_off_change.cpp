@@ -25,10 +25,10 @@ bool FileAt(const std::string& path) {
 // open a record that is there, or finds it held, looks once more: a call
 // that failed once is taken neither for no record, which would let a change
 // go on over a cut-off one, nor for a run that holds it.
-RecordPresence LookForRecord(const std::string& path) {
-  const RecordPresence first = ProbeRecord(path);
+RecordPresence LookForRecord(const std::string& path, std::string* why) {
+  const RecordPresence first = ProbeRecord(path, why);
   if (first == RecordPresence::Unused || (first == RecordPresence::None && !FileAt(path))) return first;
-  return ProbeRecord(path);
+  return ProbeRecord(path, why);
 }
 
 }  // namespace
@@ -42,7 +42,8 @@ std::string ChangeRecordPath(const std::string& archive) {
 CutOffChange FindCutOffChange(const std::string& archive) {
   CutOffChange change;
   change.recordPath = ChangeRecordPath(archive);
-  switch (LookForRecord(change.recordPath)) {
+  std::string why;
+  switch (LookForRecord(change.recordPath, &why)) {
     case RecordPresence::None: {
       if (!FileAt(change.recordPath)) return change;
       // There, and it does not open: what it says cannot be known.
@@ -54,6 +55,11 @@ CutOffChange FindCutOffChange(const std::string& archive) {
     }
     case RecordPresence::Held:
       change.found = FoundChange::UnderWay;
+      return change;
+    case RecordPresence::Unknown:
+      // Neither a change under way nor one cut off can be told.
+      change.error = "whether a run holds it cannot be asked (" + why + ")";
+      change.found = FoundChange::Unreadable;
       return change;
     case RecordPresence::Unused:
       break;

@@ -65,9 +65,12 @@ class RecordFile {
   bool folderRefused_ = false;
 };
 
-enum class RecordPresence { None, Held, Unused };
-// Whether a record file is at `path`, and whether a run holds it.
-RecordPresence ProbeRecord(const std::string& path);
+// Unknown: the record is there, but the system did not answer whether a
+// run holds it.
+enum class RecordPresence { None, Held, Unused, Unknown };
+// Whether a record file is at `path`, and whether a run holds it; for
+// Unknown, *why says what the system answered.
+RecordPresence ProbeRecord(const std::string& path, std::string* why = nullptr);
 // The whole file at `path`, at most `most` bytes (else false); false with
 // *error telling why when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::size_t most, std::string* bytes, std::string* error);

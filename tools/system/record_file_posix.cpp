@@ -109,12 +109,17 @@ bool RecordFile::RemoveAndRelease() {
   return removed;
 }
 
-RecordPresence ProbeRecord(const std::string& path) {
+RecordPresence ProbeRecord(const std::string& path, std::string* why) {
   const int fd = sys::Open(Local(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return RecordPresence::None;
   const bool unused = sys::LockWhole(fd, F_RDLCK);
+  const int error = errno;
   close(fd);
-  return unused ? RecordPresence::Unused : RecordPresence::Held;
+  if (unused) return RecordPresence::Unused;
+  // Only a conflicting lock means that a run holds it.
+  if (error == EAGAIN || error == EWOULDBLOCK || error == EACCES) return RecordPresence::Held;
+  if (why != nullptr) *why = std::strerror(error);
+  return RecordPresence::Unknown;
 }
 
 bool ReadWholeFile(const std::string& path, std::size_t most, std::string* bytes, std::string* error) {

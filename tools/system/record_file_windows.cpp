@@ -121,7 +121,7 @@ bool RecordFile::RemoveAndRelease() {
   return false;
 }
 
-RecordPresence ProbeRecord(const std::string& path) {
+RecordPresence ProbeRecord(const std::string& path, std::string*) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
