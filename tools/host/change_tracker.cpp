@@ -45,18 +45,17 @@ bool ChangeTracker::Silent(std::uint32_t index) const {
 
 void ChangeTracker::TotalSet() {
   const EventMark mark;
-  ChangeProgress& p = record_->progress;
-  if (p.phase != ChangePhase::Prepared) return;
-  p.phase = ChangePhase::Removing;
-  p.position = 0;
-  p.moving = Silent(0);
-  Save();
+  if (record_->progress.phase == ChangePhase::Prepared) RemovalBegins();
 }
 
 void ChangeTracker::RemovalAnnounced() {
   const EventMark mark;
+  const ChangePhase phase = record_->progress.phase;
+  if (phase != ChangePhase::Uncertain && phase != ChangePhase::Whole) RemovalBegins();
+}
+
+void ChangeTracker::RemovalBegins() {
   ChangeProgress& p = record_->progress;
-  if (p.phase == ChangePhase::Uncertain || p.phase == ChangePhase::Whole) return;
   p.phase = ChangePhase::Removing;
   p.position = 0;
   p.moving = Silent(0);

@@ -44,6 +44,9 @@ class ChangeTracker {
   const ChangeProgress& progress() const { return record_->progress; }
 
  private:
+  // The removal walk starts at its first removal, which moves at once
+  // when it is the old directory area.
+  void RemovalBegins();
   // The removals and, for each, whether the run behind it holds data.
   void Plan();
   bool Silent(std::uint32_t index) const;
